@@ -1,0 +1,41 @@
+#pragma once
+
+#include "domain/json.h"
+#include "domain/layers/smart_key.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentile::domain {
+
+// One layer: a page of the phone's grid with its widgets. A value; the widgets inside are
+// shared immutable keys, and the order of keys matters for placement.
+struct LayerDefinition
+{
+    // The document version this studio writes; newer ones are refused when read.
+    static constexpr int64_t kCurrentSchemaVersion = 2;
+
+    int64_t schemaVersion = kCurrentSchemaVersion;
+    std::string id;
+    std::string displayName;
+    int64_t columns = 1; // 1 to 8 when read from a document
+    int64_t rows = 1;    // 1 to 8 when read from a document
+    std::vector<SmartKeyPtr> keys;
+
+    // Reads a layer document. A schemaVersion above 2 fails with FormatError
+    // "Layer schema v<N> not supported" before anything else is read; other failures are
+    // FormatError naming the key, or std::invalid_argument for an unknown action type.
+    // columns and rows are limited to 1..8. There is never a partial result.
+    static LayerDefinition fromJson(const Json &json);
+
+    // Parses text with parseJson, then reads it: any text either gives a layer or throws
+    // FormatError / std::invalid_argument.
+    static LayerDefinition fromJsonText(std::string_view text);
+
+    // Keys in the fixed order: schemaVersion, id, displayName, columns, rows, keys.
+    Json toJson() const;
+};
+
+} // namespace zentile::domain
