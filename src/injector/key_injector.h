@@ -1,0 +1,95 @@
+#pragma once
+
+#include "injector/native_injector.h"
+
+#include <QAbstractSocket>
+#include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+class QUdpSocket;
+
+namespace zentile::injector {
+
+// start() could not bind the UDP socket (port taken, no permission, ...).
+class ReceiverSocketError : public std::runtime_error
+{
+public:
+    ReceiverSocketError(QAbstractSocket::SocketError error, const QString &message);
+    QAbstractSocket::SocketError error() const { return m_error; }
+
+private:
+    QAbstractSocket::SocketError m_error;
+};
+
+// True when both addresses name the same host, IPv4-mapped IPv6 compared as IPv4
+// (a TCP peer address may come mapped while UDP senders come as plain IPv4).
+bool isSameHost(const QHostAddress &a, const QHostAddress &b);
+
+// The desktop end of the phone's input path: receives the typed UDP datagrams, answers
+// pings, and replays input on the NativeInjector through one serial work chain, keeping
+// track of every key and media key it holds so that each press gets exactly one release.
+// Owned by the state container; GUI thread.
+class KeyInjectorService : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options {
+        quint16 port = 47820; // 0: any free port (tests, benchmarks); see localPort()
+        QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
+    };
+    // Decides whether an input datagram from this sender address is applied.
+    using SenderCheck = std::function<bool(const QHostAddress &sender)>;
+
+    // The answer to a ping: ten ASCII bytes the phone looks for.
+    static constexpr std::string_view _pong{"ZNTL-PONG!"};
+    static_assert(_pong.size() == 10);
+
+    explicit KeyInjectorService(std::unique_ptr<NativeInjector> native, Options options = {},
+                                QObject *parent = nullptr);
+    // Closes the socket and queues the release of everything held; queued work still runs
+    // after the service is gone.
+    ~KeyInjectorService() override;
+
+    // Listens, after stopping first. Fails with ReceiverSocketError when the socket cannot
+    // be bound; the receiver then stays stopped (the failure is also logged).
+    QCoro::Task<> start();
+    // Stops listening and queues the release of everything held; does not wait for it.
+    QCoro::Task<> stop();
+    // stop() without waiting: what the state container runs on teardown.
+    void dispose();
+
+    // Input datagrams (keyboard, consumer, pointer) are applied only when `accepts` returns
+    // true for their sender; the default rejects every sender. Pings are answered regardless.
+    void setSenderCheck(SenderCheck accepts);
+    // Queues the release of every held key and media key (e.g. when the phone unlinks).
+    void releaseAll();
+
+    bool isListening() const;
+    // The bound UDP port, 0 while stopped.
+    quint16 localPort() const;
+    const NativeInjector &native() const;
+
+    struct Work; // held input and the work chain; shared with running steps
+
+private:
+    void _onSocketEvent();
+    void _stopListening();
+    void _enqueueReleaseAll();
+
+    Options m_options;
+    QPointer<QUdpSocket> m_socket;
+    QMetaObject::Connection m_subscription;
+    SenderCheck m_accepts;
+    QHostAddress m_lastRejected;
+    std::shared_ptr<Work> m_work;
+};
+
+} // namespace zentile::injector

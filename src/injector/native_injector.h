@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QVariant>
+
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace zentile::injector {
+
+Q_DECLARE_LOGGING_CATEGORY(lcInjector)
+
+// A native call that could not be carried out: unknown method, bad argument, unmapped
+// usage, device error. The receiver swallows it; a backend raises it freely.
+class NativeCallError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised by a backend constructor that cannot reach its device (no X display, no XTEST,
+// /dev/uinput not writable). The factory catches it and tries the next backend.
+class BackendUnavailable : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The argument map of one channel call, keys in the order they were added
+// (`usage` before `modifiers`, `dx` before `dy`, `button` before `down`).
+using NativeArguments = QList<std::pair<QString, QVariant>>;
+
+// Makes this desktop see synthetic keystrokes, media keys, pointer motion and clicks.
+// Owned by the KeyInjectorService; GUI thread. Every call may fail by throwing (at once or
+// on completion); the caller makes the next call only after the previous one completed.
+class NativeInjector
+{
+public:
+    virtual ~NativeInjector() = default;
+
+    // "xtest", "uinput", "unavailable", ...: shown in logs.
+    virtual std::string_view name() const = 0;
+
+    // `usage`: USB HID keyboard-page usage 1..255; `modifiers`: boot-keyboard modifier byte
+    // (Ctrl 1, Shift 2, Alt 4, Win 8; right-hand keys in bits 4..7), held around the key.
+    virtual QCoro::Task<> keyDown(int usage, int modifiers) = 0;
+    // Same arguments as the matching keyDown.
+    virtual QCoro::Task<> keyUp(int usage, int modifiers) = 0;
+    // `usage`: USB HID consumer-page usage 1..65535 (media and system keys).
+    virtual QCoro::Task<> consumerDown(int usage) = 0;
+    virtual QCoro::Task<> consumerUp(int usage) = 0;
+    // Relative pointer motion, -32768..32767 on each axis, in the backend's pointer units.
+    virtual QCoro::Task<> mouseMove(int dx, int dy) = 0;
+    // `button`: 1 left, 2 right, 3 middle, 4 back, 5 forward; other numbers fail.
+    virtual QCoro::Task<> mouseButton(int button, bool down) = 0;
+
+    // The channel form: a method name and its argument map. Dispatches to the methods
+    // above; an unknown method or a missing or mistyped argument fails with NativeCallError.
+    virtual QCoro::Task<> invoke(QString method, NativeArguments arguments);
+
+protected:
+    NativeInjector() = default;
+    NativeInjector(const NativeInjector &) = delete;
+    NativeInjector &operator=(const NativeInjector &) = delete;
+};
+
+// Method names of the channel.
+namespace method {
+inline const QString keyDown = QStringLiteral("keyDown");
+inline const QString keyUp = QStringLiteral("keyUp");
+inline const QString consumerDown = QStringLiteral("consumerDown");
+inline const QString consumerUp = QStringLiteral("consumerUp");
+inline const QString mouseMove = QStringLiteral("mouseMove");
+inline const QString mouseButton = QStringLiteral("mouseButton");
+} // namespace method
+
+} // namespace zentile::injector
