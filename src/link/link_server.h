@@ -27,6 +27,26 @@ class LineChannel;
 template<typename T>
 class Completion;
 
+// Settings of a LinkServer: the studio uses the defaults; tests pass short timings,
+// port 0, loopback and a temporary secret directory.
+struct LinkServerOptions
+{
+    quint16 port = 47822; // 0: an ephemeral port (tests); see serverPort()
+    // Where link_secret lives; empty: QStandardPaths::AppDataLocation.
+    QString secretDirectory;
+    std::chrono::milliseconds replyTimeout{5000};
+    std::chrono::milliseconds heartbeatInterval{5000};
+    std::chrono::milliseconds helloTimeout{10000};
+    std::chrono::milliseconds unlinkGrace{150};
+    // The listening address; every IPv4 interface in the studio, loopback in tests.
+    QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
+    // A connection that has not yet linked may send at most this much before its first
+    // line ends; a longer hello closes it like a failed one.
+    qsizetype maxHelloLineBytes = 64 * 1024;
+    // Longest line accepted from a linked phone; a longer one ends the link.
+    qsizetype maxLineBytes = 16 * 1024 * 1024;
+};
+
 // The studio's end of the link to the phone: pairing secret and payload, the TCP listener,
 // the hello handshake, one request at a time with its reply, the heartbeat and the layer
 // commands. One per running studio, owned by the state container; GUI thread only.
@@ -35,23 +55,7 @@ class LinkServer : public QObject
     Q_OBJECT
 
 public:
-    struct Options
-    {
-        quint16 port = 47822; // 0: an ephemeral port (tests); see serverPort()
-        // Where link_secret lives; empty: QStandardPaths::AppDataLocation.
-        QString secretDirectory;
-        std::chrono::milliseconds replyTimeout{5000};
-        std::chrono::milliseconds heartbeatInterval{5000};
-        std::chrono::milliseconds helloTimeout{10000};
-        std::chrono::milliseconds unlinkGrace{150};
-        // The listening address; every IPv4 interface in the studio, loopback in tests.
-        QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
-        // A connection that has not yet linked may send at most this much before its first
-        // line ends; a longer hello closes it like a failed one.
-        qsizetype maxHelloLineBytes = 64 * 1024;
-        // Longest line accepted from a linked phone; a longer one ends the link.
-        qsizetype maxLineBytes = 16 * 1024 * 1024;
-    };
+    using Options = LinkServerOptions;
 
     explicit LinkServer(Options options = {}, QObject *parent = nullptr);
     ~LinkServer() override;
@@ -111,6 +115,7 @@ private:
     void _stopHeartbeat();
     void _clearLink();
     QCoro::Task<> _dropLink();
+    void _dropLinkNow();
     void _announce(bool linked);
 
     Options _options;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace zentile::link {
+
+// A one-shot outcome that one coroutine awaits: completed with a value, failed with an
+// exception, or not in time. Held by shared_ptr by whoever completes it and by the waiting
+// coroutine. The waiting coroutine is resumed from the event loop, never from inside
+// complete() or fail(), so completing code may go on touching its own state safely.
+// Event-loop thread only.
+template<typename T>
+class Completion : public std::enable_shared_from_this<Completion<T>>
+{
+public:
+    Completion() = default;
+    Completion(const Completion &) = delete;
+    Completion &operator=(const Completion &) = delete;
+
+    bool isDone() const { return m_value.has_value() || m_error != nullptr; }
+
+    // Later calls, and calls after a time-out, are ignored.
+    void complete(T value)
+    {
+        if (isDone() || m_timedOut)
+            return;
+        m_value = std::move(value);
+        wake();
+    }
+    void fail(std::exception_ptr error)
+    {
+        if (isDone() || m_timedOut)
+            return;
+        m_error = std::move(error);
+        wake();
+    }
+
+    // co_await wait(timeout): the value, or nullopt when the time ran out first; a failure
+    // is rethrown. Without a timeout it waits as long as it takes. One waiter at a time.
+    auto wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt)
+    {
+        struct Awaiter
+        {
+            std::shared_ptr<Completion> self;
+            std::optional<std::chrono::milliseconds> timeout;
+            bool await_ready() const noexcept { return self->isDone(); }
+            void await_suspend(std::coroutine_handle<> handle) { self->suspend(handle, timeout); }
+            std::optional<T> await_resume() { return self->take(); }
+        };
+        return Awaiter{this->shared_from_this(), timeout};
+    }
+
+private:
+    void suspend(std::coroutine_handle<> handle, std::optional<std::chrono::milliseconds> timeout)
+    {
+        m_waiting = handle;
+        if (timeout) {
+            m_timer = std::make_unique<QTimer>();
+            m_timer->setSingleShot(true);
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+                m_timedOut = true;
+                wake();
+            });
+            m_timer->start(*timeout);
+        }
+    }
+
+    void wake()
+    {
+        if (m_timer) {
+            m_timer->stop();
+            // Not deleted here: wake() may run inside the timer's own signal.
+        }
+        if (!m_waiting)
+            return;
+        const std::coroutine_handle<> handle = std::exchange(m_waiting, {});
+        // Keep this object alive until the coroutine has taken the outcome.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle, keep = this->shared_from_this()] { handle.resume(); },
+            Qt::QueuedConnection);
+    }
+
+    std::optional<T> take()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        if (m_value)
+            return std::move(m_value);
+        return std::nullopt;
+    }
+
+    std::optional<T> m_value;
+    std::exception_ptr m_error;
+    bool m_timedOut = false;
+    std::coroutine_handle<> m_waiting;
+    std::unique_ptr<QTimer> m_timer;
+};
+
+} // namespace zentile::link

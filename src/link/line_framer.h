@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+namespace zentile::link {
+
+// Cuts a UTF-8 byte stream into lines at LF, CR LF or a lone CR, checking the bytes as
+// they come: anything that is not well-formed UTF-8 (overlong forms, surrogates, code
+// points above U+10FFFF, truncated sequences) is a stream error, never replaced.
+// A line longer than the limit is an error too, so an endless line cannot exhaust memory.
+class LineFramer
+{
+public:
+    enum class Status { Ok, InvalidUtf8, LineTooLong };
+
+    explicit LineFramer(qsizetype maxLineBytes);
+
+    // Applies to the line being collected and all later ones.
+    void setMaxLineBytes(qsizetype maxLineBytes) { m_maxLineBytes = maxLineBytes; }
+
+    // Appends the complete lines found to `lines` (without terminators). After an error
+    // every later call returns that error and yields nothing.
+    Status feed(QByteArrayView bytes, std::vector<QByteArray> &lines);
+    // The stream has ended: an unterminated last line counts.
+    Status finish(std::vector<QByteArray> &lines);
+
+    Status status() const { return m_status; }
+
+private:
+    Status fail(Status status);
+
+    qsizetype m_maxLineBytes;
+    QByteArray m_line;
+    int m_continuations = 0;        // continuation bytes still due in the current character
+    unsigned char m_low = 0x80;     // range of the next continuation byte
+    unsigned char m_high = 0xBF;
+    bool m_afterCr = false;          // a LF right now belongs to the CR before it
+    Status m_status = Status::Ok;
+};
+
+} // namespace zentile::link

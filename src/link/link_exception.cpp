@@ -1,0 +1,25 @@
+#include "link/link_exception.h"
+
+namespace zentile::link {
+
+LinkException::LinkException(QString code)
+    : m_code(std::move(code))
+    , m_what(messageFor(m_code).toStdString())
+{
+}
+
+QString LinkException::message() const
+{
+    return messageFor(m_code);
+}
+
+QString LinkException::messageFor(const QString &code)
+{
+    if (code == QLatin1String("not_linked"))
+        return QStringLiteral("No phone linked \u2014 scan the QR code first.");
+    if (code == QLatin1String("timeout"))
+        return QStringLiteral("The phone didn't answer in time.");
+    return QStringLiteral("Studio error: ") + code;
+}
+
+} // namespace zentile::link

@@ -1,0 +1,193 @@
+#include "link/pairing.h"
+
+#include "link/link_logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include <array>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#endif
+
+namespace zentile::link::pairing {
+namespace {
+
+// A stored secret is a few bytes; anything much longer is no secret and is replaced.
+constexpr qint64 kMaxSecretFileBytes = 4096;
+
+#ifdef Q_OS_UNIX
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+#endif
+
+// Replaces the file so that no one but the user can read it at any moment: the new
+// content goes to a temporary file created with mode 0600, which is renamed over the old.
+bool writeSecretFile(const QString &path, const QString &secret)
+{
+    const QByteArray bytes = secret.toUtf8();
+#ifdef Q_OS_UNIX
+    QByteArray name = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(name.data()); // O_CREAT | O_EXCL, mode 0600
+    if (fd < 0)
+        return false;
+    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(name.constData());
+        return false;
+    }
+    return true;
+#else
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(bytes) == bytes.size() && file.commit();
+#endif
+}
+
+// A stored secret that group or others may read is narrowed to the user alone.
+void keepPrivate(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(name.constData(), S_IRUSR | S_IWUSR);
+#else
+    Q_UNUSED(path)
+#endif
+}
+
+std::optional<QString> readStoredSecret(const QString &path, bool &unusable)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unusable = true;
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(kMaxSecretFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        unusable = true;
+        return std::nullopt;
+    }
+    if (bytes.size() > kMaxSecretFileBytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        unusable = true;
+        return std::nullopt;
+    }
+    const QString trimmed = text.trimmed();
+    if (trimmed.toUcs4().size() != kSecretLength)
+        return std::nullopt;
+    return trimmed;
+}
+
+} // namespace
+
+QString generateSecret()
+{
+    std::array<quint32, kSecretLength / 4> words{};
+    QRandomGenerator::system()->generate(words.begin(), words.end());
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QString secret;
+    secret.reserve(kSecretLength);
+    for (quint32 word : words) {
+        for (int i = 0; i < 4; ++i) {
+            const quint8 byte = quint8(word >> (8 * i));
+            secret.append(QLatin1Char(kDigits[byte % 16]));
+        }
+    }
+    return secret;
+}
+
+QString loadOrCreateSecret(const QString &directory)
+{
+    if (directory.isEmpty() || !QDir().mkpath(directory)) {
+        qCWarning(lcLink) << "no usable directory for the pairing secret; using one for this run only";
+        return generateSecret();
+    }
+    const QString path = directory + QStringLiteral("/link_secret");
+    bool unusable = false;
+    if (const std::optional<QString> stored = readStoredSecret(path, unusable)) {
+        keepPrivate(path);
+        return *stored;
+    }
+    const QString secret = generateSecret();
+    if (unusable || !writeSecretFile(path, secret))
+        qCWarning(lcLink) << "the pairing secret file cannot be used; using a secret for this run only";
+    return secret;
+}
+
+std::optional<QString> firstLanAddress(const QList<QList<QHostAddress>> &interfaces)
+{
+    for (const QList<QHostAddress> &addresses : interfaces) {
+        for (const QHostAddress &address : addresses) {
+            if (address.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            if (address.isLoopback() || address.isLinkLocal())
+                continue;
+            return address.toString();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> findLanIp()
+{
+    QList<QList<QHostAddress>> interfaces;
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        QList<QHostAddress> addresses;
+        for (const QNetworkAddressEntry &entry : interface.addressEntries())
+            addresses.append(entry.ip());
+        interfaces.append(addresses);
+    }
+    return firstLanAddress(interfaces);
+}
+
+bool secretsEqual(QByteArrayView offered, QByteArrayView secret)
+{
+    // Every byte of the secret is looked at whatever the offer holds.
+    unsigned char difference = offered.size() == secret.size() ? 0 : 1;
+    for (qsizetype i = 0; i < secret.size(); ++i) {
+        const unsigned char mine = static_cast<unsigned char>(secret[i]);
+        const unsigned char theirs = i < offered.size() ? static_cast<unsigned char>(offered[i]) : 0;
+        difference |= mine ^ theirs;
+    }
+    return difference == 0;
+}
+
+QString payload(const std::optional<QString> &lanIp, quint16 port, const QString &secret)
+{
+    return QStringLiteral("zentile://link?host=") + lanIp.value_or(QStringLiteral("0.0.0.0"))
+        + QStringLiteral("&port=") + QString::number(port) + QStringLiteral("&secret=") + secret;
+}
+
+} // namespace zentile::link::pairing
