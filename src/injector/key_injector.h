@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +33,12 @@ private:
 // (a TCP peer address may come mapped while UDP senders come as plain IPv4).
 bool isSameHost(const QHostAddress &a, const QHostAddress &b);
 
+// Where KeyInjectorService listens (KeyInjectorService::Options).
+struct KeyInjectorServiceOptions {
+    quint16 port = 47820; // 0: any free port (tests, benchmarks); see localPort()
+    QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
+};
+
 // The desktop end of the phone's input path: receives the typed UDP datagrams, answers
 // pings, and replays input on the NativeInjector through one serial work chain, keeping
 // track of every key and media key it holds so that each press gets exactly one release.
@@ -41,10 +48,7 @@ class KeyInjectorService : public QObject
     Q_OBJECT
 
 public:
-    struct Options {
-        quint16 port = 47820; // 0: any free port (tests, benchmarks); see localPort()
-        QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
-    };
+    using Options = KeyInjectorServiceOptions;
     // Decides whether an input datagram from this sender address is applied.
     using SenderCheck = std::function<bool(const QHostAddress &sender)>;
 
@@ -80,7 +84,16 @@ public:
     struct Work; // held input and the work chain; shared with running steps
 
 private:
+    using Usages = std::vector<quint8>; // the six usage bytes of a keyboard report
+
     void _onSocketEvent();
+    // The steps of the work chain and the one way they reach the native side.
+    static QCoro::Task<> _applyReport(Work &work, int modifiers, Usages usages);
+    static QCoro::Task<> _applyConsumer(Work &work, int usage);
+    static QCoro::Task<> _releaseAll(Work &work);
+    static QCoro::Task<> _safeCall(Work &work, QString method, NativeArguments arguments);
+
+    void _listen();
     void _stopListening();
     void _enqueueReleaseAll();
 

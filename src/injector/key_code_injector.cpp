@@ -1,0 +1,135 @@
+#include "injector/key_code_injector.h"
+
+#include <string>
+
+namespace zentile::injector {
+
+namespace {
+
+std::string hex(int value)
+{
+    return "0x" + QString::number(value, 16).toStdString();
+}
+
+int keyCodeFor(int usage)
+{
+    if (usage < 1 || usage > 255)
+        throw NativeCallError("keyboard usage out of range: " + std::to_string(usage));
+    const auto code = keymap::evdevCodeForUsage(usage);
+    if (!code)
+        throw NativeCallError("no key for keyboard usage " + hex(usage));
+    return *code;
+}
+
+void checkModifiers(int modifiers)
+{
+    if (modifiers < 0 || modifiers > 255)
+        throw NativeCallError("modifier byte out of range: " + std::to_string(modifiers));
+}
+
+keymap::ConsumerKey consumerKeyFor(int usage)
+{
+    if (usage < 1 || usage > 65535)
+        throw NativeCallError("consumer usage out of range: " + std::to_string(usage));
+    const auto key = keymap::consumerKey(usage);
+    if (!key)
+        throw NativeCallError("no media key for consumer usage " + hex(usage));
+    return *key;
+}
+
+} // namespace
+
+QCoro::Task<> KeyCodeInjector::ready()
+{
+    co_return;
+}
+
+int KeyCodeInjector::modifierHolds(int bit) const
+{
+    return bit >= 0 && bit < keymap::kModifierCount ? m_modifierHolds[std::size_t(bit)] : 0;
+}
+
+void KeyCodeInjector::holdModifier(int bit)
+{
+    if (m_modifierHolds[std::size_t(bit)]++ == 0)
+        sendKey(*keymap::evdevCodeForUsage(keymap::kFirstModifierUsage + bit), true);
+}
+
+void KeyCodeInjector::releaseModifier(int bit)
+{
+    int &holds = m_modifierHolds[std::size_t(bit)];
+    if (holds == 0)
+        return; // never pressed by us (its keyDown failed): nothing to release
+    if (--holds == 0)
+        sendKey(*keymap::evdevCodeForUsage(keymap::kFirstModifierUsage + bit), false);
+}
+
+QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
+{
+    const int code = keyCodeFor(usage);
+    checkModifiers(modifiers);
+    co_await ready();
+    for (int bit = 0; bit < keymap::kModifierCount; ++bit) {
+        if (modifiers & (1 << bit))
+            holdModifier(bit);
+    }
+    // A modifier sent as a key shares the count with the modifier byte.
+    if (keymap::isModifierUsage(usage))
+        holdModifier(usage - keymap::kFirstModifierUsage);
+    else
+        sendKey(code, true);
+    flush();
+}
+
+QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
+{
+    const int code = keyCodeFor(usage);
+    checkModifiers(modifiers);
+    co_await ready();
+    if (keymap::isModifierUsage(usage))
+        releaseModifier(usage - keymap::kFirstModifierUsage);
+    else
+        sendKey(code, false);
+    for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
+        if (modifiers & (1 << bit))
+            releaseModifier(bit);
+    }
+    flush();
+}
+
+QCoro::Task<> KeyCodeInjector::consumerDown(int usage)
+{
+    const keymap::ConsumerKey key = consumerKeyFor(usage);
+    co_await ready();
+    sendConsumer(key, true);
+    flush();
+}
+
+QCoro::Task<> KeyCodeInjector::consumerUp(int usage)
+{
+    const keymap::ConsumerKey key = consumerKeyFor(usage);
+    co_await ready();
+    sendConsumer(key, false);
+    flush();
+}
+
+QCoro::Task<> KeyCodeInjector::mouseMove(int dx, int dy)
+{
+    if (dx < -32768 || dx > 32767 || dy < -32768 || dy > 32767)
+        throw NativeCallError("pointer motion out of range");
+    co_await ready();
+    sendMotion(dx, dy);
+    flush();
+}
+
+QCoro::Task<> KeyCodeInjector::mouseButton(int button, bool down)
+{
+    const auto entry = keymap::pointerButton(button);
+    if (!entry)
+        throw NativeCallError("no pointer button " + std::to_string(button));
+    co_await ready();
+    sendButton(*entry, down);
+    flush();
+}
+
+} // namespace zentile::injector

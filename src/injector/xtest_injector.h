@@ -1,0 +1,37 @@
+#pragma once
+
+#include "injector/key_code_injector.h"
+
+#include <memory>
+
+namespace zentile::injector {
+
+// Injects through the X server's XTEST extension on a connection of its own. Keys go in by
+// position: Linux input code + 8 is the X keycode of the same key (the evdev keycodes every
+// current X server uses), checked against the server's keymap, so the desktop's layout
+// applies as it does to a physical keyboard. Media keys go through their XF86 keysyms.
+// Pointer buttons: 1 left, 2 right, 3 middle, 4 back, 5 forward. Motion is relative, in
+// screen pixels. GUI thread.
+class XTestInjector final : public KeyCodeInjector
+{
+public:
+    // Connects to $DISPLAY (or `displayName`); throws BackendUnavailable when there is no
+    // display or it lacks XTEST.
+    explicit XTestInjector(const char *displayName = nullptr);
+    ~XTestInjector() override;
+
+    std::string_view name() const override { return "xtest"; }
+
+protected:
+    void sendKey(int evdevCode, bool down) override;
+    void sendConsumer(const keymap::ConsumerKey &key, bool down) override;
+    void sendMotion(int dx, int dy) override;
+    void sendButton(const keymap::PointerButton &button, bool down) override;
+    void flush() override;
+
+private:
+    struct Connection; // Xlib state, kept out of this header
+    std::unique_ptr<Connection> m_x;
+};
+
+} // namespace zentile::injector
