@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include "ui/material_scheme.h"
+#include "ui/ui_icon.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -82,16 +83,13 @@ QString css(const QColor &color)
 
 QString glyphText(int codePoint)
 {
-    const char32_t ucs4 = char32_t(codePoint);
-    return QString::fromUcs4(&ucs4, 1);
+    return materialIconText(codePoint);
 }
 
 QFont glyphFont(int sizePx)
 {
-    QFont font(QStringLiteral("MaterialIcons"));
-    font.setPixelSize(sizePx);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    return font;
+    ensureIconFontLoaded();
+    return materialIconFont(sizePx);
 }
 
 // Loads Debian's Roboto files when fontconfig does not already list the family (the
@@ -299,19 +297,10 @@ QLabel *Theme::makeLabel(const QString &text, TextStyle style, const QColor &col
 
 QIcon Theme::icon(int codePoint, const QColor &color, int sizePx)
 {
+    ensureIconFontLoaded();
     QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(sizePx, sizePx) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(glyphFont(sizePx));
-        painter.setPen(color);
-        painter.drawText(QRectF(0, 0, sizePx, sizePx), Qt::AlignCenter, glyphText(codePoint));
-        painter.end();
-        result.addPixmap(pixmap);
-    }
+    for (const qreal ratio : {1.0, 2.0})
+        result.addPixmap(materialIcon(codePoint).pixmap(sizePx, color, ratio));
     return result;
 }
 
@@ -526,10 +515,68 @@ QString Theme::styleSheet()
 void Theme::apply(QApplication &app)
 {
     ensureRobotoLoaded();
+    ensureIconFontLoaded();
     app.setStyle(QStringLiteral("Fusion"));
     app.setPalette(palette());
     app.setFont(font(TextStyle::BodyMedium));
     app.setStyleSheet(styleSheet());
+}
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(Theme::colors().onSurface)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+QString ElidedLabel::displayedText() const
+{
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 1, fontMetrics().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(m_color);
+    painter.setFont(font());
+    painter.drawText(rect(), int(m_alignment), displayedText());
 }
 
 CircularProgressIndicator::CircularProgressIndicator(int diameterPx, QWidget *parent)

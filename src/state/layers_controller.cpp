@@ -1,0 +1,123 @@
+#include "state/layers_controller.h"
+
+#include "domain/layers/layer_definition.h"
+#include "link/link_exception.h"
+#include "link/link_server.h"
+
+#include <QPointer>
+
+namespace zentile::state {
+
+LayersState LayersState::data(std::vector<link::LayerSummary> layers)
+{
+    LayersState state;
+    state.status = Status::Data;
+    state.layers = std::move(layers);
+    return state;
+}
+
+LayersState LayersState::failure(std::exception_ptr error)
+{
+    LayersState state;
+    state.status = Status::Error;
+    state.errorText = failureText(error);
+    state.error = std::move(error);
+    return state;
+}
+
+QString failureText(std::exception_ptr error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const link::LinkException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+LayersController::LayersController(link::LinkServer &server, QObject *parent)
+    : QObject(parent)
+    , _server(server)
+{
+}
+
+std::optional<std::vector<link::LayerSummary>> LayersController::layers() const
+{
+    if (!m_state.hasData())
+        return std::nullopt;
+    return m_state.layers;
+}
+
+QCoro::Task<> LayersController::refresh()
+{
+    if (!_server.isLinked()) {
+        _setState(LayersState::data({}));
+        co_return;
+    }
+    _setState(LayersState::loading());
+    const QPointer<LayersController> self(this);
+    LayersState next;
+    try {
+        next = LayersState::data(co_await _server.listLayers());
+    } catch (...) {
+        next = LayersState::failure(std::current_exception());
+    }
+    if (self)
+        _setState(std::move(next));
+}
+
+QCoro::Task<> LayersController::deleteLayer(QString id)
+{
+    const QPointer<LayersController> self(this);
+    co_await _server.deleteLayer(id);
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> LayersController::setHidden(QString id, bool hidden)
+{
+    const QPointer<LayersController> self(this);
+    co_await _server.setLayerHidden(id, hidden);
+    if (self)
+        co_await refresh();
+}
+
+QCoro::Task<> LayersController::setActive(QString id)
+{
+    co_await _server.setActiveLayer(id);
+}
+
+QCoro::Task<QString> LayersController::duplicateAsCustom(QString id)
+{
+    const QPointer<LayersController> self(this);
+    const domain::LayerDefinition source = co_await _server.getLayer(id);
+    if (!self)
+        co_return QString();
+    const QString newId = link::newCustomLayerId();
+    domain::LayerDefinition copy;
+    copy.schemaVersion = 2;
+    copy.id = newId.toStdString();
+    copy.displayName = source.displayName + " Copy";
+    copy.columns = source.columns;
+    copy.rows = source.rows;
+    copy.keys = source.keys; // the same immutable keys, shared
+    co_await _server.putLayer(copy);
+    if (self)
+        co_await refresh();
+    co_return newId;
+}
+
+void LayersController::_setState(LayersState state)
+{
+    if (m_disposed)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+} // namespace zentile::state

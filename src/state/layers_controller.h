@@ -1,0 +1,82 @@
+#pragma once
+
+#include "link/layer_summary.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace zentile::link {
+class LinkServer;
+}
+
+namespace zentile::state {
+
+// The phone's layer list as the screens see it: exactly one of loading, data or error.
+struct LayersState
+{
+    enum class Status { Loading, Data, Error };
+
+    Status status = Status::Loading;
+    std::vector<link::LayerSummary> layers; // only in the data state
+    QString errorText;                      // only in the error state: the failure's text form
+    std::exception_ptr error;               // only in the error state
+
+    bool isLoading() const { return status == Status::Loading; }
+    bool hasData() const { return status == Status::Data; }
+    bool hasError() const { return status == Status::Error; }
+
+    static LayersState loading() { return {}; }
+    static LayersState data(std::vector<link::LayerSummary> layers);
+    static LayersState failure(std::exception_ptr error);
+};
+
+// The text a screen shows for a failure: the LinkException message, otherwise what().
+QString failureText(std::exception_ptr error);
+
+// Owns the observable layer-list state and the layer commands that change the list.
+// Created once by the state container; GUI thread.
+class LayersController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LayersController(link::LinkServer &server, QObject *parent = nullptr);
+
+    const LayersState &state() const { return m_state; }
+    // The list, in the data state only.
+    std::optional<std::vector<link::LayerSummary>> layers() const;
+
+    // Reloads the list; never fails (a failure becomes the error state). With no phone
+    // linked the list is empty at once and nothing is sent.
+    QCoro::Task<> refresh();
+    // Deletes (or, for a modified preset, reverts) the layer on the phone, then refreshes.
+    // A failing command passes its failure on and the list stays as it was.
+    QCoro::Task<> deleteLayer(QString id);
+    // Hides or shows the layer on the phone, then refreshes.
+    QCoro::Task<> setHidden(QString id, bool hidden);
+    // Makes the layer the phone's active layer; no refresh.
+    QCoro::Task<> setActive(QString id);
+    // Stores a copy of the layer as a new custom layer ("<name> Copy", id "custom_<ms>"),
+    // refreshes, and returns the new id. The copy is neither activated nor selected.
+    QCoro::Task<QString> duplicateAsCustom(QString id);
+
+    // No notification follows.
+    void dispose() { m_disposed = true; }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void _setState(LayersState state);
+
+    link::LinkServer &_server;
+    LayersState m_state;
+    bool m_disposed = false;
+};
+
+} // namespace zentile::state

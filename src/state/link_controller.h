@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace zentile::link {
+class LinkServer;
+}
+
+namespace zentile::state {
+
+// Owns the observable link state: the name of the linked phone (the device name from its
+// hello, or its IP address when the hello named none), or none while no phone is linked.
+// Follows the server's announcements for the whole run. Created once by the state
+// container, which also disposes of it; GUI thread.
+class LinkController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Starts the server (without waiting; a failure is only logged), subscribes to its
+    // announcements and takes the server's current state at once.
+    explicit LinkController(link::LinkServer &server, QObject *parent = nullptr);
+    ~LinkController() override;
+
+    // The link state: present while a phone is linked.
+    const std::optional<QString> &linkName() const { return m_linkName; }
+
+    // A new pairing secret for this run; ends any link without telling the phone.
+    QCoro::Task<> newQrCode();
+    // Ends the link after telling the phone.
+    QCoro::Task<> disconnect();
+    // Cancels the subscription; no notification follows.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+Q_SIGNALS:
+    // The link state changed from `previous` to `current` (they always differ).
+    void linkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current);
+
+private:
+    void _onLinkChanged(bool linked);
+
+    link::LinkServer &_server;
+    QMetaObject::Connection _sub;
+    std::optional<QString> m_linkName;
+    bool m_disposed = false;
+};
+
+} // namespace zentile::state

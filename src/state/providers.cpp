@@ -1,0 +1,162 @@
+#include "state/providers.h"
+
+#include "injector/native_injector.h"
+#include "injector/native_injector_factory.h"
+#include "state/unawaited.h"
+
+namespace zentile::state {
+
+namespace {
+
+std::optional<QHostAddress> linkedPeer(const link::LinkServer &server)
+{
+    if (!server.isLinked())
+        return std::nullopt;
+    const std::optional<QString> peer = server.peerAddress();
+    if (!peer)
+        return std::nullopt;
+    QHostAddress address(*peer);
+    if (address.isNull())
+        return std::nullopt;
+    return address;
+}
+
+// Keeps the server alive until its stop has completed, then deletes it.
+QCoro::Task<> stopAndDelete(std::unique_ptr<link::LinkServer> server)
+{
+    try {
+        co_await server->stop();
+    } catch (...) {
+        logUnawaitedFailure(QStringLiteral("stop of the link server"), std::current_exception());
+    }
+}
+
+} // namespace
+
+AccessibilityState::AccessibilityState(std::optional<bool> initial, QObject *parent)
+    : QObject(parent)
+    , m_value(initial)
+{
+}
+
+void AccessibilityState::setValue(bool trusted)
+{
+    if (m_value == trusted)
+        return;
+    m_value = trusted;
+    Q_EMIT valueChanged(m_value);
+}
+
+StateContainer::StateContainer(StateOverrides overrides, QObject *parent)
+    : QObject(parent)
+    , m_overrides(std::move(overrides))
+{
+}
+
+StateContainer::~StateContainer()
+{
+    if (m_layersController)
+        m_layersController->dispose();
+    if (m_linkController)
+        m_linkController->dispose();
+    if (m_injector) {
+        // Stops listening and queues the release of everything held; the queued work runs
+        // on after the service is gone.
+        m_injector->dispose();
+        m_injector.reset();
+    }
+    m_layersController.reset();
+    m_linkController.reset();
+    if (m_server) {
+        QObject::disconnect(m_server.get(), nullptr, this, nullptr);
+        [[maybe_unused]] auto stopping = stopAndDelete(std::move(m_server));
+    }
+}
+
+link::LinkServer &StateContainer::linkServerProvider()
+{
+    if (!m_server) {
+        m_server = std::make_unique<link::LinkServer>(m_overrides.linkServerOptions.value_or(link::LinkServer::Options{}));
+        connect(m_server.get(), &link::LinkServer::linkChanged, this, &StateContainer::_onLinkAnnouncement);
+    }
+    return *m_server;
+}
+
+injector::KeyInjectorService &StateContainer::injectorProvider()
+{
+    if (!m_injector) {
+        auto native = m_overrides.nativeInjectorFactory ? m_overrides.nativeInjectorFactory()
+                                                        : injector::createNativeInjector();
+        m_injector = std::make_unique<injector::KeyInjectorService>(
+            std::move(native), m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
+        _wireReceiver();
+    }
+    return *m_injector;
+}
+
+LinkController &StateContainer::connectionProvider()
+{
+    if (!m_linkController)
+        m_linkController = std::make_unique<LinkController>(linkServerProvider());
+    return *m_linkController;
+}
+
+LayersController &StateContainer::layersProvider()
+{
+    if (!m_layersController)
+        m_layersController = std::make_unique<LayersController>(linkServerProvider());
+    return *m_layersController;
+}
+
+AccessibilityState &StateContainer::accessibilityTrustedProvider()
+{
+    if (!m_accessibility)
+        m_accessibility = std::make_unique<AccessibilityState>(m_overrides.accessibilityTrusted.value_or(true));
+    return *m_accessibility;
+}
+
+QCoro::Task<> StateContainer::requestAccessibilityAccess()
+{
+    // The X server and uinput need no permission that the studio could ask for.
+    co_return;
+}
+
+bool StateContainer::acceptsSender(const QHostAddress &sender) const
+{
+    if (!m_server)
+        return false;
+    const std::optional<QHostAddress> peer = linkedPeer(*m_server);
+    return peer && injector::isSameHost(*peer, sender);
+}
+
+void StateContainer::_wireReceiver()
+{
+    link::LinkServer &server = linkServerProvider();
+    m_servedPeer = linkedPeer(server);
+    // The check runs per datagram; it also notices a link that a new connection replaced
+    // without an announcement, and releases what the earlier phone held.
+    m_injector->setSenderCheck([this](const QHostAddress &sender) {
+        const std::optional<QHostAddress> peer = m_server ? linkedPeer(*m_server) : std::nullopt;
+        if (m_servedPeer && (!peer || !injector::isSameHost(*peer, *m_servedPeer))) {
+            m_servedPeer = peer;
+            m_injector->releaseAll();
+        } else if (!m_servedPeer) {
+            m_servedPeer = peer;
+        }
+        return peer && injector::isSameHost(*peer, sender);
+    });
+}
+
+void StateContainer::_onLinkAnnouncement(bool linked)
+{
+    if (!m_injector)
+        return;
+    const std::optional<QHostAddress> peer = linked ? linkedPeer(*m_server) : std::nullopt;
+    // Every end of a link (unlink, heartbeat, the phone gone, a new code, another phone
+    // linking in its place) releases what the receiver holds for the earlier phone.
+    if (m_servedPeer || !linked)
+        m_injector->releaseAll();
+    m_servedPeer = peer;
+}
+
+} // namespace zentile::state

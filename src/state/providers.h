@@ -1,0 +1,102 @@
+#pragma once
+
+#include "injector/key_injector.h"
+#include "link/link_server.h"
+#include "state/layers_controller.h"
+#include "state/link_controller.h"
+
+#include <QCoroTask>
+#include <QHostAddress>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zentile::injector {
+class NativeInjector;
+}
+
+namespace zentile::state {
+
+// Whether the studio may inject input into other programs. Loading until its first value;
+// on this desktop the value is true from the first observation on and never changes.
+class AccessibilityState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AccessibilityState(std::optional<bool> initial, QObject *parent = nullptr);
+    // nullopt while loading.
+    std::optional<bool> value() const { return m_value; }
+    void setValue(bool trusted);
+
+Q_SIGNALS:
+    void valueChanged(std::optional<bool> value);
+
+private:
+    std::optional<bool> m_value;
+};
+
+// What tests and tools change in the container; the studio itself uses none of it.
+struct StateOverrides
+{
+    std::optional<injector::KeyInjectorService::Options> injectorOptions;
+    // Builds the native injection backend; empty: createNativeInjector() (XTest, uinput, ...).
+    std::function<std::unique_ptr<injector::NativeInjector>()> nativeInjectorFactory;
+    std::optional<link::LinkServer::Options> linkServerOptions;
+    // The first value of the accessibility state (true on this desktop).
+    std::optional<bool> accessibilityTrusted;
+};
+
+// The shared services and observable state of the studio: each object is created the
+// first time something asks for it, kept for the whole run, and torn down when the
+// container goes (receiver disposed, link server stopped, controllers disposed). The
+// studio makes one at start-up; tests make as many as they like. GUI thread.
+class StateContainer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StateContainer(StateOverrides overrides = {}, QObject *parent = nullptr);
+    ~StateContainer() override;
+
+    // The one report receiver, not started. Its sender check accepts only the linked
+    // phone's address, and it releases everything it holds whenever a link ends.
+    injector::KeyInjectorService &injectorProvider();
+    // The one link server, not started.
+    link::LinkServer &linkServerProvider();
+    // The link state; the first call creates the LinkController, which starts the server.
+    LinkController &connectionProvider();
+    // The layer-list state.
+    LayersController &layersProvider();
+    // The accessibility state.
+    AccessibilityState &accessibilityTrustedProvider();
+
+    // Asks the system to let the studio inject input; nothing to ask on this desktop.
+    QCoro::Task<> requestAccessibilityAccess();
+
+    bool hasInjector() const { return m_injector != nullptr; }
+    bool hasLinkServer() const { return m_server != nullptr; }
+    bool hasLinkController() const { return m_linkController != nullptr; }
+
+    // Whether an input datagram from `sender` comes from the linked phone.
+    bool acceptsSender(const QHostAddress &sender) const;
+
+private:
+    void _wireReceiver();
+    void _onLinkAnnouncement(bool linked);
+
+    StateOverrides m_overrides;
+    // Declared in creation order; torn down explicitly in the destructor.
+    std::unique_ptr<link::LinkServer> m_server;
+    std::unique_ptr<injector::KeyInjectorService> m_injector;
+    std::unique_ptr<LinkController> m_linkController;
+    std::unique_ptr<LayersController> m_layersController;
+    std::unique_ptr<AccessibilityState> m_accessibility;
+    // The peer of the link the receiver last served; a different peer (or none) means
+    // that link has ended.
+    std::optional<QHostAddress> m_servedPeer;
+};
+
+} // namespace zentile::state
