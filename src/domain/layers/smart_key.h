@@ -43,20 +43,21 @@ class SmartKey
 {
 public:
     // Everything a widget holds, in declaration order. Spans, positions and colours are
-    // kept exactly as given; packing limits spans when it places widgets.
+    // kept exactly as given; packing limits spans when it places widgets. Every member has
+    // a default, so designated initializers may name just the ones that matter.
     struct Fields
     {
         LayerWidgetType type = LayerWidgetType::key;
         int64_t colSpan = 1;
         int64_t rowSpan = 1;
-        std::string label;
-        std::optional<std::string> subLabel;
+        std::string label = {};
+        std::optional<std::string> subLabel = std::nullopt;
         SmartKeyActionPtr action = NoopAction::instance();
-        std::optional<int64_t> backgroundColorValue; // 32-bit ARGB
-        std::optional<int64_t> labelColorValue;      // 32-bit ARGB
-        std::optional<int64_t> icon;                 // glyph code point of the icon font
-        std::optional<int64_t> col;                  // fixed top-left column, from 0
-        std::optional<int64_t> row;                  // fixed top-left row, from 0
+        std::optional<int64_t> backgroundColorValue = std::nullopt; // 32-bit ARGB
+        std::optional<int64_t> labelColorValue = std::nullopt;      // 32-bit ARGB
+        std::optional<int64_t> icon = std::nullopt; // glyph code point of the icon font
+        std::optional<int64_t> col = std::nullopt;  // fixed top-left column, from 0
+        std::optional<int64_t> row = std::nullopt;  // fixed top-left row, from 0
         std::shared_ptr<const Json> params = emptyParams(); // a JSON object
     };
 
