@@ -1,0 +1,95 @@
+#pragma once
+
+// The parameters of sliders, jog dials, D-pads and trackpads in the key editor panel: the
+// editing fields, their loading from a widget's params, the parameter section's controls
+// and the params map that "Apply" writes. GUI thread.
+
+#include "domain/json.h"
+#include "domain/layers/smart_key.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QStackedLayout;
+
+namespace zentile::ui {
+
+class KeyDropdown;
+class ModifierChips;
+
+// Parameter fields of the panel's editing state. Every field is loaded for every widget,
+// whatever its type, so a type change starts from what the params already held.
+struct WidgetParamFields
+{
+    QString _sliderUp;
+    QString _sliderDown;
+    int64_t _sliderModifiers = 0;
+    QString _stepPx;
+    QString _jogLeft;
+    QString _jogRight;
+    QString _detents;
+    QString _dpadUp;
+    QString _dpadDown;
+    QString _dpadLeft;
+    QString _dpadRight;
+    QString _gain;
+
+    // Reads the fields from a widget's params; absent values take the arrow keys, 24 and
+    // 2.0. Values of an unexpected JSON type count as absent.
+    void loadParams(const domain::SmartKey &key);
+    // The params map for a widget of `type`, keys in their fixed order; empty for key,
+    // toggle and label.
+    domain::Json buildParams(domain::LayerWidgetType type) const;
+};
+
+inline constexpr int64_t kDefaultStepPx = 24;
+inline constexpr int64_t kDefaultDetents = 24;
+inline constexpr double kDefaultGain = 2.0;
+
+// A decimal number with an optional sign and blanks around it (3, -2.5, 1e3); nothing for
+// other text and for values that are not finite.
+std::optional<double> readDecimal(const QString &text);
+// How a JSON number is shown in a field: integers as they are (3), reals with at least one
+// decimal place (2.0, 2.5). Nothing for other values.
+std::optional<QString> numberText(const domain::Json &value);
+
+// The parameter section for the current type: nothing for key, toggle and label.
+class WidgetParamEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    // `fields` must outlive the editor. `onChanged` runs after a drop-down or chip change.
+    WidgetParamEditor(WidgetParamFields &fields, std::function<void()> onChanged, QWidget *parent = nullptr);
+
+    // Shows the section of `type` with the fields' current values.
+    void refresh(domain::LayerWidgetType type);
+    // Whether `type` has a parameter section.
+    static bool hasSection(domain::LayerWidgetType type);
+
+private:
+    QWidget *buildSlider();
+    QWidget *buildJogDial();
+    QWidget *buildDpad();
+    QWidget *buildTrackpad();
+    KeyDropdown *addKeyDropdown(QWidget *page, const QString &label, QString WidgetParamFields::*field);
+    QLineEdit *addTextField(QWidget *page, const QString &label, const QString &hint, QString WidgetParamFields::*field,
+                            bool decimal);
+
+    WidgetParamFields &m_fields;
+    std::function<void()> m_onChanged;
+    QStackedLayout *m_pages = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_slider = nullptr;
+    QWidget *m_jogDial = nullptr;
+    QWidget *m_dpad = nullptr;
+    QWidget *m_trackpad = nullptr;
+    ModifierChips *m_sliderChips = nullptr;
+    std::vector<std::function<void()>> m_refreshers;
+};
+
+} // namespace zentile::ui
