@@ -116,15 +116,22 @@ Q_SIGNALS:
     void linkedChanged(bool linked);
     // The studio sent {"cmd":"unlink"}.
     void unlinkRequested();
+    // Internal: the studio's answer to the hello (false also for a failed connection).
+    void handshakeDone(bool accepted);
 
 private:
     void onReadyRead();
+    void onConnectionEnded();
     void handleLine(const QByteArray &line);
-    QByteArray answer(const domain::Json &request);
-    QByteArray answerNow(const QByteArray &line);
+    void handleHelloReply(const QByteArray &line);
+    // The reply line for one request, or nullopt when none is due (unlink).
+    std::optional<QByteArray> answer(const QByteArray &line);
+    domain::Json reply(const domain::Json &request);
     void sendLine(const QByteArray &line);
     void dropConnection();
+    void setLinked(bool linked);
     void sendDatagram(const QByteArray &datagram);
+    std::vector<Layer>::iterator find(const QString &id);
 
     std::vector<Layer> m_layers;
     std::vector<Layer> m_presets; // what a deleted modified preset reverts to
@@ -132,6 +139,8 @@ private:
 
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
+    QByteArray m_hello; // sent once connected
+    bool m_awaitingHelloReply = false;
     bool m_linked = false;
     QString m_studioName;
     QStringList m_requests;
