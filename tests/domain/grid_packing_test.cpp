@@ -85,6 +85,9 @@ void GridPackingTest::pack_data()
         << 2 << 1 << "-,- 1x1; -,- 1x1; -,- 1x1; 0,0 1x1" << "3@0,0 1x1; 0@1,0 1x1";
     QTest::newRow("no room for a big one, a small one still fits")
         << 3 << 2 << "0,0 2x1; 1,1 2x1; -,- 2x2; -,- 1x1" << "0@0,0 2x1; 1@1,1 2x1; 3@2,0 1x1";
+    QTest::newRow("first free cell too narrow for a wide widget")
+        << 3 << 2 << "0,0 1x1; -,- 3x1; -,- 1x1" << "0@0,0 1x1; 1@0,1 3x1; 2@1,0 1x1";
+    QTest::newRow("hole before taken cells is found") << 3 << 1 << "1,0 1x1; 2,0 1x1; -,- 1x1" << "0@1,0 1x1; 1@2,0 1x1; 2@0,0 1x1";
     QTest::newRow("col without row floats") << 3 << 1 << "2,- 1x1; 1,0 1x1" << "1@1,0 1x1; 0@0,0 1x1";
     QTest::newRow("row without col floats") << 3 << 1 << "-,0 1x1; 0,0 1x1" << "1@0,0 1x1; 0@1,0 1x1";
     QTest::newRow("fallback takes a cell a later fixed widget wanted")
