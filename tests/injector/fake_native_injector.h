@@ -1,0 +1,54 @@
+#pragma once
+
+#include "injector/native_injector.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <coroutine>
+#include <deque>
+#include <memory>
+
+namespace zentile::injector::testing {
+
+// What a FakeNativeInjector saw and how it behaves; shared with the test, since the
+// receiver owns the injector itself.
+struct FakeInjectorState {
+    enum class Failure { None, AtStart, OnCompletion };
+
+    QStringList calls;          // "keyDown 4 2", "mouseButton 1 true", ... in call order
+    bool holdCalls = false;     // calls complete only on completeNext()
+    QSet<QString> failing;      // methods that fail ...
+    Failure failure = Failure::None; // ... this way
+    int inFlight = 0;           // calls started and not completed
+    int maxInFlight = 0;
+    std::deque<std::coroutine_handle<>> waiting;
+
+    // Lets the oldest held call complete; returns false when none waits.
+    bool completeNext();
+};
+
+// Records every channel call; completes at once or when the test says so; fails on request.
+class FakeNativeInjector final : public NativeInjector
+{
+public:
+    explicit FakeNativeInjector(std::shared_ptr<FakeInjectorState> state);
+
+    std::string_view name() const override { return "fake"; }
+
+    QCoro::Task<> keyDown(int usage, int modifiers) override;
+    QCoro::Task<> keyUp(int usage, int modifiers) override;
+    QCoro::Task<> consumerDown(int usage) override;
+    QCoro::Task<> consumerUp(int usage) override;
+    QCoro::Task<> mouseMove(int dx, int dy) override;
+    QCoro::Task<> mouseButton(int button, bool down) override;
+    // Fails before any task exists when the method is set to fail AtStart.
+    QCoro::Task<> invoke(QString method, NativeArguments arguments) override;
+
+private:
+    QCoro::Task<> record(QString method, QString call);
+
+    std::shared_ptr<FakeInjectorState> m_state;
+};
+
+} // namespace zentile::injector::testing

@@ -1,0 +1,411 @@
+#include "fake_native_injector.h"
+#include "injector/key_injector.h"
+
+#include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+#include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUdpSocket>
+
+using namespace zentile;
+using namespace zentile::injector;
+using testing::FakeInjectorState;
+using testing::FakeNativeInjector;
+
+namespace {
+
+QCoro::Task<> catching(QCoro::Task<> task, std::exception_ptr *error)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+
+// Runs a task to completion on a nested loop; returns what it threw, if anything.
+std::exception_ptr run(QCoro::Task<> task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor(catching(std::move(task), &error));
+    return error;
+}
+
+const QByteArray kPong(KeyInjectorService::_pong.data(), qsizetype(KeyInjectorService::_pong.size()));
+
+bool acceptLoopback(const QHostAddress &sender)
+{
+    return isSameHost(sender, QHostAddress(QHostAddress::LocalHost));
+}
+
+} // namespace
+
+class KeyInjectorServiceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void datagrams_data();
+    void datagrams();
+    void pingAnsweredWithPong_data();
+    void pingAnsweredWithPong();
+    void stopReleasesInPressOrder();
+    void startOnListeningReceiverReleasesAndRebinds();
+    void releaseAllAndDispose_data();
+    void releaseAllAndDispose();
+    void stepsRunOneAtATime();
+    void failingCallsDoNotStopTheChain_data();
+    void failingCallsDoNotStopTheChain();
+    void senderCheck_data();
+    void senderCheck();
+    void bindFailureLeavesReceiverStopped();
+    void queuedReleaseOutlivesService();
+    void sameHost_data();
+    void sameHost();
+
+private:
+    void makeService(bool acceptLoopbackSender);
+    void send(const QByteArray &datagram);
+    // Pings the receiver and waits for the pong: every datagram sent before has been handled.
+    bool sync();
+
+    std::shared_ptr<FakeInjectorState> m_state;
+    std::unique_ptr<KeyInjectorService> m_service;
+    std::unique_ptr<QUdpSocket> m_phone;
+};
+
+void KeyInjectorServiceTest::initTestCase()
+{
+    // Every sync() pings; keep its log line out of the output unless a test looks for it.
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
+}
+
+void KeyInjectorServiceTest::init()
+{
+    m_phone = std::make_unique<QUdpSocket>();
+    QVERIFY(m_phone->bind(QHostAddress::LocalHost, 0));
+    makeService(true);
+}
+
+void KeyInjectorServiceTest::cleanup()
+{
+    if (m_state) {
+        m_state->holdCalls = false;
+        while (m_state->completeNext()) {
+        }
+    }
+    m_service.reset();
+    m_phone.reset();
+}
+
+void KeyInjectorServiceTest::makeService(bool acceptLoopbackSender)
+{
+    m_service.reset();
+    m_state = std::make_shared<FakeInjectorState>();
+    m_service = std::make_unique<KeyInjectorService>(std::make_unique<FakeNativeInjector>(m_state),
+                                                     KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+    if (acceptLoopbackSender)
+        m_service->setSenderCheck(acceptLoopback);
+    QVERIFY(!run(m_service->start()));
+    QVERIFY(m_service->isListening());
+    QVERIFY(m_service->localPort() != 0);
+}
+
+void KeyInjectorServiceTest::send(const QByteArray &datagram)
+{
+    QCOMPARE(m_phone->writeDatagram(datagram, QHostAddress::LocalHost, m_service->localPort()), datagram.size());
+}
+
+bool KeyInjectorServiceTest::sync()
+{
+    send(QByteArray::fromHex("02"));
+    if (!QTest::qWaitFor([this] { return m_phone->hasPendingDatagrams(); }, 5000))
+        return false;
+    return m_phone->receiveDatagram().data() == kPong;
+}
+
+void KeyInjectorServiceTest::datagrams_data()
+{
+    QTest::addColumn<QStringList>("hex"); // one datagram per entry, sent in order
+    QTest::addColumn<QStringList>("calls");
+
+    const QString down45 = "010200040500000000"; // modifier 02, usages 04 05
+    QTest::newRow("keyboard report of 8 bytes ignored") << QStringList{"0102000405000000"} << QStringList{};
+    QTest::newRow("keyboard report presses in datagram order")
+        << QStringList{down45} << QStringList{"keyDown 4 2", "keyDown 5 2"};
+    QTest::newRow("key missing from next report is released")
+        << QStringList{down45, "010200050000000000"} << QStringList{"keyDown 4 2", "keyDown 5 2", "keyUp 4 2"};
+    QTest::newRow("modifier change releases in press order, presses in datagram order")
+        << QStringList{down45, "010000050400000000"}
+        << QStringList{"keyDown 4 2", "keyDown 5 2", "keyUp 4 2", "keyUp 5 2", "keyDown 5 0", "keyDown 4 0"};
+    QTest::newRow("modifier byte alone injects nothing") << QStringList{"010100000000000000"} << QStringList{};
+    QTest::newRow("same usage twice in one report presses once")
+        << QStringList{"010000040400000000"} << QStringList{"keyDown 4 0"};
+    QTest::newRow("repeated report makes no call") << QStringList{down45, down45} << QStringList{"keyDown 4 2", "keyDown 5 2"};
+    QTest::newRow("all usages zero releases everything")
+        << QStringList{down45, "010200000000000000"} << QStringList{"keyDown 4 2", "keyDown 5 2", "keyUp 4 2", "keyUp 5 2"};
+    QTest::newRow("releases come before presses")
+        << QStringList{"010000040000000000", "010000000000000005"} << QStringList{"keyDown 4 0", "keyUp 4 0", "keyDown 5 0"};
+    QTest::newRow("reserved byte and extra bytes ignored")
+        << QStringList{"0100FF0400000000000A0B"} << QStringList{"keyDown 4 0"};
+    QTest::newRow("consumer press, repeat, release, release again")
+        << QStringList{"03E900", "03E900", "030000", "030000"}
+        << QStringList{"consumerDown 233", "consumerUp 233", "consumerDown 233", "consumerUp 233"};
+    QTest::newRow("consumer usage switch releases the old one")
+        << QStringList{"03E900", "03CD00"} << QStringList{"consumerDown 233", "consumerUp 233", "consumerDown 205"};
+    QTest::newRow("consumer usage is 16 bits little-endian") << QStringList{"032302"} << QStringList{"consumerDown 547"};
+    QTest::newRow("consumer datagram of 2 bytes ignored") << QStringList{"03E9"} << QStringList{};
+    QTest::newRow("pointer move is signed") << QStringList{"04FFFF0100"} << QStringList{"mouseMove -1 1"};
+    QTest::newRow("pointer move extremes") << QStringList{"040080FF7F"} << QStringList{"mouseMove -32768 32767"};
+    QTest::newRow("pointer move of 4 bytes ignored") << QStringList{"04FFFF01"} << QStringList{};
+    QTest::newRow("pointer button: 1 presses, anything else releases")
+        << QStringList{"050101", "050102", "05FF00"}
+        << QStringList{"mouseButton 1 true", "mouseButton 1 false", "mouseButton 255 false"};
+    QTest::newRow("pointer button of 2 bytes ignored") << QStringList{"0501"} << QStringList{};
+    QTest::newRow("unknown types ignored") << QStringList{"00", "06010203040506070809", "FF"} << QStringList{};
+    QTest::newRow("empty datagram has no effect") << QStringList{"", "04010002FF"} << QStringList{"mouseMove 1 -254"};
+}
+
+void KeyInjectorServiceTest::datagrams()
+{
+    QFETCH(QStringList, hex);
+    QFETCH(QStringList, calls);
+
+    for (const QString &datagram : hex)
+        send(QByteArray::fromHex(datagram.toLatin1()));
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls, calls);
+}
+
+void KeyInjectorServiceTest::pingAnsweredWithPong_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("one-byte ping") << "02";
+    QTest::newRow("ping with trailing bytes") << "02AABBCC";
+}
+
+void KeyInjectorServiceTest::pingAnsweredWithPong()
+{
+    QFETCH(QString, hex);
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QStringLiteral("[Zentile Studio] ping from 127.0.0.1:%1 → pong").arg(m_phone->localPort()).toUtf8());
+
+    send(QByteArray::fromHex(hex.toLatin1()));
+    QVERIFY(QTest::qWaitFor([this] { return m_phone->hasPendingDatagrams(); }, 5000));
+    const QNetworkDatagram pong = m_phone->receiveDatagram();
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
+
+    QCOMPARE(pong.data(), kPong);
+    QCOMPARE(pong.data().size(), 10);
+    QCOMPARE(pong.senderPort(), int(m_service->localPort()));
+    QVERIFY(!m_phone->hasPendingDatagrams()); // exactly one answer
+    QVERIFY(m_state->calls.isEmpty());
+}
+
+void KeyInjectorServiceTest::stopReleasesInPressOrder()
+{
+    send(QByteArray::fromHex("010000050400000000"));
+    send(QByteArray::fromHex("03E900"));
+    QVERIFY(sync());
+
+    QVERIFY(!run(m_service->stop()));
+    QVERIFY(!m_service->isListening());
+    QCOMPARE(m_state->calls,
+             (QStringList{"keyDown 5 0", "keyDown 4 0", "consumerDown 233", "keyUp 5 0", "keyUp 4 0", "consumerUp 233"}));
+
+    const QStringList afterFirstStop = m_state->calls;
+    QVERIFY(!run(m_service->stop()));
+    QCOMPARE(m_state->calls, afterFirstStop);
+}
+
+void KeyInjectorServiceTest::startOnListeningReceiverReleasesAndRebinds()
+{
+    send(QByteArray::fromHex("010000040000000000"));
+    QVERIFY(sync());
+    QVERIFY(!run(m_service->start()));
+    QVERIFY(m_service->isListening());
+    QCOMPARE(m_state->calls, (QStringList{"keyDown 4 0", "keyUp 4 0"}));
+
+    // The new socket receives; the held set starts empty again, so the same key presses anew.
+    send(QByteArray::fromHex("010000040000000000"));
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls, (QStringList{"keyDown 4 0", "keyUp 4 0", "keyDown 4 0"}));
+}
+
+void KeyInjectorServiceTest::releaseAllAndDispose_data()
+{
+    QTest::addColumn<bool>("dispose");
+    QTest::newRow("releaseAll keeps listening") << false;
+    QTest::newRow("dispose stops and releases") << true;
+}
+
+void KeyInjectorServiceTest::releaseAllAndDispose()
+{
+    QFETCH(bool, dispose);
+    send(QByteArray::fromHex("010100040000000000"));
+    send(QByteArray::fromHex("03CD00"));
+    QVERIFY(sync());
+
+    if (dispose)
+        m_service->dispose();
+    else
+        m_service->releaseAll();
+    QCOMPARE(m_state->calls, (QStringList{"keyDown 4 1", "consumerDown 205", "keyUp 4 1", "consumerUp 205"}));
+    QCOMPARE(m_service->isListening(), !dispose);
+}
+
+void KeyInjectorServiceTest::stepsRunOneAtATime()
+{
+    m_state->holdCalls = true;
+    send(QByteArray::fromHex("010000040500000000"));
+    send(QByteArray::fromHex("0401000100"));
+    send(QByteArray::fromHex("03E900"));
+    send(QByteArray::fromHex("010000000000000000"));
+    // The pong comes back while the first native call is still running.
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls, QStringList{"keyDown 4 0"});
+
+    const QStringList expected{"keyDown 4 0", "keyDown 5 0", "mouseMove 1 1", "consumerDown 233", "keyUp 4 0",
+                               "keyUp 5 0"};
+    for (qsizetype done = 1; done < expected.size(); ++done) {
+        QCOMPARE(m_state->calls, expected.first(done)); // nothing starts before the previous call completes
+        QVERIFY(m_state->completeNext());
+    }
+    QCOMPARE(m_state->calls, expected);
+    QVERIFY(m_state->completeNext());
+    QVERIFY(!m_state->completeNext());
+    QCOMPARE(m_state->maxInFlight, 1);
+}
+
+void KeyInjectorServiceTest::failingCallsDoNotStopTheChain_data()
+{
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QStringList>("calls");
+
+    const QStringList all{method::keyDown, method::keyUp, method::consumerDown, method::consumerUp, method::mouseMove,
+                          method::mouseButton};
+    const QStringList recorded{"keyDown 4 0", "consumerDown 233", "keyUp 4 0", "consumerUp 233", "mouseMove 1 1",
+                               "mouseButton 1 true"};
+    QTest::newRow("keyDown refused at start")
+        << QStringList{method::keyDown} << true
+        << QStringList{"keyDown (refused)", "consumerDown 233", "keyUp 4 0", "consumerUp 233", "mouseMove 1 1",
+                       "mouseButton 1 true"};
+    QTest::newRow("keyDown fails on completion") << QStringList{method::keyDown} << false << recorded;
+    QTest::newRow("every method fails on completion") << all << false << recorded;
+}
+
+void KeyInjectorServiceTest::failingCallsDoNotStopTheChain()
+{
+    QFETCH(QStringList, failing);
+    QFETCH(bool, atStart);
+    QFETCH(QStringList, calls);
+
+    m_state->failing = QSet<QString>(failing.begin(), failing.end());
+    m_state->failure = atStart ? FakeInjectorState::Failure::AtStart : FakeInjectorState::Failure::OnCompletion;
+    m_state->holdCalls = true;
+    for (const char *hex : {"010000040000000000", "03E900", "010000000000000000", "030000", "0401000100", "050101"})
+        send(QByteArray::fromHex(hex));
+    QVERIFY(sync());
+    while (m_state->completeNext()) {
+    }
+    // A refused press is still held, so it is still released.
+    QCOMPARE(m_state->calls, calls);
+}
+
+void KeyInjectorServiceTest::senderCheck_data()
+{
+    QTest::addColumn<int>("check"); // 0 default, 1 another host only, 2 loopback, 3 loopback as v4-mapped
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("default rejects every sender") << 0 << false;
+    QTest::newRow("sender other than the linked phone") << 1 << false;
+    QTest::newRow("linked phone") << 2 << true;
+    QTest::newRow("linked phone known by a v4-mapped address") << 3 << true;
+}
+
+void KeyInjectorServiceTest::senderCheck()
+{
+    QFETCH(int, check);
+    QFETCH(bool, applied);
+
+    makeService(false);
+    if (check == 1)
+        m_service->setSenderCheck([](const QHostAddress &sender) { return isSameHost(sender, QHostAddress("192.168.1.77")); });
+    else if (check == 2)
+        m_service->setSenderCheck(acceptLoopback);
+    else if (check == 3)
+        m_service->setSenderCheck([](const QHostAddress &sender) { return isSameHost(sender, QHostAddress("::ffff:127.0.0.1")); });
+
+    for (const char *hex : {"010000040000000000", "03E900", "0401000100", "050101"})
+        send(QByteArray::fromHex(hex));
+    QVERIFY(sync()); // pings are answered for every sender
+    const QStringList expected = applied
+        ? QStringList{"keyDown 4 0", "consumerDown 233", "mouseMove 1 1", "mouseButton 1 true"}
+        : QStringList{};
+    QCOMPARE(m_state->calls, expected);
+}
+
+void KeyInjectorServiceTest::bindFailureLeavesReceiverStopped()
+{
+    QUdpSocket blocker;
+    QVERIFY(blocker.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    auto state = std::make_shared<FakeInjectorState>();
+    KeyInjectorService service(std::make_unique<FakeNativeInjector>(state),
+                               KeyInjectorService::Options{blocker.localPort(), QHostAddress(QHostAddress::LocalHost)});
+
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[Zentile Studio\\] receiver cannot listen on UDP \\d+: .+"));
+    const std::exception_ptr error = run(service.start());
+    QVERIFY(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const ReceiverSocketError &e) {
+        QCOMPARE(e.error(), QAbstractSocket::AddressInUseError);
+        QVERIFY(QByteArray(e.what()).contains(QByteArray::number(blocker.localPort())));
+    } catch (...) {
+        QFAIL("start() failed with something other than the socket error");
+    }
+    QVERIFY(!service.isListening());
+    QCOMPARE(service.localPort(), quint16(0));
+}
+
+void KeyInjectorServiceTest::queuedReleaseOutlivesService()
+{
+    m_state->holdCalls = true;
+    send(QByteArray::fromHex("010000040000000000"));
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls, QStringList{"keyDown 4 0"});
+
+    m_service.reset(); // while the press is still in flight
+    QVERIFY(m_state->completeNext());
+    QCOMPARE(m_state->calls, (QStringList{"keyDown 4 0", "keyUp 4 0"}));
+    QVERIFY(m_state->completeNext());
+    QVERIFY(!m_state->completeNext());
+}
+
+void KeyInjectorServiceTest::sameHost_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("equal IPv4") << "192.168.1.5" << "192.168.1.5" << true;
+    QTest::newRow("v4-mapped and IPv4") << "::ffff:192.168.1.5" << "192.168.1.5" << true;
+    QTest::newRow("different hosts") << "192.168.1.5" << "192.168.1.6" << false;
+    QTest::newRow("null never matches") << "" << "" << false;
+}
+
+void KeyInjectorServiceTest::sameHost()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(isSameHost(QHostAddress(a), QHostAddress(b)), same);
+}
+
+QTEST_GUILESS_MAIN(KeyInjectorServiceTest)
+#include "key_injector_test.moc"
