@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers shared by the link tests: a scripted phone on a raw socket, the outcome of a
+// link call, and a server set up for loopback with short timings.
+
+#include "link/link_server.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace zentile::link::testing {
+
+// A phone whose every byte the test chooses. Lines it receives are collected (split at LF).
+class RawPhone : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RawPhone(QObject *parent = nullptr);
+
+    // Starts connecting to 127.0.0.1:port.
+    void connectTo(quint16 port);
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // The server closed the connection (or it never opened).
+    bool isClosed() const { return m_closed; }
+    void send(const QByteArray &bytes);
+    void close() { m_socket.disconnectFromHost(); }
+
+    // Lines received so far, without terminators.
+    const QList<QByteArray> &lines() const { return m_lines; }
+    // The hello with this secret and an optional device, LF-terminated.
+    static QByteArray hello(const QString &secret, const std::optional<QString> &device = QStringLiteral("Test Phone"));
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QList<QByteArray> m_lines;
+    bool m_closed = false;
+};
+
+// How a link call ended, in a form tests compare: "ok", "link:<code>", "format:<message>"
+// or "error:<message>". `value` holds a rendering of the result for calls that have one.
+struct Outcome
+{
+    bool finished = false;
+    QString result;
+    QString message; // the text a screen would show
+    QString value;
+};
+
+std::shared_ptr<Outcome> track(QCoro::Task<> task);
+std::shared_ptr<Outcome> track(QCoro::Task<std::vector<LayerSummary>> task);
+std::shared_ptr<Outcome> track(QCoro::Task<domain::LayerDefinition> task);
+
+// The secret of a started server, taken from its pairing payload.
+QString secretOf(const LinkServer &server);
+
+// Options for a loopback server on an ephemeral port with a secret in `directory`.
+LinkServer::Options testOptions(const QString &directory);
+
+} // namespace zentile::link::testing

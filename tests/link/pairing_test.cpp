@@ -1,0 +1,221 @@
+#include "link/pairing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace zentile;
+namespace pairing = link::pairing;
+
+namespace {
+
+const QRegularExpression kSecretPattern(QStringLiteral("^[0-9a-f]{16}$"));
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, mode_t mode = 0600)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+class PairingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storedSecret_data();
+    void storedSecret();
+    void newSecretIsPrivateWhateverTheUmask();
+    void readableStoredSecretIsNarrowed();
+    void unusableDirectory();
+    void generatedSecrets();
+    void lanAddress_data();
+    void lanAddress();
+    void secretsEqual_data();
+    void secretsEqual();
+    void payload();
+};
+
+void PairingTest::storedSecret_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("expected"); // empty: a new secret
+    QTest::addColumn<bool>("rewritten");   // the file then holds exactly the new secret
+
+    QTest::newRow("16 hex digits") << true << QByteArray("0123456789abcdef") << QStringLiteral("0123456789abcdef") << false;
+    QTest::newRow("white space around is trimmed")
+        << true << QByteArray("  0123456789abcdef\r\n") << QStringLiteral("0123456789abcdef") << false;
+    QTest::newRow("16 characters that are not hex digits")
+        << true << QByteArray("ZZ--not hex--ZZZ") << QStringLiteral("ZZ--not hex--ZZZ") << false;
+    QTest::newRow("16 non-ASCII characters") << true << QString(16, QChar(0xE9)).toUtf8() << QString(16, QChar(0xE9)) << false;
+    QTest::newRow("15 characters are replaced") << true << QByteArray("0123456789abcde") << QString() << true;
+    QTest::newRow("17 characters are replaced") << true << QByteArray("0123456789abcdef0") << QString() << true;
+    QTest::newRow("empty file is replaced") << true << QByteArray() << QString() << true;
+    QTest::newRow("no file yet") << false << QByteArray() << QString() << true;
+    QTest::newRow("not UTF-8: new secret for this run, file kept")
+        << true << QByteArray("0123456789abcde\xFF") << QString() << false;
+}
+
+void PairingTest::storedSecret()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, expected);
+    QFETCH(bool, rewritten);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("link_secret"));
+    if (fileExists)
+        writeFile(path, stored);
+
+    const QString secret = pairing::loadOrCreateSecret(dir.path());
+    if (!expected.isEmpty()) {
+        QCOMPARE(secret, expected);
+    } else {
+        QVERIFY2(kSecretPattern.match(secret).hasMatch(), qPrintable(secret));
+    }
+    if (rewritten) {
+        QCOMPARE(readFile(path), secret.toUtf8());
+        QCOMPARE(modeOf(path), mode_t(0600));
+    } else {
+        QCOMPARE(readFile(path), stored);
+    }
+    // Nothing else is left in the directory (no temporary file).
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("link_secret")});
+    // A later start reads what was stored.
+    if (rewritten || !expected.isEmpty())
+        QCOMPARE(pairing::loadOrCreateSecret(dir.path()), secret);
+}
+
+void PairingTest::newSecretIsPrivateWhateverTheUmask()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("link_secret"));
+    const mode_t previous = ::umask(0);
+    const QString secret = pairing::loadOrCreateSecret(dir.path());
+    ::umask(previous);
+    QCOMPARE(readFile(path), secret.toUtf8());
+    QCOMPARE(modeOf(path), mode_t(0600));
+}
+
+void PairingTest::readableStoredSecretIsNarrowed()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("link_secret"));
+    writeFile(path, "0123456789abcdef", 0644);
+    QCOMPARE(pairing::loadOrCreateSecret(dir.path()), QStringLiteral("0123456789abcdef"));
+    QCOMPARE(modeOf(path), mode_t(0600));
+}
+
+void PairingTest::unusableDirectory()
+{
+    QTemporaryDir dir;
+    // A regular file where the directory should be: nothing can be created inside it.
+    const QString notADirectory = dir.filePath(QStringLiteral("plain-file"));
+    writeFile(notADirectory, "x");
+    const QString first = pairing::loadOrCreateSecret(notADirectory);
+    const QString second = pairing::loadOrCreateSecret(notADirectory + QStringLiteral("/deeper"));
+    QVERIFY(kSecretPattern.match(first).hasMatch());
+    QVERIFY(kSecretPattern.match(second).hasMatch());
+    QVERIFY(first != second);
+    QCOMPARE(readFile(notADirectory), QByteArray("x"));
+    QVERIFY(kSecretPattern.match(pairing::loadOrCreateSecret(QString())).hasMatch());
+}
+
+void PairingTest::generatedSecrets()
+{
+    QSet<QString> seen;
+    QSet<QChar> digits;
+    for (int i = 0; i < 64; ++i) {
+        const QString secret = pairing::generateSecret();
+        QVERIFY2(kSecretPattern.match(secret).hasMatch(), qPrintable(secret));
+        seen.insert(secret);
+        for (QChar c : secret)
+            digits.insert(c);
+    }
+    QCOMPARE(seen.size(), 64);
+    QCOMPARE(digits.size(), 16); // 1024 draws use every digit
+}
+
+void PairingTest::lanAddress_data()
+{
+    QTest::addColumn<QList<QList<QHostAddress>>>("interfaces");
+    QTest::addColumn<QString>("expected"); // empty: none
+
+    using A = QHostAddress;
+    using I = QList<QHostAddress>;
+    QTest::newRow("loopback interface first")
+        << QList<I>{I{A("127.0.0.1"), A("::1")}, I{A("192.168.1.20")}} << QStringLiteral("192.168.1.20");
+    QTest::newRow("IPv6 and link-local skipped")
+        << QList<I>{I{A("fe80::1"), A("169.254.10.2"), A("2001:db8::5"), A("10.0.0.7")}} << QStringLiteral("10.0.0.7");
+    QTest::newRow("first of several interfaces wins")
+        << QList<I>{I{A("172.16.0.9")}, I{A("192.168.1.20")}} << QStringLiteral("172.16.0.9");
+    QTest::newRow("addresses of an interface in order")
+        << QList<I>{I{A("10.1.1.1"), A("10.2.2.2")}} << QStringLiteral("10.1.1.1");
+    QTest::newRow("only loopback and link-local") << QList<I>{I{A("127.0.0.1")}, I{A("169.254.1.1")}} << QString();
+    QTest::newRow("no interfaces") << QList<I>{} << QString();
+}
+
+void PairingTest::lanAddress()
+{
+    QFETCH(QList<QList<QHostAddress>>, interfaces);
+    QFETCH(QString, expected);
+    const std::optional<QString> got = pairing::firstLanAddress(interfaces);
+    QCOMPARE(got.value_or(QString()), expected);
+    QCOMPARE(got.has_value(), !expected.isEmpty());
+}
+
+void PairingTest::secretsEqual_data()
+{
+    QTest::addColumn<QByteArray>("offered");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("same") << QByteArray("0123456789abcdef") << true;
+    QTest::newRow("last character differs") << QByteArray("0123456789abcdee") << false;
+    QTest::newRow("first character differs") << QByteArray("1123456789abcdef") << false;
+    QTest::newRow("prefix") << QByteArray("0123456789abcde") << false;
+    QTest::newRow("longer") << QByteArray("0123456789abcdef0") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("upper case") << QByteArray("0123456789ABCDEF") << false;
+}
+
+void PairingTest::secretsEqual()
+{
+    QFETCH(QByteArray, offered);
+    QFETCH(bool, equal);
+    QCOMPARE(pairing::secretsEqual(offered, "0123456789abcdef"), equal);
+}
+
+void PairingTest::payload()
+{
+    QCOMPARE(pairing::payload(QStringLiteral("192.168.1.20"), 47822, QStringLiteral("0123456789abcdef")),
+             QStringLiteral("zentile://link?host=192.168.1.20&port=47822&secret=0123456789abcdef"));
+    QCOMPARE(pairing::payload(std::nullopt, 47822, QStringLiteral("0123456789abcdef")),
+             QStringLiteral("zentile://link?host=0.0.0.0&port=47822&secret=0123456789abcdef"));
+}
+
+QTEST_GUILESS_MAIN(PairingTest)
+#include "pairing_test.moc"
