@@ -10,11 +10,11 @@ namespace zentile::domain {
 // limited to the grid). key is the very object from the input list.
 struct PlacedWidget
 {
-    SmartKeyPtr key;
-    int column;
-    int row;
-    int columnSpan;
-    int rowSpan;
+    SmartKeyPtr key = nullptr;
+    int column = 0;
+    int row = 0;
+    int columnSpan = 1;
+    int rowSpan = 1;
 };
 
 // Places widgets on a columns x rows grid without overlaps and without leaving the grid.

@@ -18,11 +18,11 @@ struct LayerDefinition
     static constexpr int64_t kCurrentSchemaVersion = 2;
 
     int64_t schemaVersion = kCurrentSchemaVersion;
-    std::string id;
-    std::string displayName;
+    std::string id = {};
+    std::string displayName = {};
     int64_t columns = 1; // 1 to 8 when read from a document
     int64_t rows = 1;    // 1 to 8 when read from a document
-    std::vector<SmartKeyPtr> keys;
+    std::vector<SmartKeyPtr> keys = {};
 
     // Reads a layer document. A schemaVersion above 2 fails with FormatError
     // "Layer schema v<N> not supported" before anything else is read; other failures are

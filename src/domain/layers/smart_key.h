@@ -27,8 +27,8 @@ std::optional<LayerWidgetType> widgetTypeFromName(std::string_view name);
 // A span in grid cells: columns first, rows second.
 struct Span
 {
-    int columns;
-    int rows;
+    int columns = 1;
+    int rows = 1;
 };
 
 // The span a new widget of the type gets, and the smallest the key editor offers.
