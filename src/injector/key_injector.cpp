@@ -1,6 +1,5 @@
 #include "injector/key_injector.h"
 
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -236,24 +235,25 @@ void KeyInjectorService::_enqueueReleaseAll()
 void KeyInjectorService::_onSocketEvent()
 {
     const QPointer<QUdpSocket> socket = m_socket;
+    char buffer[kMaxDatagramBytes];
+    QHostAddress sender;
+    quint16 senderPort = 0;
     while (socket && socket == m_socket && socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram(kMaxDatagramBytes);
-        if (!datagram.isValid())
+        const qint64 size = socket->readDatagram(buffer, kMaxDatagramBytes, &sender, &senderPort);
+        if (size < 0)
             return;
-        const QByteArray data = datagram.data();
-        if (data.isEmpty())
+        if (size == 0)
             return; // whatever still waits is taken at the next notification
-        const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
+        const auto *bytes = reinterpret_cast<const quint8 *>(buffer);
         const quint8 type = bytes[0];
         const int minimum = minimumLength(type);
-        if (minimum == 0 || data.size() < minimum)
+        if (minimum == 0 || size < minimum)
             continue;
 
-        const QHostAddress sender = datagram.senderAddress();
         if (type == Ping) {
             qCDebug(lcInjector).noquote()
-                << QStringLiteral("[Zentile Studio] ping from %1:%2 → pong").arg(sender.toString()).arg(datagram.senderPort());
-            socket->writeDatagram(_pong.data(), qint64(_pong.size()), sender, quint16(datagram.senderPort()));
+                << QStringLiteral("[Zentile Studio] ping from %1:%2 → pong").arg(sender.toString()).arg(senderPort);
+            socket->writeDatagram(_pong.data(), qint64(_pong.size()), sender, senderPort);
             continue;
         }
 

@@ -1,0 +1,380 @@
+// Streams keyboard reports and pointer moves over loopback UDP at the report receiver (with
+// a native side that only records when each call arrives) and, in the same run, at a bare
+// blocking recv loop on a socket set up the same way: the floor the receiver is held to.
+//
+//   injector_bench [--count N] [--step-ms MS]
+//
+// Prints p50/p99 latency from send to native call under a light paced load, and the highest
+// rate of a ladder that arrives with nothing lost or reordered. Bounded: every ladder step
+// sends for about --step-ms milliseconds, and the ladder stops at the first failing step.
+
+#include "injector/key_injector.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace zentile;
+using namespace zentile::injector;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Datagram i of a stream: even i a keyboard report (one key, cycling through a..z, so that
+// every report releases the previous key and presses a new one), odd i a pointer move whose
+// dx/dy carry i itself.
+int usageOf(std::size_t i)
+{
+    return 4 + int((i / 2) % 26);
+}
+
+// The index of the keyboard report that pressed `usage`: the first report at or after
+// `expected` with that usage (reports lost in between are skipped); `none` if there is none.
+std::size_t reportIndex(std::size_t expected, int usage, std::size_t none)
+{
+    for (std::size_t i = expected + (expected % 2); i < expected + 2 * 26 && i < none; i += 2) {
+        if (usageOf(i) == usage)
+            return i;
+    }
+    return none;
+}
+
+std::size_t encode(std::size_t i, unsigned char *out)
+{
+    if (i % 2 == 0) {
+        const unsigned char report[9] = {1, 0, 0, static_cast<unsigned char>(usageOf(i)), 0, 0, 0, 0, 0};
+        std::memcpy(out, report, sizeof report);
+        return sizeof report;
+    }
+    const unsigned dx = unsigned(i & 0x7FFF);
+    const unsigned dy = unsigned((i >> 15) & 0x7FFF);
+    const unsigned char move[5] = {4, static_cast<unsigned char>(dx & 0xFF), static_cast<unsigned char>(dx >> 8),
+                                   static_cast<unsigned char>(dy & 0xFF), static_cast<unsigned char>(dy >> 8)};
+    std::memcpy(out, move, sizeof move);
+    return sizeof move;
+}
+
+// What the receiving side saw of one stream.
+struct Arrivals {
+    explicit Arrivals(std::size_t count)
+        : at(count)
+    {
+    }
+    std::vector<Clock::time_point> at; // when datagram i reached its native call
+    std::size_t expected = 0;          // index the next arrival should have
+    std::size_t received = 0;
+    std::size_t outOfOrder = 0;
+    std::atomic<std::size_t> lastSeen{0}; // received, published for the idle watch
+
+    // A gap is loss (counted by `received`); going backwards, or an unexpected report, is reordering.
+    void arrive(std::size_t index)
+    {
+        if (index < expected || index >= at.size()) {
+            ++outOfOrder;
+            return;
+        }
+        at[index] = Clock::now();
+        expected = index + 1;
+        ++received;
+        lastSeen.store(received, std::memory_order_relaxed);
+    }
+};
+
+// Records the keyDown of a report and the mouseMove of a pointer move; completes at once.
+class NullInjector final : public NativeInjector
+{
+public:
+    Arrivals *arrivals = nullptr;
+
+    std::string_view name() const override { return "null"; }
+    QCoro::Task<> keyDown(int usage, int) override
+    {
+        arrivals->arrive(reportIndex(arrivals->expected, usage, arrivals->at.size()));
+        co_return;
+    }
+    QCoro::Task<> keyUp(int, int) override { co_return; }
+    QCoro::Task<> consumerDown(int) override { co_return; }
+    QCoro::Task<> consumerUp(int) override { co_return; }
+    QCoro::Task<> mouseMove(int dx, int dy) override
+    {
+        arrivals->arrive(std::size_t(dx) | (std::size_t(dy) << 15));
+        co_return;
+    }
+    QCoro::Task<> mouseButton(int, bool) override { co_return; }
+};
+
+int boundSocket(sockaddr_in &address)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one); // as the receiver binds
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        std::perror("bind");
+        std::exit(1);
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return fd;
+}
+
+// Sends `count` datagrams to 127.0.0.1:port; `rate` datagrams per second (0: paced gently
+// for latency). Returns the send times and the seconds the sending took.
+struct SendResult {
+    std::vector<Clock::time_point> sentAt;
+    double seconds = 0;
+};
+
+SendResult sendStream(quint16 port, std::size_t count, double rate)
+{
+    SendResult result;
+    result.sentAt.resize(count);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    unsigned char buffer[16];
+    const Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rate > 0) {
+            // Sleep rather than spin, so the receiving side keeps a core; datagrams that fell
+            // due meanwhile go out back to back.
+            const auto due = start + std::chrono::nanoseconds(std::int64_t(double(i) * 1e9 / rate));
+            if (Clock::now() < due)
+                std::this_thread::sleep_until(due);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        const std::size_t size = encode(i, buffer);
+        result.sentAt[i] = Clock::now();
+        ::sendto(fd, buffer, size, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(fd);
+    return result;
+}
+
+// ---- the two receiving sides -------------------------------------------------------------
+
+struct Side {
+    virtual ~Side() = default;
+    virtual quint16 port() const = 0;
+    // Receives until the sender is done and nothing arrived for a while.
+    virtual void receive(Arrivals &arrivals, const std::atomic<bool> &senderDone) = 0;
+};
+
+struct ReceiverSide final : Side {
+    NullInjector *null = nullptr;
+    std::unique_ptr<KeyInjectorService> service;
+
+    ReceiverSide()
+    {
+        auto injector = std::make_unique<NullInjector>();
+        null = injector.get();
+        service = std::make_unique<KeyInjectorService>(std::move(injector),
+                                                       KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+        service->setSenderCheck([](const QHostAddress &) { return true; });
+        QCoro::waitFor(service->start());
+    }
+    quint16 port() const override { return service->localPort(); }
+    void receive(Arrivals &arrivals, const std::atomic<bool> &senderDone) override
+    {
+        null->arrivals = &arrivals;
+        service->releaseAll(); // start each stream with nothing held
+        QEventLoop loop;
+        std::size_t seen = arrivals.lastSeen.load();
+        QElapsedTimer quiet;
+        quiet.start();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            const std::size_t now = arrivals.lastSeen.load();
+            if (now != seen) {
+                seen = now;
+                quiet.restart();
+            } else if (senderDone.load() && (now == arrivals.at.size() || quiet.elapsed() > 200)) {
+                loop.quit();
+            }
+        });
+        watch.start(5);
+        loop.exec();
+    }
+};
+
+struct BareSide final : Side {
+    int fd = -1;
+    sockaddr_in address{};
+
+    BareSide()
+    {
+        fd = boundSocket(address);
+        timeval timeout{0, 200 * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    ~BareSide() override { ::close(fd); }
+    quint16 port() const override { return ntohs(address.sin_port); }
+    void receive(Arrivals &arrivals, const std::atomic<bool> &senderDone) override
+    {
+        unsigned char buffer[64];
+        for (;;) {
+            const ssize_t size = ::recv(fd, buffer, sizeof buffer, 0);
+            if (size < 0) {
+                if (senderDone.load())
+                    return; // quiet for 200 ms after the sender finished
+                continue;
+            }
+            if (size >= 9 && buffer[0] == 1) {
+                arrivals.arrive(reportIndex(arrivals.expected, buffer[3], arrivals.at.size()));
+            } else if (size >= 5 && buffer[0] == 4) {
+                const std::size_t dx = std::size_t(buffer[1] | (buffer[2] << 8));
+                const std::size_t dy = std::size_t(buffer[3] | (buffer[4] << 8));
+                arrivals.arrive(dx | (dy << 15));
+            }
+            if (arrivals.received == arrivals.at.size() && senderDone.load())
+                return;
+        }
+    }
+};
+
+struct StreamResult {
+    std::size_t sent = 0;
+    std::size_t received = 0;
+    std::size_t outOfOrder = 0;
+    double sendSeconds = 0;
+    std::vector<double> latencyUs;
+    bool clean() const { return received == sent && outOfOrder == 0; }
+};
+
+StreamResult runStream(Side &side, std::size_t count, double rate)
+{
+    Arrivals arrivals(count);
+    std::atomic<bool> done{false};
+    SendResult sent;
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let the receiver block first
+        sent = sendStream(side.port(), count, rate);
+        done = true;
+    });
+    side.receive(arrivals, done);
+    sender.join();
+
+    StreamResult result;
+    result.sent = count;
+    result.received = arrivals.received;
+    result.outOfOrder = arrivals.outOfOrder;
+    result.sendSeconds = sent.seconds;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (arrivals.at[i] != Clock::time_point{})
+            result.latencyUs.push_back(std::chrono::duration<double, std::micro>(arrivals.at[i] - sent.sentAt[i]).count());
+    }
+    std::sort(result.latencyUs.begin(), result.latencyUs.end());
+    return result;
+}
+
+double percentile(const std::vector<double> &sorted, double p)
+{
+    if (sorted.empty())
+        return NAN;
+    return sorted[std::min(sorted.size() - 1, std::size_t(p * double(sorted.size())))];
+}
+
+struct Ladder {
+    double bestRate = 0; // achieved datagrams/s of the fastest clean step
+    double firstFailingTarget = 0;
+};
+
+Ladder climb(Side &side, double stepSeconds)
+{
+    Ladder ladder;
+    for (double target = 20000; target <= 2.0e6; target *= std::sqrt(2.0)) {
+        const auto count = std::size_t(std::clamp(target * stepSeconds, 2000.0, 400000.0));
+        StreamResult result;
+        double achieved = 0;
+        // Other processes share the cores; a step fails only when a second try fails too.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            result = runStream(side, count, target);
+            achieved = double(result.sent) / result.sendSeconds;
+            std::printf("    target %8.0f/s  sent %7zu at %8.0f/s  received %7zu  out of order %zu%s\n", target,
+                        result.sent, achieved, result.received, result.outOfOrder,
+                        result.clean() ? "" : (attempt == 1 ? "  <- loss, retrying" : "  <- loss"));
+            std::fflush(stdout);
+            if (result.clean())
+                break;
+        }
+        if (!result.clean()) {
+            ladder.firstFailingTarget = target;
+            break;
+        }
+        ladder.bestRate = std::max(ladder.bestRate, achieved);
+        if (achieved < target * 0.8)
+            break; // the sender itself cannot go faster on this machine
+    }
+    return ladder;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
+    std::size_t latencyCount = 5000;
+    double stepSeconds = 0.25;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--count") == 0)
+            latencyCount = std::size_t(std::max(100L, std::atol(argv[i + 1])));
+        else if (std::strcmp(argv[i], "--step-ms") == 0)
+            stepSeconds = std::clamp(std::atof(argv[i + 1]), 50.0, 2000.0) / 1000.0;
+    }
+
+    ReceiverSide receiver;
+    BareSide bare;
+
+    std::printf("Latency, send -> native call, %zu datagrams paced ~50 us apart (keyboard reports and pointer moves)\n",
+                latencyCount);
+    const StreamResult receiverLatency = runStream(receiver, latencyCount, 0);
+    const StreamResult bareLatency = runStream(bare, latencyCount, 0);
+    const auto line = [](const char *name, const StreamResult &r) {
+        std::printf("  %-10s p50 %8.1f us   p99 %8.1f us   received %zu/%zu, out of order %zu\n", name,
+                    percentile(r.latencyUs, 0.50), percentile(r.latencyUs, 0.99), r.received, r.sent, r.outOfOrder);
+    };
+    line("receiver", receiverLatency);
+    line("bare recv", bareLatency);
+
+    std::printf("\nSustained rate without loss or reordering (ladder, ~%.0f ms per step)\n", stepSeconds * 1000);
+    std::printf("  receiver:\n");
+    const Ladder receiverRate = climb(receiver, stepSeconds);
+    std::printf("  bare recv:\n");
+    const Ladder bareRate = climb(bare, stepSeconds);
+
+    const double p99Ratio = percentile(receiverLatency.latencyUs, 0.99) / percentile(bareLatency.latencyUs, 0.99);
+    const double rateRatio = bareRate.bestRate > 0 ? receiverRate.bestRate / bareRate.bestRate : NAN;
+    std::printf("\nSummary\n");
+    std::printf("  %-10s p50 %8.1f us  p99 %8.1f us  sustained %9.0f datagrams/s\n", "receiver",
+                percentile(receiverLatency.latencyUs, 0.50), percentile(receiverLatency.latencyUs, 0.99),
+                receiverRate.bestRate);
+    std::printf("  %-10s p50 %8.1f us  p99 %8.1f us  sustained %9.0f datagrams/s\n", "bare recv",
+                percentile(bareLatency.latencyUs, 0.50), percentile(bareLatency.latencyUs, 0.99), bareRate.bestRate);
+    std::printf("  p99 ratio receiver/bare  %.2f  (goal <= 2.00)  %s\n", p99Ratio, p99Ratio <= 2.0 ? "met" : "NOT met");
+    std::printf("  rate ratio receiver/bare %.2f  (goal >= 0.50)  %s\n", rateRatio, rateRatio >= 0.5 ? "met" : "NOT met");
+    return 0;
+}
