@@ -1,13 +1,26 @@
+// The studio's entry point: the application, its look, the state container (no
+// overrides) and the one window. The window's root starts the services.
+#include "state/providers.h"
+#include "ui/theme.h"
+#include "ui/zentile_studio_app.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Organization and application name make AppDataLocation per-user and stable:
+    // ~/.local/share/Zentile/Zentile Studio, where the pairing secret lives.
+    QApplication::setOrganizationName(QStringLiteral("Zentile"));
     QApplication::setApplicationName(QStringLiteral("Zentile Studio"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zentile Studio"));
-    window.resize(1200, 800);
+    QApplication::setApplicationDisplayName(QStringLiteral("Zentile Studio"));
+    if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
+        qWarning("[Zentile Studio] no per-user application data directory; the pairing secret cannot be stored");
+
+    zentile::ui::Theme::apply(app);
+    zentile::state::StateContainer state;
+    zentile::ui::ZentileStudioApp window(state);
     window.show();
     return app.exec();
 }
