@@ -153,6 +153,8 @@ void KeyInjectorServiceTest::datagrams_data()
         << QStringList{"010000040000000000", "010000000000000005"} << QStringList{"keyDown 4 0", "keyUp 4 0", "keyDown 5 0"};
     QTest::newRow("reserved byte and extra bytes ignored")
         << QStringList{"0100FF0400000000000A0B"} << QStringList{"keyDown 4 0"};
+    QTest::newRow("datagram longer than any type is read truncated")
+        << QStringList{"0401000100" + QString("AB").repeated(300)} << QStringList{"mouseMove 1 1"};
     QTest::newRow("consumer press, repeat, release, release again")
         << QStringList{"03E900", "03E900", "030000", "030000"}
         << QStringList{"consumerDown 233", "consumerUp 233", "consumerDown 233", "consumerUp 233"};
