@@ -8,11 +8,11 @@
 #include <QObject>
 #include <QPointer>
 
-#include <vector>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 class QUdpSocket;
 
