@@ -15,6 +15,8 @@ RawPhone::RawPhone(QObject *parent)
         while ((end = m_buffer.indexOf('\n')) >= 0) {
             m_lines.append(m_buffer.left(end));
             m_buffer.remove(0, end + 1);
+            if (m_autoReply)
+                send(*m_autoReply);
         }
     });
     connect(&m_socket, &QAbstractSocket::disconnected, this, [this] { m_closed = true; });

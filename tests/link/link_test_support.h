@@ -33,6 +33,9 @@ public:
     void send(const QByteArray &bytes);
     void close() { m_socket.disconnectFromHost(); }
 
+    // Answers every line received from now on with this line (LF-terminated).
+    void setAutoReply(std::optional<QByteArray> line) { m_autoReply = std::move(line); }
+
     // Lines received so far, without terminators.
     const QList<QByteArray> &lines() const { return m_lines; }
     // The hello with this secret and an optional device, LF-terminated.
@@ -43,6 +46,7 @@ private:
     QByteArray m_buffer;
     QList<QByteArray> m_lines;
     bool m_closed = false;
+    std::optional<QByteArray> m_autoReply;
 };
 
 // How a link call ended, in a form tests compare: "ok", "link:<code>", "format:<message>"

@@ -1,0 +1,672 @@
+#include "link_test_support.h"
+
+#include "domain/format_error.h"
+#include "link/link_server.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QHostInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace zentile;
+using link::LinkServer;
+using link::testing::Outcome;
+using link::testing::RawPhone;
+using link::testing::secretOf;
+using link::testing::testOptions;
+using link::testing::track;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kLayerDocument =
+    R"({"schemaVersion":2,"id":"media","displayName":"Media","columns":2,"rows":1,"keys":[{"type":"key","colSpan":1,"rowSpan":1,"label":"Play","subLabel":null,"action":{"type":"consumer","usageId":205},"backgroundColorValue":null,"labelColorValue":null,"icon":null}]})";
+
+QByteArray helloReply()
+{
+    domain::Json reply = domain::Json::object();
+    reply["ok"] = true;
+    reply["name"] = QHostInfo::localHostName().toStdString();
+    return QByteArray::fromStdString(reply.dump());
+}
+
+} // namespace
+
+class LinkServerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startAnnouncesAndShowsPayload();
+    void startFailsWhenPortTaken();
+    void hello_data();
+    void hello();
+    void silentHelloIsClosed();
+    void newConnectionDropsLink_data();
+    void newConnectionDropsLink();
+    void twoHellosAtOnceKeepTheLater();
+    void repliesOnLink_data();
+    void repliesOnLink();
+    void callsGoOneAtATime();
+    void timeoutAndLateReply();
+    void waitInChainDoesNotCount();
+    void lineWithoutRequestIsIgnored();
+    void heartbeat_data();
+    void heartbeat();
+    void dropLink();
+    void dropLinkWithoutPhone();
+    void regenerateSecret();
+    void commands_data();
+    void commands();
+    void notLinked();
+    void stopDropsLinkSilently();
+
+private:
+    void startServer(LinkServer::Options options);
+    void startServer() { startServer(testOptions(m_dir->path())); }
+    // Links a new raw phone; nullptr (and a failed test) when that does not work.
+    RawPhone *linkPhone(const QString &secret = {});
+    RawPhone *connectPhone();
+    QList<bool> announced() const;
+    std::shared_ptr<Outcome> runCommand(const QString &command);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LinkServer> m_server;
+    std::unique_ptr<QSignalSpy> m_spy;
+    std::vector<std::unique_ptr<RawPhone>> m_phones;
+};
+
+void LinkServerTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void LinkServerTest::cleanup()
+{
+    m_phones.clear();
+    m_spy.reset();
+    m_server.reset();
+    m_dir.reset();
+}
+
+void LinkServerTest::startServer(LinkServer::Options options)
+{
+    m_server = std::make_unique<LinkServer>(std::move(options));
+    m_spy = std::make_unique<QSignalSpy>(m_server.get(), &LinkServer::linkChanged);
+    const auto started = track(m_server->start());
+    QTRY_VERIFY(started->finished);
+    QCOMPARE(started->result, QStringLiteral("ok"));
+    QVERIFY(m_server->serverPort() != 0);
+}
+
+RawPhone *LinkServerTest::connectPhone()
+{
+    m_phones.push_back(std::make_unique<RawPhone>());
+    RawPhone *phone = m_phones.back().get();
+    phone->connectTo(m_server->serverPort());
+    if (!QTest::qWaitFor([&] { return phone->isConnected(); }))
+        return nullptr;
+    return phone;
+}
+
+RawPhone *LinkServerTest::linkPhone(const QString &secret)
+{
+    RawPhone *phone = connectPhone();
+    if (!phone)
+        return nullptr;
+    phone->send(RawPhone::hello(secret.isEmpty() ? secretOf(*m_server) : secret));
+    if (!QTest::qWaitFor([&] { return m_server->isLinked() && phone->lines().size() == 1; }))
+        return nullptr;
+    return phone;
+}
+
+QList<bool> LinkServerTest::announced() const
+{
+    QList<bool> values;
+    for (const QList<QVariant> &args : *m_spy)
+        values.append(args.at(0).toBool());
+    return values;
+}
+
+std::shared_ptr<Outcome> LinkServerTest::runCommand(const QString &command)
+{
+    if (command == QLatin1String("listLayers"))
+        return track(m_server->listLayers());
+    if (command == QLatin1String("getLayer"))
+        return track(m_server->getLayer(QStringLiteral("media")));
+    if (command == QLatin1String("putLayer"))
+        return track(m_server->putLayer(domain::LayerDefinition::fromJsonText(kLayerDocument.toStdString())));
+    if (command == QLatin1String("deleteLayer"))
+        return track(m_server->deleteLayer(QStringLiteral("custom_1")));
+    if (command == QLatin1String("setActiveLayer"))
+        return track(m_server->setActiveLayer(QStringLiteral("media")));
+    if (command == QLatin1String("setLayerHidden"))
+        return track(m_server->setLayerHidden(QStringLiteral("media"), true));
+    if (command == QLatin1String("setLayerShown"))
+        return track(m_server->setLayerHidden(QStringLiteral("media"), false));
+    qFatal("unknown command in test table");
+}
+
+void LinkServerTest::startAnnouncesAndShowsPayload()
+{
+    startServer();
+    QCOMPARE(announced(), QList<bool>{false});
+    const QRegularExpression pattern(QStringLiteral("^zentile://link\\?host=([^&]+)&port=(\\d+)&secret=([0-9a-f]{16})$"));
+    const QRegularExpressionMatch match = pattern.match(m_server->qrPayload());
+    QVERIFY2(match.hasMatch(), qPrintable(m_server->qrPayload()));
+    QCOMPARE(match.captured(1), m_server->lanIp().value_or(QStringLiteral("0.0.0.0")));
+    QCOMPARE(match.captured(2).toUInt(), uint(m_server->serverPort()));
+    QFile file(m_dir->filePath(QStringLiteral("link_secret")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), match.captured(3));
+
+    // A second start changes nothing and announces nothing.
+    const quint16 port = m_server->serverPort();
+    QCoro::waitFor(m_server->start());
+    QCOMPARE(m_server->serverPort(), port);
+    QCOMPARE(announced(), QList<bool>{false});
+    QVERIFY(!m_server->isLinked());
+}
+
+void LinkServerTest::startFailsWhenPortTaken()
+{
+    startServer();
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.port = m_server->serverPort();
+    LinkServer second(options);
+    QSignalSpy spy(&second, &LinkServer::linkChanged);
+    const auto started = track(second.start());
+    QTRY_VERIFY(started->finished);
+    QVERIFY2(started->result.startsWith(QLatin1String("error:")), qPrintable(started->result));
+    QCOMPARE(second.serverPort(), quint16(0));
+    QCOMPARE(spy.count(), 0);
+}
+
+void LinkServerTest::hello_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // %SECRET% stands for the server's secret
+    QTest::addColumn<QByteArray>("reply"); // empty: none
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QString>("device"); // null: none
+
+    const QByteArray refused = R"({"ok":false,"error":"bad_secret"})";
+    QTest::newRow("accepted with device") << QByteArray(R"({"cmd":"hello","secret":"%SECRET%","device":"Pixel 8"})" "\n")
+                                          << helloReply() << true << QStringLiteral("Pixel 8");
+    QTest::newRow("accepted without device") << QByteArray(R"({"cmd":"hello","secret":"%SECRET%"})" "\n")
+                                             << helloReply() << true << QString();
+    QTest::newRow("accepted with null device, CR LF")
+        << QByteArray(R"({"cmd":"hello","secret":"%SECRET%","device":null})" "\r\n") << helloReply() << true << QString();
+    QTest::newRow("accepted, ended by a lone CR")
+        << QByteArray(R"({"device":"Tab","secret":"%SECRET%","cmd":"hello"})" "\r") << helloReply() << true
+        << QStringLiteral("Tab");
+    QTest::newRow("wrong secret") << QByteArray(R"({"cmd":"hello","secret":"0000000000000000","device":"x"})" "\n")
+                                  << refused << false << QString();
+    QTest::newRow("secret missing") << QByteArray(R"({"cmd":"hello"})" "\n") << refused << false << QString();
+    QTest::newRow("secret not a string") << QByteArray(R"({"cmd":"hello","secret":1234})" "\n") << refused << false
+                                         << QString();
+    QTest::newRow("other command") << QByteArray(R"({"cmd":"ping","secret":"%SECRET%"})" "\n") << refused << false
+                                   << QString();
+    QTest::newRow("not JSON") << QByteArray("hello there\n") << QByteArray() << false << QString();
+    QTest::newRow("JSON array") << QByteArray(R"(["hello","%SECRET%"])" "\n") << QByteArray() << false << QString();
+    QTest::newRow("device not a string") << QByteArray(R"({"cmd":"hello","secret":"%SECRET%","device":42})" "\n")
+                                         << QByteArray() << false << QString();
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"cmd\":\"hello\",\"secret\":\"%SECRET%\",\"device\":\"\xC3\x28\"}\n")
+                                   << QByteArray() << false << QString();
+    QTest::newRow("endless hello") << QByteArray(70 * 1024, 'x') << QByteArray() << false << QString();
+}
+
+void LinkServerTest::hello()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, linked);
+    QFETCH(QString, device);
+
+    startServer();
+    RawPhone *phone = connectPhone();
+    QVERIFY(phone);
+    phone->send(QByteArray(bytes).replace("%SECRET%", secretOf(*m_server).toUtf8()));
+    if (linked) {
+        QTRY_VERIFY(m_server->isLinked());
+        QTRY_COMPARE(phone->lines(), QList<QByteArray>{reply});
+        QCOMPARE(m_server->deviceName().has_value(), !device.isNull());
+        QCOMPARE(m_server->deviceName().value_or(QString()), device);
+        QCOMPARE(m_server->peerAddress(), std::optional<QString>(QStringLiteral("127.0.0.1")));
+        QCOMPARE(announced(), (QList<bool>{false, true}));
+        QVERIFY(!phone->isClosed());
+    } else {
+        QTRY_VERIFY(phone->isClosed());
+        QCOMPARE(phone->lines(), reply.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{reply});
+        QVERIFY(!m_server->isLinked());
+        QCOMPARE(m_server->deviceName(), std::nullopt);
+        QCOMPARE(announced(), QList<bool>{false});
+    }
+}
+
+void LinkServerTest::silentHelloIsClosed()
+{
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.helloTimeout = 100ms;
+    startServer(options);
+    RawPhone *phone = connectPhone();
+    QVERIFY(phone);
+    QTRY_VERIFY_WITH_TIMEOUT(phone->isClosed(), 2000);
+    QVERIFY(phone->lines().isEmpty());
+    QVERIFY(!m_server->isLinked());
+}
+
+void LinkServerTest::newConnectionDropsLink_data()
+{
+    QTest::addColumn<QString>("newcomer"); // "links", "refused" or "silent"
+    QTest::addColumn<QList<bool>>("announcements");
+    QTest::newRow("newcomer links") << QStringLiteral("links") << QList<bool>{false, true, true};
+    QTest::newRow("newcomer is refused") << QStringLiteral("refused") << QList<bool>{false, true, false};
+    QTest::newRow("newcomer stays silent") << QStringLiteral("silent") << QList<bool>{false, true, false};
+}
+
+void LinkServerTest::newConnectionDropsLink()
+{
+    QFETCH(QString, newcomer);
+    QFETCH(QList<bool>, announcements);
+
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.helloTimeout = 200ms;
+    startServer(options);
+    RawPhone *first = linkPhone();
+    QVERIFY(first);
+    const auto waiting = track(m_server->setActiveLayer(QStringLiteral("media")));
+    QTRY_COMPARE(first->lines().size(), 2);
+
+    // The link goes as soon as the new connection is accepted, before its hello.
+    RawPhone *second = connectPhone();
+    QVERIFY(second);
+    QTRY_VERIFY(first->isClosed());
+    QVERIFY(!m_server->isLinked());
+    QTRY_VERIFY(waiting->finished);
+    QCOMPARE(waiting->result, QStringLiteral("link:not_linked"));
+
+    if (newcomer == QLatin1String("links")) {
+        second->send(RawPhone::hello(secretOf(*m_server)));
+        QTRY_VERIFY(m_server->isLinked());
+    } else if (newcomer == QLatin1String("refused")) {
+        second->send(RawPhone::hello(QStringLiteral("ffffffffffffffff")));
+        QTRY_VERIFY(second->isClosed());
+    } else {
+        QTRY_VERIFY(second->isClosed());
+    }
+    QTRY_COMPARE(announced(), announcements);
+}
+
+void LinkServerTest::twoHellosAtOnceKeepTheLater()
+{
+    startServer();
+    RawPhone *early = connectPhone();
+    RawPhone *late = connectPhone();
+    QVERIFY(early && late);
+    // Both are accepted (neither drops a link), then both hellos succeed.
+    QTRY_COMPARE(m_server->findChildren<QTcpSocket *>().size(), 2);
+    early->send(RawPhone::hello(secretOf(*m_server), QStringLiteral("early")));
+    QTRY_COMPARE(m_server->deviceName(), std::optional<QString>(QStringLiteral("early")));
+    late->send(RawPhone::hello(secretOf(*m_server), QStringLiteral("late")));
+    QTRY_COMPARE(m_server->deviceName(), std::optional<QString>(QStringLiteral("late")));
+    QTRY_VERIFY(early->isClosed());
+    QCOMPARE(announced(), (QList<bool>{false, true, true}));
+
+    // Only the later connection answers requests now.
+    const auto call = track(m_server->deleteLayer(QStringLiteral("x")));
+    QTRY_COMPARE(late->lines().size(), 2);
+    late->send("{\"ok\":false,\"error\":\"from_late\"}\n");
+    QTRY_VERIFY(call->finished);
+    QCOMPARE(call->result, QStringLiteral("link:from_late"));
+}
+
+void LinkServerTest::repliesOnLink_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("closeAfter");
+    QTest::addColumn<QString>("result"); // prefix of the outcome
+    QTest::addColumn<bool>("linkStays");
+
+    QTest::newRow("LF") << QByteArray("{\"ok\":true}\n") << false << QStringLiteral("ok") << true;
+    QTest::newRow("CR LF") << QByteArray("{\"ok\":true}\r\n") << false << QStringLiteral("ok") << true;
+    QTest::newRow("lone CR") << QByteArray("{\"ok\":true}\r") << false << QStringLiteral("ok") << true;
+    QTest::newRow("last line at end of stream") << QByteArray("{\"ok\":true}") << true << QStringLiteral("ok") << false;
+    QTest::newRow("not JSON") << QByteArray("ok!\n") << false << QStringLiteral("format:") << true;
+    QTest::newRow("JSON array") << QByteArray("[true]\n") << false << QStringLiteral("format:") << true;
+    QTest::newRow("invalid UTF-8 ends the link")
+        << QByteArray("{\"ok\":true,\"x\":\"\xC3\x28\"}\n") << false << QStringLiteral("link:not_linked") << false;
+    QTest::newRow("line above the limit ends the link")
+        << (QByteArray("{\"ok\":true,\"pad\":\"") + QByteArray(200, 'p') + "\"}\n") << false
+        << QStringLiteral("link:not_linked") << false;
+}
+
+void LinkServerTest::repliesOnLink()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, closeAfter);
+    QFETCH(QString, result);
+    QFETCH(bool, linkStays);
+
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.maxLineBytes = 128;
+    startServer(options);
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    const auto call = track(m_server->setActiveLayer(QStringLiteral("media")));
+    QTRY_COMPARE(phone->lines().size(), 2);
+    phone->send(reply);
+    if (closeAfter)
+        phone->close();
+    QTRY_VERIFY(call->finished);
+    QVERIFY2(call->result.startsWith(result), qPrintable(call->result));
+    if (linkStays) {
+        QVERIFY(m_server->isLinked());
+        QCOMPARE(announced(), (QList<bool>{false, true}));
+    } else {
+        QTRY_VERIFY(!m_server->isLinked());
+        QCOMPARE(announced(), (QList<bool>{false, true, false}));
+        QTRY_VERIFY(phone->isClosed());
+    }
+}
+
+void LinkServerTest::callsGoOneAtATime()
+{
+    startServer();
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    const auto first = track(m_server->deleteLayer(QStringLiteral("custom_1")));
+    const auto second = track(m_server->setActiveLayer(QStringLiteral("media")));
+    QTRY_COMPARE(phone->lines().size(), 2);
+    QCOMPARE(phone->lines().at(1), QByteArray(R"({"cmd":"deleteLayer","id":"custom_1"})"));
+    // The second request is not written while the first waits for its reply.
+    QTest::qWait(50);
+    QCOMPARE(phone->lines().size(), 2);
+    QVERIFY(!first->finished && !second->finished);
+
+    phone->send("{\"ok\":true}\n");
+    QTRY_COMPARE(phone->lines().size(), 3);
+    QCOMPARE(phone->lines().at(2), QByteArray(R"({"cmd":"setActiveLayer","id":"media"})"));
+    QTRY_VERIFY(first->finished);
+    QCOMPARE(first->result, QStringLiteral("ok"));
+    QVERIFY(!second->finished);
+    phone->send("{\"ok\":false,\"error\":\"second\"}\n");
+    QTRY_VERIFY(second->finished);
+    QCOMPARE(second->result, QStringLiteral("link:second"));
+}
+
+void LinkServerTest::timeoutAndLateReply()
+{
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.replyTimeout = 100ms;
+    startServer(options);
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+
+    const auto unanswered = track(m_server->setActiveLayer(QStringLiteral("a")));
+    QTRY_VERIFY(unanswered->finished);
+    QCOMPARE(unanswered->result, QStringLiteral("link:timeout"));
+    QCOMPARE(unanswered->message, QStringLiteral("The phone didn't answer in time."));
+    QVERIFY(m_server->isLinked());
+
+    // The late reply is taken as the reply to the next request that waits.
+    const auto next = track(m_server->setActiveLayer(QStringLiteral("b")));
+    QTRY_COMPARE(phone->lines().size(), 3);
+    phone->send("{\"ok\":false,\"error\":\"late_for_a\"}\n");
+    QTRY_VERIFY(next->finished);
+    QCOMPARE(next->result, QStringLiteral("link:late_for_a"));
+    QVERIFY(m_server->isLinked());
+}
+
+void LinkServerTest::waitInChainDoesNotCount()
+{
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.replyTimeout = 600ms;
+    startServer(options);
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    const auto first = track(m_server->setActiveLayer(QStringLiteral("a")));
+    const auto second = track(m_server->setActiveLayer(QStringLiteral("b")));
+    // Each reply comes 350 ms after its request: the second call waits 700 ms in all,
+    // but only 350 ms since its own request went out.
+    for (int i = 0; i < 2; ++i) {
+        QTRY_COMPARE(phone->lines().size(), 2 + i);
+        QTest::qWait(350);
+        phone->send("{\"ok\":true}\n");
+    }
+    QTRY_VERIFY(second->finished);
+    QCOMPARE(first->result, QStringLiteral("ok"));
+    QCOMPARE(second->result, QStringLiteral("ok"));
+}
+
+void LinkServerTest::lineWithoutRequestIsIgnored()
+{
+    startServer();
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    phone->send("{\"ok\":false,\"error\":\"stray\"}\n");
+    // Give the stray line time to arrive while nothing waits.
+    QTest::qWait(50);
+    const auto call = track(m_server->setActiveLayer(QStringLiteral("media")));
+    QTRY_COMPARE(phone->lines().size(), 2);
+    phone->send("{\"ok\":true}\n");
+    QTRY_VERIFY(call->finished);
+    QCOMPARE(call->result, QStringLiteral("ok"));
+}
+
+void LinkServerTest::heartbeat_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // empty: the phone never answers
+    QTest::addColumn<bool>("alive");
+    QTest::newRow("{\"ok\":false} still counts as alive") << QByteArray("{\"ok\":false}\n") << true;
+    QTest::newRow("any object counts as alive") << QByteArray("{}\n") << true;
+    QTest::newRow("no answer drops the link") << QByteArray() << false;
+    QTest::newRow("malformed answer drops the link") << QByteArray("pong\n") << false;
+}
+
+void LinkServerTest::heartbeat()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, alive);
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.heartbeatInterval = 50ms;
+    options.replyTimeout = 100ms;
+    startServer(options);
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    if (!answer.isEmpty())
+        phone->setAutoReply(answer);
+
+    if (alive) {
+        QTRY_VERIFY(phone->lines().size() >= 5);
+        QVERIFY(m_server->isLinked());
+        QCOMPARE(announced(), (QList<bool>{false, true}));
+    } else {
+        QTRY_VERIFY(phone->isClosed());
+        QVERIFY(!m_server->isLinked());
+        // Pings queued behind the failed one fail too once their turn comes; each says false.
+        const QList<bool> values = announced();
+        QVERIFY(values.size() >= 3);
+        QCOMPARE(values.mid(0, 2), (QList<bool>{false, true}));
+        QVERIFY(!values.mid(2).contains(true));
+    }
+    for (qsizetype i = 1; i < phone->lines().size(); ++i)
+        QCOMPARE(phone->lines().at(i), QByteArray(R"({"cmd":"ping"})"));
+}
+
+void LinkServerTest::dropLink()
+{
+    startServer();
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    const auto done = track(m_server->dropLink());
+    QTRY_VERIFY(done->finished);
+    QCOMPARE(done->result, QStringLiteral("ok"));
+    QCOMPARE(phone->lines().last(), QByteArray(R"({"cmd":"unlink"})"));
+    QVERIFY(!m_server->isLinked());
+    QCOMPARE(m_server->deviceName(), std::nullopt);
+    QCOMPARE(m_server->peerAddress(), std::nullopt);
+    QTRY_VERIFY(phone->isClosed());
+    QCOMPARE(announced(), (QList<bool>{false, true, false}));
+}
+
+void LinkServerTest::dropLinkWithoutPhone()
+{
+    startServer();
+    const auto done = track(m_server->dropLink());
+    QTRY_VERIFY(done->finished);
+    QCOMPARE(done->result, QStringLiteral("ok"));
+    QCOMPARE(announced(), (QList<bool>{false, false}));
+}
+
+void LinkServerTest::regenerateSecret()
+{
+    startServer();
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    const QString oldSecret = secretOf(*m_server);
+
+    const auto done = track(m_server->regenerateSecret());
+    QTRY_VERIFY(done->finished);
+    const QString newSecret = secretOf(*m_server);
+    QVERIFY(newSecret != oldSecret);
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(newSecret).hasMatch());
+    QTRY_VERIFY(phone->isClosed());
+    QCOMPARE(phone->lines().size(), 1); // closed without an unlink line
+    QCOMPARE(announced(), (QList<bool>{false, true, false}));
+
+    // The file keeps the old secret; only the new one links during this run.
+    QFile file(m_dir->filePath(QStringLiteral("link_secret")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), oldSecret);
+    RawPhone *stale = connectPhone();
+    QVERIFY(stale);
+    stale->send(RawPhone::hello(oldSecret));
+    QTRY_VERIFY(stale->isClosed());
+    QCOMPARE(stale->lines(), QList<QByteArray>{R"({"ok":false,"error":"bad_secret"})"});
+    QVERIFY(linkPhone(newSecret));
+}
+
+void LinkServerTest::commands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("request"); // empty: not checked
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("result"); // prefix of the outcome
+    QTest::addColumn<QString>("detail"); // the value for "ok", else the message; empty: not checked
+
+    const QByteArray listRequest = R"({"cmd":"listLayers"})";
+    QTest::newRow("listLayers")
+        << "listLayers" << listRequest
+        << QByteArray(R"({"ok":true,"layers":[{"id":"media","displayName":"Media","custom":false},)"
+                      R"({"id":"custom_1","displayName":"Mine","custom":true,"hidden":true,"extra":1}]})")
+        << "ok" << "media/Media/-/- custom_1/Mine/custom/hidden";
+    QTest::newRow("listLayers, empty") << "listLayers" << listRequest << QByteArray(R"({"ok":true,"layers":[]})") << "ok"
+                                       << "";
+    QTest::newRow("listLayers, no layers key") << "listLayers" << listRequest << QByteArray(R"({"ok":true})")
+                                               << "format:" << "";
+    QTest::newRow("listLayers, layers not an array")
+        << "listLayers" << listRequest << QByteArray(R"({"ok":true,"layers":{"id":"a"}})") << "format:" << "";
+    QTest::newRow("listLayers, an entry without custom fails the list")
+        << "listLayers" << listRequest
+        << QByteArray(R"({"ok":true,"layers":[{"id":"a","displayName":"A","custom":false},{"id":"b","displayName":"B"}]})")
+        << "format:" << "";
+    QTest::newRow("getLayer") << "getLayer" << QByteArray(R"({"cmd":"getLayer","id":"media"})")
+                              << (QByteArray(R"({"ok":true,"definition":)") + kLayerDocument + "}") << "ok"
+                              << QString::fromUtf8(kLayerDocument);
+    QTest::newRow("getLayer, definition not an object")
+        << "getLayer" << QByteArray() << QByteArray(R"({"ok":true,"definition":"media"})") << "format:" << "";
+    QTest::newRow("getLayer, no definition") << "getLayer" << QByteArray() << QByteArray(R"({"ok":true})") << "format:"
+                                             << "";
+    QTest::newRow("getLayer, newer document")
+        << "getLayer" << QByteArray()
+        << QByteArray(R"({"ok":true,"definition":{"schemaVersion":3,"id":"m","displayName":"M","columns":1,"rows":1,"keys":[]}})")
+        << "format:" << "Layer schema v3 not supported";
+    QTest::newRow("putLayer") << "putLayer" << (QByteArray(R"({"cmd":"putLayer","definition":)") + kLayerDocument + "}")
+                              << QByteArray(R"({"ok":true})") << "ok" << "";
+    QTest::newRow("deleteLayer") << "deleteLayer" << QByteArray(R"({"cmd":"deleteLayer","id":"custom_1"})")
+                                 << QByteArray(R"({"ok":true})") << "ok" << "";
+    QTest::newRow("setActiveLayer") << "setActiveLayer" << QByteArray(R"({"cmd":"setActiveLayer","id":"media"})")
+                                    << QByteArray(R"({"ok":true})") << "ok" << "";
+    QTest::newRow("setLayerHidden true") << "setLayerHidden"
+                                         << QByteArray(R"({"cmd":"setLayerHidden","id":"media","hidden":true})")
+                                         << QByteArray(R"({"ok":true})") << "ok" << "";
+    QTest::newRow("setLayerHidden false") << "setLayerShown"
+                                          << QByteArray(R"({"cmd":"setLayerHidden","id":"media","hidden":false})")
+                                          << QByteArray(R"({"ok":true})") << "ok" << "";
+    // The reply test, shared by all commands.
+    QTest::newRow("ok false without error") << "setActiveLayer" << QByteArray() << QByteArray(R"({"ok":false})")
+                                            << "link:unknown" << "Studio error: unknown";
+    QTest::newRow("error null") << "deleteLayer" << QByteArray() << QByteArray(R"({"ok":false,"error":null})")
+                                << "link:unknown" << "Studio error: unknown";
+    QTest::newRow("phone's error code") << "deleteLayer" << QByteArray()
+                                        << QByteArray(R"({"ok":false,"error":"cannot_delete_preset"})")
+                                        << "link:cannot_delete_preset" << "Studio error: cannot_delete_preset";
+    QTest::newRow("phone's code timeout shows the studio's text")
+        << "setActiveLayer" << QByteArray() << QByteArray(R"({"ok":false,"error":"timeout"})") << "link:timeout"
+        << "The phone didn't answer in time.";
+    QTest::newRow("ok as string") << "setActiveLayer" << QByteArray() << QByteArray(R"({"ok":"true"})") << "link:unknown"
+                                  << "";
+    QTest::newRow("ok as number") << "setActiveLayer" << QByteArray() << QByteArray(R"({"ok":1,"error":"e"})") << "link:e"
+                                  << "";
+    QTest::newRow("ok missing") << "listLayers" << QByteArray() << QByteArray(R"({"layers":[]})") << "link:unknown" << "";
+    QTest::newRow("error of another type") << "setActiveLayer" << QByteArray() << QByteArray(R"({"ok":false,"error":7})")
+                                           << "format:" << "";
+}
+
+void LinkServerTest::commands()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, result);
+    QFETCH(QString, detail);
+
+    startServer();
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    const auto call = runCommand(command);
+    QTRY_COMPARE(phone->lines().size(), 2);
+    if (!request.isEmpty())
+        QCOMPARE(phone->lines().at(1), request);
+    phone->send(reply + '\n');
+    QTRY_VERIFY(call->finished);
+    QVERIFY2(call->result.startsWith(result), qPrintable(call->result));
+    if (!detail.isEmpty())
+        QCOMPARE(result == QLatin1String("ok") ? call->value : call->message, detail);
+    QVERIFY(m_server->isLinked());
+}
+
+void LinkServerTest::notLinked()
+{
+    startServer();
+    const auto call = track(m_server->listLayers());
+    QTRY_VERIFY(call->finished);
+    QCOMPARE(call->result, QStringLiteral("link:not_linked"));
+    QCOMPARE(call->message, QStringLiteral("No phone linked \u2014 scan the QR code first."));
+}
+
+void LinkServerTest::stopDropsLinkSilently()
+{
+    startServer();
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    const auto waiting = track(m_server->listLayers());
+    QTRY_COMPARE(phone->lines().size(), 2);
+    const auto stopped = track(m_server->stop());
+    QTRY_VERIFY(stopped->finished && waiting->finished);
+    QCOMPARE(waiting->result, QStringLiteral("link:not_linked"));
+    QTRY_VERIFY(phone->isClosed());
+    QVERIFY(!m_server->isLinked());
+    QCOMPARE(m_server->serverPort(), quint16(0));
+    QCOMPARE(announced(), (QList<bool>{false, true}));
+}
+
+QTEST_GUILESS_MAIN(LinkServerTest)
+#include "link_server_test.moc"
