@@ -349,10 +349,24 @@ int main(int argc, char **argv)
     ReceiverSide receiver;
     BareSide bare;
 
-    std::printf("Latency, send -> native call, %zu datagrams paced ~50 us apart (keyboard reports and pointer moves)\n",
-                latencyCount);
-    const StreamResult receiverLatency = runStream(receiver, latencyCount, 0);
-    const StreamResult bareLatency = runStream(bare, latencyCount, 0);
+    // Alternate short rounds of both sides so that both meet the same load on a shared machine.
+    constexpr int kRounds = 5;
+    std::printf("Latency, send -> native call, %zu datagrams per side paced ~50 us apart, in %d alternating rounds\n",
+                latencyCount, kRounds);
+    StreamResult receiverLatency;
+    StreamResult bareLatency;
+    const auto pool = [](StreamResult &into, const StreamResult &round) {
+        into.sent += round.sent;
+        into.received += round.received;
+        into.outOfOrder += round.outOfOrder;
+        into.latencyUs.insert(into.latencyUs.end(), round.latencyUs.begin(), round.latencyUs.end());
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        pool(receiverLatency, runStream(receiver, latencyCount / kRounds, 0));
+        pool(bareLatency, runStream(bare, latencyCount / kRounds, 0));
+    }
+    std::sort(receiverLatency.latencyUs.begin(), receiverLatency.latencyUs.end());
+    std::sort(bareLatency.latencyUs.begin(), bareLatency.latencyUs.end());
     const auto line = [](const char *name, const StreamResult &r) {
         std::printf("  %-10s p50 %8.1f us   p99 %8.1f us   received %zu/%zu, out of order %zu\n", name,
                     percentile(r.latencyUs, 0.50), percentile(r.latencyUs, 0.99), r.received, r.sent, r.outOfOrder);
