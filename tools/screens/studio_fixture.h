@@ -1,0 +1,29 @@
+#pragma once
+
+// Helpers for scenes that show the studio with its real services: a state container on
+// loopback with an ephemeral link port, no native injection, the secret in the scene's
+// scratch folder, and a simulated phone linked with the payload's port and secret.
+
+#include "scene_registry.h"
+
+#include "phone_sim/phone_simulator.h"
+#include "state/providers.h"
+
+#include <optional>
+#include <vector>
+
+namespace zentile::screens {
+
+// The container for one scene, kept by the context. `accessibilityTrusted` false shows the notice.
+state::StateContainer &makeSceneState(SceneContext &context, bool accessibilityTrusted = true);
+
+// Presets of the simulated phone plus a custom layer and a modified preset; "Function keys" hidden.
+std::vector<tools::PhoneSimulator::Layer> sampleLayers();
+
+// Waits for the link server to listen, then links a simulated phone (kept by the context)
+// holding `layers`. Returns nullptr when the phone could not link.
+tools::PhoneSimulator *linkScenePhone(SceneContext &context, state::StateContainer &state,
+                                      std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(),
+                                      const QString &deviceName = QStringLiteral("Pixel 8"));
+
+} // namespace zentile::screens
