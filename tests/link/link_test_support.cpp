@@ -103,6 +103,13 @@ std::shared_ptr<Outcome> track(QCoro::Task<domain::LayerDefinition> task)
     return out;
 }
 
+std::shared_ptr<Outcome> track(QCoro::Task<bool> task)
+{
+    auto out = std::make_shared<Outcome>();
+    capture(std::move(task), out, [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); });
+    return out;
+}
+
 QString secretOf(const LinkServer &server)
 {
     const QString payload = server.qrPayload();

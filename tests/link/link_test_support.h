@@ -62,6 +62,7 @@ struct Outcome
 std::shared_ptr<Outcome> track(QCoro::Task<> task);
 std::shared_ptr<Outcome> track(QCoro::Task<std::vector<LayerSummary>> task);
 std::shared_ptr<Outcome> track(QCoro::Task<domain::LayerDefinition> task);
+std::shared_ptr<Outcome> track(QCoro::Task<bool> task); // value "true" or "false"
 
 // The secret of a started server, taken from its pairing payload.
 QString secretOf(const LinkServer &server);
