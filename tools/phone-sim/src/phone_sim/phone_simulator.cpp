@@ -151,8 +151,45 @@ void PhoneSimulator::loadLayersFromFile(const QString &path)
     loadLayers(domain::parseJson(std::string_view(text.constData(), size_t(text.size()))));
 }
 
+void PhoneSimulator::layersChanged()
+{
+    m_listReply.clear();
+    m_getReplies.clear();
+}
+
+QByteArray PhoneSimulator::listReply()
+{
+    if (m_listReply.isEmpty()) {
+        Json layers = Json::array();
+        for (const Layer &layer : m_layers) {
+            Json entry = Json::object();
+            entry["id"] = layer.definition.id;
+            entry["displayName"] = layer.definition.displayName;
+            entry["custom"] = layer.custom;
+            entry["hidden"] = layer.hidden;
+            layers.push_back(std::move(entry));
+        }
+        Json out = success();
+        out["layers"] = std::move(layers);
+        m_listReply = lineOf(out);
+    }
+    return m_listReply;
+}
+
+QByteArray PhoneSimulator::getReply(const std::vector<Layer>::iterator &layer)
+{
+    QByteArray &cached = m_getReplies[layer->definition.id];
+    if (cached.isEmpty()) {
+        Json out = success();
+        out["definition"] = layer->definition.toJson();
+        cached = lineOf(out);
+    }
+    return cached;
+}
+
 void PhoneSimulator::setLayers(std::vector<Layer> layers)
 {
+    layersChanged();
     m_layers = std::move(layers);
     // Layers that are not the user's are this phone's presets: a modified one reverts to them.
     m_presets.clear();
@@ -352,6 +389,14 @@ std::optional<QByteArray> PhoneSimulator::answer(const QByteArray &line)
         const QByteArray code = std::exchange(m_failNext, std::nullopt)->toUtf8();
         return lineOf(failure(code.constData()));
     }
+    if (cmd == QLatin1String("listLayers"))
+        return listReply();
+    if (cmd == QLatin1String("getLayer")) {
+        if (const std::optional<QString> id = stringMember(request, "id")) {
+            if (const auto it = find(*id); it != m_layers.end())
+                return getReply(it);
+        }
+    }
     return lineOf(reply(request));
 }
 
@@ -365,31 +410,9 @@ Json PhoneSimulator::reply(const Json &request)
     if (cmd == QLatin1String("ping"))
         return success();
 
-    if (cmd == QLatin1String("listLayers")) {
-        Json layers = Json::array();
-        for (const Layer &layer : m_layers) {
-            Json entry = Json::object();
-            entry["id"] = layer.definition.id;
-            entry["displayName"] = layer.definition.displayName;
-            entry["custom"] = layer.custom;
-            entry["hidden"] = layer.hidden;
-            layers.push_back(std::move(entry));
-        }
-        Json out = success();
-        out["layers"] = std::move(layers);
-        return out;
-    }
-
-    if (cmd == QLatin1String("getLayer")) {
-        if (!id)
-            return failure("bad_request");
-        const auto it = find(*id);
-        if (it == m_layers.end())
-            return failure("not_found");
-        Json out = success();
-        out["definition"] = it->definition.toJson();
-        return out;
-    }
+    // A found layer and the list are answered from answer()'s cached lines.
+    if (cmd == QLatin1String("getLayer"))
+        return failure(id ? "not_found" : "bad_request");
 
     if (cmd == QLatin1String("putLayer")) {
         const auto document = request.find("definition");
@@ -401,6 +424,7 @@ Json PhoneSimulator::reply(const Json &request)
         } catch (const std::exception &) {
             return failure("bad_layer");
         }
+        layersChanged();
         // What the user stores is the user's: a stored preset id becomes a modified preset.
         const auto it = find(QString::fromStdString(definition.id));
         if (it != m_layers.end()) {
@@ -418,6 +442,7 @@ Json PhoneSimulator::reply(const Json &request)
         const auto it = find(*id);
         if (it == m_layers.end())
             return failure("not_found");
+        layersChanged();
         const auto preset = std::find_if(m_presets.begin(), m_presets.end(),
                                          [&](const Layer &p) { return p.definition.id == it->definition.id; });
         if (preset != m_presets.end()) {
@@ -451,6 +476,7 @@ Json PhoneSimulator::reply(const Json &request)
         if (it == m_layers.end())
             return failure("not_found");
         it->hidden = hidden->get<bool>();
+        layersChanged();
         return success();
     }
 

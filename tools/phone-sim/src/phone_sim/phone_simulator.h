@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -133,9 +134,16 @@ private:
     void sendDatagram(const QByteArray &datagram);
     std::vector<Layer>::iterator find(const QString &id);
 
+    // Reply lines of the read commands, kept until the layers change.
+    QByteArray listReply();
+    QByteArray getReply(const std::vector<Layer>::iterator &layer);
+    void layersChanged();
+
     std::vector<Layer> m_layers;
     std::vector<Layer> m_presets; // what a deleted modified preset reverts to
     QString m_activeLayerId;
+    QByteArray m_listReply;
+    std::map<std::string, QByteArray> m_getReplies;
 
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
