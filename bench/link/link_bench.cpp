@@ -94,7 +94,8 @@ QCoro::Task<int> run(int iterations)
     for (int i = 1; i < 50; ++i)
         layers.push_back(gridLayer("layer_" + std::to_string(i), 4, 3));
     phone.loadLayers(layers);
-    if (!co_await phone.linkWithPayload(server.qrPayload())) {
+    const bool linked = co_await phone.linkWithPayload(server.qrPayload());
+    if (!linked) {
         std::fprintf(stderr, "the simulator could not link\n");
         co_return 1;
     }
@@ -106,7 +107,8 @@ QCoro::Task<int> run(int iterations)
         keys = layer.keys.size();
     });
     const auto list = co_await measure(iterations, [&]() -> QCoro::Task<> {
-        listed = (co_await server.listLayers()).size();
+        const std::vector<link::LayerSummary> summaries = co_await server.listLayers();
+        listed = summaries.size();
     });
 
     const Figures g = summarise(get);

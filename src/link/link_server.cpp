@@ -328,7 +328,8 @@ QCoro::Task<Json> LinkServer::_rawCall(Json request)
     co_await previous->wait();
     if (!self)
         throw LinkException(QStringLiteral("not_linked"));
-    co_return co_await _rawCallStep(request);
+    Json reply = co_await _rawCallStep(request);
+    co_return reply;
 }
 
 QCoro::Task<Json> LinkServer::_rawCallStep(const Json &request)

@@ -56,7 +56,8 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome> out, [[maybe
         if constexpr (std::is_void_v<T>) {
             co_await task;
         } else {
-            out->value = render(co_await task);
+            T value = co_await task;
+            out->value = render(value);
         }
         out->result = QStringLiteral("ok");
     } catch (const LinkException &e) {

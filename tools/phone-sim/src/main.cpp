@@ -79,7 +79,8 @@ bool runInputCommand(tools::PhoneSimulator &phone, const QStringList &words)
 QCoro::Task<> runLink(tools::PhoneSimulator &phone, QHostAddress host, quint16 port, QString secret, QString device)
 {
     out() << "linking to " << host.toString() << ':' << port << " as \"" << device << "\"" << Qt::endl;
-    if (!co_await phone.link(host, port, secret, device)) {
+    const bool linked = co_await phone.link(host, port, secret, device);
+    if (!linked) {
         err() << "the studio refused the link or did not answer" << Qt::endl;
         QCoreApplication::exit(1);
         co_return;

@@ -258,8 +258,9 @@ QCoro::Task<bool> PhoneSimulator::linkWithPayload(QString payload, std::optional
     if (!pairing)
         co_return false;
     // The payload names the studio's LAN address; unless told otherwise we stay on loopback.
-    co_return co_await link(host.value_or(QHostAddress(QHostAddress::LocalHost)), pairing->port, pairing->secret,
-                            device, timeout);
+    const QHostAddress target = host.value_or(QHostAddress(QHostAddress::LocalHost));
+    const bool linked = co_await link(target, pairing->port, pairing->secret, device, timeout);
+    co_return linked;
 }
 
 void PhoneSimulator::unlink()
