@@ -89,6 +89,28 @@ std::optional<int64_t> readInteger(const QString &text)
     return int64_t(value);
 }
 
+int characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+QString limitTextEdit(const QString &before, const QString &after, int limit)
+{
+    if (characterCount(after) <= limit)
+        return after;
+    if (characterCount(before) == limit)
+        return before;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, after);
+    qsizetype end = 0;
+    for (int i = 0; i < limit; ++i)
+        end = finder.toNextBoundary();
+    return after.left(end);
+}
+
 // ---- ModifierChips ----
 
 namespace {
@@ -485,26 +507,9 @@ domain::SmartKeyActionPtr KeyEditorPanelState::_buildAction() const
     return std::make_shared<const domain::KeystrokeAction>(usageForKeyName(_keyName, kEnter), _modifiers);
 }
 
-int KeyEditorPanelState::characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
-
 QString KeyEditorPanelState::limitLabel(const QString &before, const QString &after)
 {
-    if (characterCount(after) <= kLabelLimit)
-        return after;
-    if (characterCount(before) == kLabelLimit)
-        return before;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, after);
-    qsizetype end = 0;
-    for (int i = 0; i < kLabelLimit; ++i)
-        end = finder.toNextBoundary();
-    return after.left(end);
+    return limitTextEdit(before, after, kLabelLimit);
 }
 
 // ---- KeyEditorPanel ----
@@ -604,7 +609,7 @@ QWidget *KeyEditorPanel::buildBody()
         }
         m_state._label = limited;
         m_counter->setText(QStringLiteral("%1/%2")
-                               .arg(KeyEditorPanelState::characterCount(limited))
+                               .arg(characterCount(limited))
                                .arg(KeyEditorPanelState::kLabelLimit));
     });
 
@@ -786,7 +791,7 @@ void KeyEditorPanel::refresh()
     if (m_labelField->text() != m_state._label)
         m_labelField->setText(m_state._label);
     m_counter->setText(QStringLiteral("%1/%2")
-                           .arg(KeyEditorPanelState::characterCount(m_state._label))
+                           .arg(characterCount(m_state._label))
                            .arg(KeyEditorPanelState::kLabelLimit));
     refreshIconButton();
     m_bgRow->setCurrent(m_state._bgColor);

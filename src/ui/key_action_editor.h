@@ -47,6 +47,12 @@ int64_t usageForKeyName(const QString &name, int64_t fallback);
 // Entries of a key drop-down: the catalog names in order, plus `current` at the end when
 // it is no catalog name.
 QStringList keyDropdownEntries(const QString &current);
+// A length limit applied to one edit of a text field, counting characters as the user sees
+// them: an edit that would pass `limit` is refused when the text was at the limit, and cut
+// to `limit` otherwise (a longer text loaded from the phone is kept until it is edited).
+QString limitTextEdit(const QString &before, const QString &after, int limit);
+int characterCount(const QString &text);
+
 // Decimal digits with an optional sign, blanks around them ignored; nothing for other text.
 std::optional<int64_t> readInteger(const QString &text);
 
@@ -166,11 +172,8 @@ public:
     domain::SmartKeyPtr _build() const;
     domain::SmartKeyActionPtr _buildAction() const;
 
-    // The label field's length rule for one edit from `before` to `after`: a ninth
-    // character is refused, a longer text (loaded whole from the phone) is cut to 8 by any
-    // edit. Counts characters as the user sees them.
+    // The label field's rule for one edit: limitTextEdit with 8 characters.
     static QString limitLabel(const QString &before, const QString &after);
-    static int characterCount(const QString &text);
 
     QString _label;
     std::optional<int64_t> _icon;

@@ -1,0 +1,193 @@
+// The layer editor: a new layer with every widget type, the key editor panel on each action
+// kind, a slider's parameters, a macro of three steps, the drag outline and the full-grid
+// notice.
+#include "scene_registry.h"
+
+#include "domain/actions/smart_key_action.h"
+#include "link/link_server.h"
+#include "ui/editor_canvas.h"
+#include "ui/editor_palette.h"
+#include "ui/editor_screen.h"
+#include "ui/key_action_editor.h"
+#include "ui/ui_icon.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zentile;
+using domain::LayerWidgetType;
+using domain::SmartKey;
+
+namespace {
+
+constexpr QSize kEditorSize(1280, 800);
+// Tall enough for the whole key editor panel.
+constexpr QSize kPanelSize(1280, 1120);
+
+link::LinkServer &idleServer(screens::SceneContext &context)
+{
+    link::LinkServer::Options options;
+    options.port = 0;
+    options.secretDirectory = context.scratchDirectory();
+    return *context.keep(std::make_unique<link::LinkServer>(options));
+}
+
+domain::SmartKeyPtr withFields(domain::SmartKeyPtr key, const std::function<void(SmartKey::Fields &)> &change)
+{
+    SmartKey::Fields fields = key->fields();
+    change(fields);
+    return SmartKey::create(std::move(fields));
+}
+
+// A new layer holding one widget of every type, some with colours and icons.
+std::unique_ptr<ui::EditorScreen> everyTypeEditor(screens::SceneContext &context)
+{
+    auto screen = std::make_unique<ui::EditorScreen>(idleServer(context), std::nullopt);
+    ui::EditorState &state = screen->state();
+    state._resize(4, 6);
+    for (LayerWidgetType type : {LayerWidgetType::jogDial, LayerWidgetType::slider, LayerWidgetType::key,
+                                 LayerWidgetType::dpad, LayerWidgetType::toggle, LayerWidgetType::label,
+                                 LayerWidgetType::trackpad, LayerWidgetType::key})
+        state._addWidget(type);
+    state.clearSelection();
+    return screen;
+}
+
+ui::EditorScreen *editorOf(QWidget &widget)
+{
+    return static_cast<ui::EditorScreen *>(&widget);
+}
+
+// Selects the widget at `index` and applies `change` to it first, as the panel would.
+void selectAndChange(ui::EditorScreen &screen, int index, const std::function<void(SmartKey::Fields &)> &change)
+{
+    ui::EditorState &state = screen.state();
+    for (const auto &placed : state.placed()) {
+        if (placed.key == state.keys()[size_t(index)]) {
+            state._selectPlaced(placed);
+            break;
+        }
+    }
+    state.applyToSelection(withFields(state.keys()[size_t(index)], change));
+    // A new selection makes a fresh panel that loads the changed widget.
+    state.clearSelection();
+    for (const auto &placed : state.placed()) {
+        if (placed.key == state.keys()[size_t(index)]) {
+            state._selectPlaced(placed);
+            break;
+        }
+    }
+}
+
+std::unique_ptr<QWidget> buildEveryType(screens::SceneContext &context)
+{
+    return everyTypeEditor(context);
+}
+
+std::unique_ptr<QWidget> buildKeystroke(screens::SceneContext &context)
+{
+    auto screen = everyTypeEditor(context);
+    selectAndChange(*screen, 2, [](SmartKey::Fields &fields) {
+        fields.label = "Copy";
+        fields.action = std::make_shared<const domain::KeystrokeAction>(6, 1 | 16);
+        fields.backgroundColorValue = 0xFF3B2F4F;
+        fields.labelColorValue = 0xFF00E5FF;
+    });
+    return screen;
+}
+
+std::unique_ptr<QWidget> buildText(screens::SceneContext &context)
+{
+    auto screen = everyTypeEditor(context);
+    selectAndChange(*screen, 4, [](SmartKey::Fields &fields) {
+        fields.label = "Sum";
+        fields.action = std::make_shared<const domain::TextBlockAction>("=SUM(A1:A9)");
+        fields.icon = 0xEF10;
+    });
+    return screen;
+}
+
+std::unique_ptr<QWidget> buildMacro(screens::SceneContext &context)
+{
+    auto screen = everyTypeEditor(context);
+    selectAndChange(*screen, 7, [](SmartKey::Fields &fields) {
+        fields.label = "Save all";
+        std::vector<domain::MacroStep> steps{
+            domain::MacroStep(domain::HidReport(1, {22}), 40),
+            domain::MacroStep(domain::HidReport(3, {22}), 120),
+            domain::MacroStep(domain::HidReport(0, {40}), 0),
+        };
+        fields.action = std::make_shared<const domain::MacroAction>(std::move(steps));
+    });
+    return screen;
+}
+
+std::unique_ptr<QWidget> buildSlider(screens::SceneContext &context)
+{
+    auto screen = everyTypeEditor(context);
+    selectAndChange(*screen, 1, [](SmartKey::Fields &fields) {
+        fields.params = std::make_shared<const domain::Json>(
+            domain::Json{{"up", 87}, {"down", 86}, {"modifiers", 2}, {"stepPx", 16}});
+    });
+    return screen;
+}
+
+std::unique_ptr<QWidget> buildFullGrid(screens::SceneContext &context)
+{
+    domain::LayerDefinition layer;
+    layer.id = "numpad";
+    layer.displayName = "Numpad";
+    layer.columns = 3;
+    layer.rows = 2;
+    for (const char *label : {"7", "8", "9", "4", "5", "6"}) {
+        SmartKey::Fields fields;
+        fields.label = label;
+        fields.action = std::make_shared<const domain::KeystrokeAction>(36, 0);
+        layer.keys.push_back(SmartKey::create(std::move(fields)));
+    }
+    return std::make_unique<ui::EditorScreen>(idleServer(context), layer);
+}
+
+void tapTrackpadEntry(QWidget &widget, screens::SceneContext &)
+{
+    editorOf(widget)->palettePane()->entry(LayerWidgetType::trackpad)->click();
+}
+
+void hoverDpad(QWidget &widget, screens::SceneContext &)
+{
+    ui::EditorScreen *screen = editorOf(widget);
+    ui::EditorCanvas *canvas = screen->canvas();
+    const QSizeF cell = canvas->cellSize();
+    const QPointF corner = canvas->mapTo(canvas->window(), QPointF(2.2 * cell.width(), 2.9 * cell.height()));
+    screen->state()._updateHover(ui::DragData(LayerWidgetType::dpad), corner);
+}
+
+std::unique_ptr<QWidget> buildEmptyForHover(screens::SceneContext &context)
+{
+    auto screen = everyTypeEditor(context);
+    screen->state()._resize(6, 7);
+    return screen;
+}
+
+} // namespace
+
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-every-type"),
+                             QStringLiteral("editor, new layer with every widget type, palette shown"), kEditorSize,
+                             buildEveryType, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-keystroke"),
+                             QStringLiteral("editor, key with a keystroke (Ctrl + right Ctrl + C) selected"),
+                             kPanelSize, buildKeystroke, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-text"),
+                             QStringLiteral("editor, toggle with a text block and an icon selected"), kPanelSize,
+                             buildText, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro"),
+                             QStringLiteral("editor, key with a macro of three steps selected"), QSize(1280, 1400), buildMacro,
+                             {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-slider"),
+                             QStringLiteral("editor, slider parameters with Shift"), kPanelSize, buildSlider, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-drag-outline"),
+                             QStringLiteral("editor, D-pad dragged from the palette over a 7 x 6 grid"), kEditorSize,
+                             buildEmptyForHover, hoverDpad});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-grid-full"),
+                             QStringLiteral("editor, full 3 x 2 preset after tapping Trackpad: the notice"),
+                             kEditorSize, buildFullGrid, tapTrackpadEntry});
