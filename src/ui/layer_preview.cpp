@@ -2,7 +2,9 @@
 
 #include "link/link_server.h"
 #include "state/layers_controller.h"
+#include "state/providers.h"
 #include "state/unawaited.h"
+#include "ui/app_shell.h"
 #include "ui/cell_visual.h"
 #include "ui/theme.h"
 #include "ui/ui_icon.h"
@@ -498,6 +500,30 @@ void LayerPreviewPane::_delete()
                             QStringLiteral("Delete"));
     });
     dialog->open();
+}
+
+// ---- Shell hooks ----------------------------------------------------------------------
+
+namespace {
+
+LayerPreviewCallbacks callbacksOf(const PreviewPaneInputs &inputs)
+{
+    return {inputs.onEdit, inputs.onChanged, inputs.onDeleted};
+}
+
+} // namespace
+
+QWidget *createLayerPreviewPane(state::StateContainer &state, const PreviewPaneInputs &inputs, QWidget *parent)
+{
+    auto *pane = new LayerPreviewPane(state.linkServerProvider(), state.layersProvider(), parent);
+    pane->setInputs(inputs.summary, inputs.revision, callbacksOf(inputs));
+    return pane;
+}
+
+void updateLayerPreviewPane(QWidget *pane, const PreviewPaneInputs &inputs)
+{
+    if (auto *preview = qobject_cast<LayerPreviewPane *>(pane))
+        preview->setInputs(inputs.summary, inputs.revision, callbacksOf(inputs));
 }
 
 } // namespace zentile::ui

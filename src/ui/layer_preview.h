@@ -31,6 +31,7 @@ class LinkServer;
 }
 namespace zentile::state {
 class LayersController;
+class StateContainer;
 }
 
 namespace zentile::ui {
@@ -215,5 +216,12 @@ private:
     QAbstractButton *m_retry;
     GridPreview *m_grid;
 };
+
+struct PreviewPaneInputs;
+
+// The app shell's hooks (ShellViews::createPreviewPane / updatePreviewPane): a pane on the
+// container's link server and layers controller, and new inputs for an existing pane.
+QWidget *createLayerPreviewPane(state::StateContainer &state, const PreviewPaneInputs &inputs, QWidget *parent);
+void updateLayerPreviewPane(QWidget *pane, const PreviewPaneInputs &inputs);
 
 } // namespace zentile::ui

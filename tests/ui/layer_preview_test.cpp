@@ -3,6 +3,8 @@
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
 #include "state/layers_controller.h"
+#include "state/providers.h"
+#include "ui/app_shell.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void reloadOnlyOnNewIdOrCounter();
     void failureThenRetry();
     void lastOutcomeKeptDuringReload();
+    void shellHooksWithoutPhone();
 
 private:
     std::unique_ptr<ui::LayerPreviewPane> makePane();
@@ -500,6 +503,38 @@ void LayerPreviewTest::lastOutcomeKeptDuringReload()
     setInputs(*pane, summary("coding", true));
     QCOMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error);
     QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
+}
+
+void LayerPreviewTest::shellHooksWithoutPhone()
+{
+    state::StateOverrides overrides;
+    link::LinkServer::Options options;
+    options.port = 0;
+    options.address = QHostAddress(QHostAddress::LocalHost);
+    options.secretDirectory = m_dir->path();
+    overrides.linkServerOptions = options;
+    state::StateContainer container(overrides);
+
+    ui::PreviewPaneInputs inputs;
+    inputs.summary = summary("media", false);
+    inputs.onEdit = [this] { ++m_edits; };
+    QWidget host;
+    std::unique_ptr<QWidget> widget(ui::createLayerPreviewPane(container, inputs, &host));
+    auto *pane = qobject_cast<ui::LayerPreviewPane *>(widget.get());
+    QVERIFY(pane);
+    QCOMPARE(pane->parentWidget(), &host);
+    // No phone is linked to this container's server: the link failure's own text.
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error);
+    QCOMPARE(pane->errorLabel()->text(), QStringLiteral("No phone linked — scan the QR code first."));
+    QTest::mouseClick(pane->editButton(), Qt::LeftButton);
+    QCOMPARE(m_edits, 1);
+
+    inputs.revision = 1;
+    inputs.summary.displayName = QStringLiteral("Media (renamed)");
+    const quint64 request = pane->state().currentRequest();
+    ui::updateLayerPreviewPane(pane, inputs);
+    QCOMPARE(pane->state().currentRequest(), request + 1);
+    QCOMPARE(pane->titleLabel()->text(), QStringLiteral("Media (renamed)"));
 }
 
 QTEST_MAIN(LayerPreviewTest)
