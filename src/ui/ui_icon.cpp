@@ -37,8 +37,10 @@ QByteArray fontData()
 // this font only, so a code point it lacks can never be filled in by another font.
 const QRawFont &rawIconFont()
 {
-    static const QRawFont font(fontData(), kUnitsPerEm, QFont::PreferNoHinting);
-    return font;
+    // Never destroyed: a QRawFont must not outlive the application's font engines, and a
+    // static one would be torn down after them at exit.
+    static const QRawFont *font = new QRawFont(fontData(), kUnitsPerEm, QFont::PreferNoHinting);
+    return *font;
 }
 
 // Glyph index of the code point in the icon font, 0 when it has none.

@@ -53,6 +53,7 @@ void IconPickerTest::opensWithFocusedEmptySearchAndWholeCatalog()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Choose icon"));
     QCOMPARE(dialog.searchField()->placeholderText(), QStringLiteral("Search icons\u2026"));
     QTRY_VERIFY(dialog.searchField()->hasFocus());
+    QCOMPARE(dialog.searchField()->parentWidget()->size(), QSize(440, 420));
     QCOMPARE(dialog.query(), QString());
     QCOMPARE(dialog.tiles().size(), 74);
     QCOMPARE(dialog.tiles().first()->toolTip(), QStringLiteral("Play"));
