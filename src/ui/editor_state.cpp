@@ -372,7 +372,9 @@ QCoro::Task<bool> EditorState::_confirmReplace()
     if (!m_confirmer)
         co_return false;
     try {
-        co_return co_await m_confirmer(replaceDialogTexts());
+        const ReplaceDialogTexts texts = replaceDialogTexts();
+        const bool answer = co_await m_confirmer(texts);
+        co_return answer;
     } catch (const std::exception &e) {
         qCWarning(lcEditor) << "replace dialog failed:" << e.what();
         co_return false;

@@ -183,8 +183,8 @@ int clampSpan(int64_t span, int minimum)
 QCoro::Task<std::optional<int64_t>> pickIcon(QWidget *parent, std::optional<int64_t> current)
 {
     const bool fits = current && *current >= std::numeric_limits<int>::min() && *current <= std::numeric_limits<int>::max();
-    const std::optional<int> chosen =
-        co_await IconPickerDialog::choose(parent, fits ? std::optional<int>(int(*current)) : std::nullopt);
+    const std::optional<int> shown = fits ? std::optional<int>(int(*current)) : std::nullopt;
+    const std::optional<int> chosen = co_await IconPickerDialog::choose(parent, shown);
     if (!chosen)
         co_return current && !fits ? current : std::nullopt;
     co_return int64_t(*chosen);
@@ -838,7 +838,8 @@ QCoro::Task<> KeyEditorPanel::chooseIcon()
 {
     const QPointer<KeyEditorPanel> self(this);
     try {
-        const std::optional<int64_t> chosen = co_await m_iconChooser(this, m_state._icon);
+        const std::optional<int64_t> current = m_state._icon;
+        const std::optional<int64_t> chosen = co_await m_iconChooser(this, current);
         if (!self)
             co_return;
         m_state._icon = chosen;
