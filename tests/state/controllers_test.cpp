@@ -1,0 +1,196 @@
+// LinkController and LayersController against a real link server on loopback and a
+// simulated phone.
+#include "state/studio_fixture.h"
+
+#include "link/link_exception.h"
+#include "state/layers_controller.h"
+#include "state/link_controller.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zentile;
+using testing::phoneLayer;
+using testing::TestStudio;
+
+namespace {
+
+QStringList ids(const std::vector<link::LayerSummary> &layers)
+{
+    QStringList result;
+    for (const auto &layer : layers)
+        result << layer.id;
+    return result;
+}
+
+std::vector<tools::PhoneSimulator::Layer> threeLayers()
+{
+    return {phoneLayer("media", "Media", false), phoneLayer("custom_1700000000000", "Mine", true),
+            phoneLayer("editing", "Editing", true, true)};
+}
+
+QStringList commands(const tools::PhoneSimulator &phone)
+{
+    QStringList result;
+    for (const QString &line : phone.requests()) {
+        const QString cmd = QString::fromStdString(domain::parseJson(line.toStdString()).value("cmd", std::string()));
+        if (cmd != QLatin1String("ping"))
+            result << cmd;
+    }
+    return result;
+}
+
+} // namespace
+
+class ControllersTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refreshWhileUnlinkedGivesEmptyListAtOnce();
+    void linkNameFollowsTheServer_data();
+    void linkNameFollowsTheServer();
+    void refreshLoadsTheList();
+    void refreshFailureBecomesErrorState();
+    void duplicateAsCustomStoresACopy();
+    void failedDeleteLeavesTheList();
+    void setHiddenRefreshesAndSetActiveDoesNot();
+};
+
+void ControllersTest::refreshWhileUnlinkedGivesEmptyListAtOnce()
+{
+    TestStudio studio;
+    QVERIFY(studio.waitListening());
+    state::LayersController &layers = studio.state->layersProvider();
+    QVERIFY(layers.state().isLoading());
+    QSignalSpy changes(&layers, &state::LayersController::stateChanged);
+
+    auto refresh = layers.refresh();
+    // Completed without waiting for anything: no request was made.
+    QVERIFY(refresh.isReady());
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(layers.state().hasData());
+    QVERIFY(layers.layers().has_value());
+    QVERIFY(layers.layers()->empty());
+}
+
+void ControllersTest::linkNameFollowsTheServer_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("device name from the hello") << QStringLiteral("Pixel 8") << QStringLiteral("Pixel 8");
+    QTest::newRow("no device name: the phone's address") << QString() << QStringLiteral("127.0.0.1");
+}
+
+void ControllersTest::linkNameFollowsTheServer()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, expected);
+    TestStudio studio;
+    state::LinkController &link = studio.state->connectionProvider();
+    QCOMPARE(link.linkName(), std::nullopt);
+    QSignalSpy changes(&link, &state::LinkController::linkNameChanged);
+
+    auto phone = studio.linkPhone(device);
+    QVERIFY(phone);
+    QTRY_COMPARE(link.linkName(), std::optional<QString>(expected));
+    QCOMPARE(changes.count(), 1);
+
+    phone->unlink();
+    QTRY_COMPARE(link.linkName(), std::nullopt);
+    QCOMPARE(changes.count(), 2);
+}
+
+void ControllersTest::refreshLoadsTheList()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
+    QVERIFY(phone);
+    state::LayersController &layers = studio.state->layersProvider();
+    std::vector<state::LayersState::Status> seen;
+    connect(&layers, &state::LayersController::stateChanged, this,
+            [&] { seen.push_back(layers.state().status); });
+
+    testing::await(layers.refresh());
+    QCOMPARE(seen, (std::vector{state::LayersState::Status::Loading, state::LayersState::Status::Data}));
+    QCOMPARE(ids(*layers.layers()), (QStringList{"media", "custom_1700000000000", "editing"}));
+    QCOMPARE(layers.state().layers.at(2).hidden, true);
+    QCOMPARE(commands(*phone), QStringList{"listLayers"});
+}
+
+void ControllersTest::refreshFailureBecomesErrorState()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone();
+    QVERIFY(phone);
+    state::LayersController &layers = studio.state->layersProvider();
+    phone->failNextReply(QStringLiteral("storage_full"));
+
+    testing::await(layers.refresh()); // never throws
+    QVERIFY(layers.state().hasError());
+    QCOMPARE(layers.state().errorText, QStringLiteral("Studio error: storage_full"));
+    QVERIFY(!layers.layers().has_value());
+}
+
+void ControllersTest::duplicateAsCustomStoresACopy()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
+    QVERIFY(phone);
+    state::LayersController &layers = studio.state->layersProvider();
+
+    const QString newId = testing::await(layers.duplicateAsCustom(QStringLiteral("media")));
+    QVERIFY2(newId.startsWith(QLatin1String("custom_")), qPrintable(newId));
+    QVERIFY(newId.mid(7).toLongLong() > 0);
+
+    QVERIFY(layers.state().hasData());
+    const auto &list = layers.state().layers;
+    const auto copy = std::find_if(list.begin(), list.end(), [&](const auto &l) { return l.id == newId; });
+    QVERIFY(copy != list.end());
+    QCOMPARE(copy->displayName, QStringLiteral("Media Copy"));
+    QVERIFY(copy->custom);
+    // The source is unchanged, and the copy is not made active.
+    QCOMPARE(phone->layer(QStringLiteral("media"))->definition.displayName, std::string("Media"));
+    QCOMPARE(phone->layer(newId)->definition.columns, 2);
+    QCOMPARE(commands(*phone), (QStringList{"getLayer", "putLayer", "listLayers"}));
+}
+
+void ControllersTest::failedDeleteLeavesTheList()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
+    QVERIFY(phone);
+    state::LayersController &layers = studio.state->layersProvider();
+    testing::await(layers.refresh());
+    const QStringList before = ids(*layers.layers());
+    QSignalSpy changes(&layers, &state::LayersController::stateChanged);
+
+    phone->failNextReply(QStringLiteral("locked"));
+    QString code;
+    try {
+        testing::await(layers.deleteLayer(QStringLiteral("custom_1700000000000")));
+    } catch (const link::LinkException &e) {
+        code = e.code();
+    }
+    QCOMPARE(code, QStringLiteral("locked"));
+    QCOMPARE(changes.count(), 0); // no loading state in between
+    QCOMPARE(ids(*layers.layers()), before);
+}
+
+void ControllersTest::setHiddenRefreshesAndSetActiveDoesNot()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
+    QVERIFY(phone);
+    state::LayersController &layers = studio.state->layersProvider();
+
+    testing::await(layers.setHidden(QStringLiteral("media"), true));
+    QVERIFY(layers.state().layers.at(0).hidden);
+    testing::await(layers.setActive(QStringLiteral("editing")));
+    QCOMPARE(phone->activeLayerId(), QStringLiteral("editing"));
+    QCOMPARE(commands(*phone), (QStringList{"setLayerHidden", "listLayers", "setActiveLayer"}));
+}
+
+QTEST_GUILESS_MAIN(ControllersTest)
+#include "controllers_test.moc"
