@@ -105,7 +105,14 @@ QCoro::Task<> LinkServer::stop()
 {
     const QPointer self(this);
     co_await _dropLink();
-    if (!self || !_listener)
+    if (!self)
+        co_return;
+    // Connections still in their hello go too: nothing may link to a stopped server.
+    for (LineChannel *channel : findChildren<LineChannel *>(Qt::FindDirectChildrenOnly)) {
+        channel->close();
+        channel->deleteLater();
+    }
+    if (!_listener)
         co_return;
     _listener->close();
     delete std::exchange(_listener, nullptr);
@@ -203,6 +210,9 @@ QCoro::Task<> LinkServer::_onConnection(QTcpSocket *connection)
         connect(channel, &LineChannel::lineReceived, channel, [hello](const QByteArray &line) { hello->complete(line); });
     const QMetaObject::Connection onEnd = connect(channel, &LineChannel::ended, channel, [hello, c = channel.data()] {
         hello->fail(std::make_exception_ptr(HelloFailed("connection ended before the hello: " + c->endReason().toStdString())));
+    });
+    connect(channel, &QObject::destroyed, this, [hello] {
+        hello->fail(std::make_exception_ptr(HelloFailed("connection closed before the hello")));
     });
 
     const bool endsALink = isLinked();

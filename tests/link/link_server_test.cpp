@@ -66,6 +66,7 @@ private Q_SLOTS:
     void commands();
     void notLinked();
     void stopDropsLinkSilently();
+    void stopClosesConnectionsInHello();
 
 private:
     void startServer(LinkServer::Options options);
@@ -229,7 +230,9 @@ void LinkServerTest::hello()
     QFETCH(bool, linked);
     QFETCH(QString, device);
 
-    startServer();
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.helloTimeout = 60s; // a refused hello must be closed for its own reason
+    startServer(options);
     RawPhone *phone = connectPhone();
     QVERIFY(phone);
     phone->send(QByteArray(bytes).replace("%SECRET%", secretOf(*m_server).toUtf8()));
@@ -666,6 +669,21 @@ void LinkServerTest::stopDropsLinkSilently()
     QVERIFY(!m_server->isLinked());
     QCOMPARE(m_server->serverPort(), quint16(0));
     QCOMPARE(announced(), (QList<bool>{false, true}));
+}
+
+void LinkServerTest::stopClosesConnectionsInHello()
+{
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.helloTimeout = 60s; // the stop, not the hello timeout, must close it
+    startServer(options);
+    RawPhone *greeting = connectPhone();
+    QVERIFY(greeting);
+    QTRY_COMPARE(m_server->findChildren<QTcpSocket *>().size(), 1);
+    const auto stopped = track(m_server->stop());
+    QTRY_VERIFY(stopped->finished);
+    QTRY_VERIFY(greeting->isClosed());
+    QVERIFY(!m_server->isLinked());
+    QCOMPARE(announced(), QList<bool>{false});
 }
 
 QTEST_GUILESS_MAIN(LinkServerTest)
