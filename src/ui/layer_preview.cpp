@@ -360,14 +360,14 @@ void LayerPreviewPane::_rebuildHeader()
     qDeleteAll(m_actionButtons);
     m_actionButtons.clear();
     auto *row = static_cast<QHBoxLayout *>(m_actionsBox->layout());
-    for (const PreviewActionButton &spec : LayerPreviewState::actionButtons(summary)) {
-        auto *button = Theme::makeButton(ButtonKind::Outlined, spec.label, spec.icon, m_actionsBox);
-        if (spec.destructive)
+    for (const PreviewActionButton &entry : LayerPreviewState::actionButtons(summary)) {
+        auto *button = Theme::makeButton(ButtonKind::Outlined, entry.label, entry.icon, m_actionsBox);
+        if (entry.destructive)
             Theme::setDestructive(button, true);
         button->setIconSize(QSize(16, 16));
-        Theme::setTooltip(button, spec.tooltip);
-        button->setProperty("previewAction", int(spec.action));
-        connect(button, &QPushButton::clicked, this, [this, action = spec.action] { _runAction(action); });
+        Theme::setTooltip(button, entry.tooltip);
+        button->setProperty("previewAction", int(entry.action));
+        connect(button, &QPushButton::clicked, this, [this, action = entry.action] { _runAction(action); });
         row->addWidget(button);
         m_actionButtons.append(button);
     }
@@ -387,7 +387,8 @@ QCoro::Task<> LayerPreviewPane::_fetch(QPointer<LayerPreviewPane> self, link::Li
     std::optional<domain::LayerDefinition> layer;
     QString errorText;
     try {
-        layer = co_await server->getLayer(id);
+        domain::LayerDefinition fetched = co_await server->getLayer(id);
+        layer = std::move(fetched);
     } catch (...) {
         errorText = state::failureText(std::current_exception());
     }

@@ -213,10 +213,10 @@ void LayerPreviewTest::classification()
     QFETCH(QList<bool>, destructive);
 
     QCOMPARE(ui::LayerPreviewState::subtitle(layerSummary), subtitle);
-    QList<int> specIcons;
-    for (const ui::PreviewActionButton &spec : ui::LayerPreviewState::actionButtons(layerSummary))
-        specIcons << spec.icon;
-    QCOMPARE(specIcons, icons);
+    QList<int> buttonIcons;
+    for (const ui::PreviewActionButton &entry : ui::LayerPreviewState::actionButtons(layerSummary))
+        buttonIcons << entry.icon;
+    QCOMPARE(buttonIcons, icons);
 
     auto pane = makePane();
     setInputs(*pane, layerSummary);
