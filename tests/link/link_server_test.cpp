@@ -57,6 +57,7 @@ private Q_SLOTS:
     void timeoutAndLateReply();
     void waitInChainDoesNotCount();
     void lineWithoutRequestIsIgnored();
+    void phoneThatStopsReadingTimesOut();
     void heartbeat_data();
     void heartbeat();
     void dropLink();
@@ -461,6 +462,26 @@ void LinkServerTest::lineWithoutRequestIsIgnored()
     phone->send("{\"ok\":true}\n");
     QTRY_VERIFY(call->finished);
     QCOMPARE(call->result, QStringLiteral("ok"));
+}
+
+void LinkServerTest::phoneThatStopsReadingTimesOut()
+{
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.replyTimeout = 300ms;
+    startServer(options);
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    phone->stopReading();
+    // Far more than the system buffers between the two ends take in.
+    domain::LayerDefinition huge = domain::LayerDefinition::fromJsonText(kLayerDocument.toStdString());
+    huge.displayName = std::string(24 * 1024 * 1024, 'x');
+    const auto call = track(m_server->putLayer(huge));
+    QTRY_VERIFY(call->finished);
+    QCOMPARE(call->result, QStringLiteral("link:timeout"));
+    // It was the write that gave up, not the wait for the reply.
+    const QList<QTcpSocket *> sockets = m_server->findChildren<QTcpSocket *>();
+    QCOMPARE(sockets.size(), 1);
+    QVERIFY(sockets.first()->bytesToWrite() > 0);
 }
 
 void LinkServerTest::heartbeat_data()

@@ -10,6 +10,8 @@ RawPhone::RawPhone(QObject *parent)
     : QObject(parent)
 {
     connect(&m_socket, &QIODevice::readyRead, this, [this] {
+        if (!m_reading)
+            return;
         m_buffer += m_socket.readAll();
         qsizetype end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
@@ -29,6 +31,12 @@ RawPhone::RawPhone(QObject *parent)
 void RawPhone::connectTo(quint16 port)
 {
     m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+void RawPhone::stopReading()
+{
+    m_reading = false;
+    m_socket.setReadBufferSize(1); // Qt then leaves the bytes in the system's buffers
 }
 
 void RawPhone::send(const QByteArray &bytes)

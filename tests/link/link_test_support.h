@@ -33,6 +33,9 @@ public:
     void send(const QByteArray &bytes);
     void close() { m_socket.disconnectFromHost(); }
 
+    // Stops taking bytes from the connection, like a phone that hangs.
+    void stopReading();
+
     // Answers every line received from now on with this line (LF-terminated).
     void setAutoReply(std::optional<QByteArray> line) { m_autoReply = std::move(line); }
 
@@ -46,6 +49,7 @@ private:
     QByteArray m_buffer;
     QList<QByteArray> m_lines;
     bool m_closed = false;
+    bool m_reading = true;
     std::optional<QByteArray> m_autoReply;
 };
 
