@@ -352,13 +352,30 @@ QCoro::Task<Json> LinkServer::_rawCallStep(const Json &request)
     _pending.push_back(waiter);
     const auto forget = [this, &waiter] { std::erase(_pending, waiter); };
 
+    const QPointer<LineChannel> channel = _socket;
+    bool stuck = false;
     try {
-        co_await writeAndFlush(_socket->socket(), line, _options.replyTimeout);
+        co_await writeAndFlush(channel->socket(), line, _options.replyTimeout);
+    } catch (const LinkException &) {
+        stuck = true; // the phone stopped taking bytes
     } catch (...) {
         // Left in the queue, the waiter would take the next request's reply.
         if (self)
             forget();
         throw;
+    }
+    if (stuck) {
+        if (self) {
+            forget();
+            // Part of the request may still go out later, after which no reply could be
+            // matched to its request any more: this link is over.
+            if (channel && _socket == channel) {
+                qCInfo(lcLink) << "link ended: the phone stopped reading";
+                _dropLinkNow();
+                _announce(false);
+            }
+        }
+        throw LinkException(QStringLiteral("timeout"));
     }
     if (!self)
         throw LinkException(QStringLiteral("not_linked"));

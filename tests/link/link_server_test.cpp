@@ -57,7 +57,7 @@ private Q_SLOTS:
     void timeoutAndLateReply();
     void waitInChainDoesNotCount();
     void lineWithoutRequestIsIgnored();
-    void phoneThatStopsReadingTimesOut();
+    void phoneThatStopsReadingEndsTheLink();
     void heartbeat_data();
     void heartbeat();
     void dropLink();
@@ -464,7 +464,7 @@ void LinkServerTest::lineWithoutRequestIsIgnored()
     QCOMPARE(call->result, QStringLiteral("ok"));
 }
 
-void LinkServerTest::phoneThatStopsReadingTimesOut()
+void LinkServerTest::phoneThatStopsReadingEndsTheLink()
 {
     LinkServer::Options options = testOptions(m_dir->path());
     options.replyTimeout = 300ms;
@@ -478,10 +478,9 @@ void LinkServerTest::phoneThatStopsReadingTimesOut()
     const auto call = track(m_server->putLayer(huge));
     QTRY_VERIFY(call->finished);
     QCOMPARE(call->result, QStringLiteral("link:timeout"));
-    // It was the write that gave up, not the wait for the reply.
-    const QList<QTcpSocket *> sockets = m_server->findChildren<QTcpSocket *>();
-    QCOMPARE(sockets.size(), 1);
-    QVERIFY(sockets.first()->bytesToWrite() > 0);
+    // A request stuck half-written leaves no way to match replies: the link ends.
+    QVERIFY(!m_server->isLinked());
+    QCOMPARE(announced(), (QList<bool>{false, true, false}));
 }
 
 void LinkServerTest::heartbeat_data()
