@@ -61,10 +61,12 @@ public:
     ~LinkServer() override;
 
     // Chooses the LAN address, loads or creates the secret, binds the listener and
-    // announces isLinked(). Does nothing when already listening. Throws std::runtime_error
-    // when the port cannot be bound.
+    // announces isLinked(). Does nothing when already listening; not to be called again
+    // while a call is still running. Fails with std::runtime_error when the port cannot be
+    // bound.
     QCoro::Task<> start();
-    // Drops the link (without announcing) and closes the listener.
+    // Drops the link (without announcing), closes connections still in their hello and
+    // the listener.
     QCoro::Task<> stop();
     // The user's unlink: tells the phone, drops the link, announces false (always).
     QCoro::Task<> dropLink();
@@ -84,8 +86,10 @@ public:
     quint16 serverPort() const;
 
     // Layer commands. Each goes through the one request chain: one request in flight, 5 s
-    // per reply. They fail with LinkException ("not_linked", "timeout" or the phone's
-    // error code) or, for a reply of the wrong shape, with domain::FormatError.
+    // per reply counted from the write. They fail with LinkException ("not_linked",
+    // "timeout" or the phone's error code) or, for a reply of the wrong shape, with
+    // domain::FormatError; none of these ends the link, except a request that the phone
+    // stops taking in (nothing written for 5 s), which fails with "timeout" and ends it.
     QCoro::Task<std::vector<LayerSummary>> listLayers();
     QCoro::Task<domain::LayerDefinition> getLayer(const QString &id);
     QCoro::Task<> putLayer(const domain::LayerDefinition &definition);
