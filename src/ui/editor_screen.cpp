@@ -17,7 +17,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
 
 #include <algorithm>
 
@@ -64,8 +64,7 @@ private:
     EditorCanvas *m_canvas;
 };
 
-// "Replace … on phone?": answers through finished(Accepted) only for "Replace". A dialog
-// destroyed while open (its screen went away) answers no.
+// "Replace … on phone?": finished(Accepted) only for "Replace".
 class ReplaceDialog : public QDialog
 {
 public:
@@ -97,16 +96,46 @@ public:
         buttons->addWidget(cancel);
         buttons->addWidget(replace);
         column->addLayout(buttons);
-        connect(this, &QDialog::finished, this, [this] { m_answered = true; });
     }
-    ~ReplaceDialog() override
+};
+
+// Awaits a dialog's result. Resumes at once from the finished signal (a queued resume
+// would be lost when a dialog that deletes itself on close is gone first); a dialog
+// destroyed before it answers gives Rejected.
+class DialogAnswer
+{
+public:
+    explicit DialogAnswer(QDialog *dialog)
+        : m_dialog(dialog)
     {
-        if (!m_answered)
-            Q_EMIT finished(QDialog::Rejected);
     }
 
+    bool await_ready() const noexcept { return !m_dialog; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_finished = QObject::connect(m_dialog, &QDialog::finished, [this, waiting](int result) {
+            m_result = result;
+            disconnect();
+            waiting.resume();
+        });
+        m_destroyed = QObject::connect(m_dialog, &QObject::destroyed, [this, waiting] {
+            disconnect();
+            waiting.resume();
+        });
+    }
+    int await_resume() const noexcept { return m_result; }
+
 private:
-    bool m_answered = false;
+    void disconnect()
+    {
+        QObject::disconnect(m_finished);
+        QObject::disconnect(m_destroyed);
+    }
+
+    QPointer<QDialog> m_dialog;
+    int m_result = QDialog::Rejected;
+    QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_destroyed;
 };
 
 } // namespace
@@ -271,7 +300,8 @@ QCoro::Task<bool> EditorScreen::confirmReplace(ReplaceDialogTexts texts)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
     dialog->open();
-    const int result = co_await qCoro(static_cast<QDialog *>(dialog), &QDialog::finished);
+    DialogAnswer answer(dialog);
+    const int result = co_await answer;
     co_return result == QDialog::Accepted;
 }
 
