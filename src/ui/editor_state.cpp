@@ -14,9 +14,9 @@
 
 namespace zentile::ui {
 
-Q_LOGGING_CATEGORY(lcEditor, "zentile.ui.editor")
-
 namespace {
+
+Q_LOGGING_CATEGORY(lcEditor, "zentile.ui")
 
 using domain::LayerWidgetType;
 using domain::SmartKey;

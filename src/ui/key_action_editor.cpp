@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +35,10 @@ namespace zentile::ui {
 using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
+
+namespace {
+Q_LOGGING_CATEGORY(lcKeyPanel, "zentile.ui")
+}
 
 // ---- Key names, numbers and modifiers ----
 
@@ -845,7 +850,7 @@ QCoro::Task<> KeyEditorPanel::chooseIcon()
         m_state._icon = chosen;
         refresh();
     } catch (const std::exception &e) {
-        qWarning("[Zentile Studio] icon picker failed: %s", e.what());
+        qCWarning(lcKeyPanel) << "[Zentile Studio] icon picker failed:" << e.what();
     }
 }
 
