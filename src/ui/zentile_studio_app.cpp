@@ -2,6 +2,9 @@
 
 #include "state/providers.h"
 #include "state/unawaited.h"
+#include "ui/editor_screen.h"
+#include "ui/key_action_editor.h" // completes the editor's panel pointer
+#include "ui/layer_preview.h"
 #include "ui/theme.h"
 
 #include <QTimer>
@@ -43,7 +46,23 @@ ZentileStudioApp::ZentileStudioApp(state::StateContainer &state, ShellViews view
 
 ShellViews ZentileStudioApp::defaultShellViews()
 {
-    return ShellViews::placeholders();
+    ShellViews views;
+    views.createPreviewPane = [](state::StateContainer &state, const PreviewPaneInputs &inputs, QWidget *parent) {
+        auto *pane = new LayerPreviewPane(state.linkServerProvider(), state.layersProvider(), parent);
+        pane->setInputs(inputs.summary, inputs.revision, {inputs.onEdit, inputs.onChanged, inputs.onDeleted});
+        return pane;
+    };
+    views.updatePreviewPane = [](QWidget *widget, const PreviewPaneInputs &inputs) {
+        if (auto *pane = qobject_cast<LayerPreviewPane *>(widget))
+            pane->setInputs(inputs.summary, inputs.revision, {inputs.onEdit, inputs.onChanged, inputs.onDeleted});
+    };
+    views.createEditorPage = [](state::StateContainer &state, std::optional<domain::LayerDefinition> layer,
+                                std::function<void()> close, QWidget *parent) {
+        auto *editor = new EditorScreen(state.linkServerProvider(), std::move(layer), parent);
+        QObject::connect(editor, &EditorScreen::closed, editor, [close = std::move(close)](bool) { close(); });
+        return editor;
+    };
+    return views;
 }
 
 } // namespace zentile::ui
