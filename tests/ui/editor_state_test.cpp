@@ -58,10 +58,10 @@ SmartKeyPtr makeFiller()
 
 // Keys from a compact text: "·" a blank filler, "·k" a filler look-alike with a keystroke,
 // "K@1,0" a key fixed at (1, 0), "K" a floating key.
-std::vector<SmartKeyPtr> keysFrom(const QString &spec)
+std::vector<SmartKeyPtr> keysFrom(const QString &layout)
 {
     std::vector<SmartKeyPtr> keys;
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (item == QStringLiteral("\u00B7")) {
             keys.push_back(makeFiller());
         } else if (item == QStringLiteral("\u00B7k")) {
