@@ -103,9 +103,11 @@ std::optional<GridCell> EditorState::_cellAt(QPointF position) const
     const qreal y = position.y() - canvas->top();
     if (x < 0 || y < 0 || x >= canvas->width() || y >= canvas->height())
         return std::nullopt;
-    // std::round rounds halves away from zero: the nearest grid corner to the position.
-    const int column = int(std::round(x / (canvas->width() / _cols)));
-    const int row = int(std::round(y / (canvas->height() / _rows)));
+    // The nearest grid corner, halves rounded away from zero (std::round). x * cols / W
+    // rather than x / (W / cols): a cell width that is no exact binary fraction would turn
+    // a corner lying exactly half-way into 3.4999… and round it the wrong way.
+    const int column = int(std::round(x * _cols / canvas->width()));
+    const int row = int(std::round(y * _rows / canvas->height()));
     return GridCell{std::clamp(column, 0, _cols - 1), std::clamp(row, 0, _rows - 1)};
 }
 
@@ -410,7 +412,7 @@ QCoro::Task<> EditorState::_save()
     if (failure.isEmpty()) {
         Q_EMIT pushed();
     } else {
-        qCWarning(lcEditor) << "[Zentile Studio] push of" << QString::fromStdString(id) << "failed:" << failure;
+        qCWarning(lcEditor).noquote() << "[Zentile Studio] push of" << QString::fromStdString(id) << "failed:" << failure;
         Q_EMIT pushFailed(failure);
     }
     if (self)

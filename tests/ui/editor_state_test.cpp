@@ -187,24 +187,32 @@ private Q_SLOTS:
 
     void cellAt_data()
     {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<qreal>("canvasWidth");
         QTest::addColumn<QPointF>("position");
         QTest::addColumn<int>("column"); // -1: no cell
         QTest::addColumn<int>("row");
-        QTest::newRow("1.5 cells rounds away from zero") << cellPoint(1.5, 0) << 2 << 0;
-        QTest::newRow("1.49 cells rounds down") << cellPoint(1.49, 2.2) << 1 << 2;
-        QTest::newRow("origin") << cellPoint(0, 0) << 0 << 0;
-        QTest::newRow("near the right edge is clamped") << cellPoint(3.9, 3.9) << 3 << 3;
-        QTest::newRow("left of the canvas") << cellPoint(-0.01, 1) << -1 << -1;
-        QTest::newRow("above the canvas") << cellPoint(1, -0.01) << -1 << -1;
-        QTest::newRow("right edge excluded") << cellPoint(4, 1) << -1 << -1;
-        QTest::newRow("bottom edge excluded") << cellPoint(1, 4) << -1 << -1;
+        QTest::newRow("1.5 cells rounds away from zero") << 4 << 400.0 << cellPoint(1.5, 0) << 2 << 0;
+        QTest::newRow("1.49 cells rounds down") << 4 << 400.0 << cellPoint(1.49, 2.2) << 1 << 2;
+        QTest::newRow("origin") << 4 << 400.0 << cellPoint(0, 0) << 0 << 0;
+        QTest::newRow("near the right edge is clamped") << 4 << 400.0 << cellPoint(3.9, 3.9) << 3 << 3;
+        QTest::newRow("left of the canvas") << 4 << 400.0 << cellPoint(-0.01, 1) << -1 << -1;
+        QTest::newRow("above the canvas") << 4 << 400.0 << cellPoint(1, -0.01) << -1 << -1;
+        QTest::newRow("right edge excluded") << 4 << 400.0 << cellPoint(4, 1) << -1 << -1;
+        QTest::newRow("bottom edge excluded") << 4 << 400.0 << cellPoint(1, 4) << -1 << -1;
+        // 116 / 7 units per cell is no exact binary fraction; 58 units is exactly 3.5 cells.
+        QTest::newRow("half-way corner on an uneven cell width") << 7 << 116.0 << kOrigin + QPointF(58, 0) << 4 << 0;
     }
     void cellAt()
     {
+        QFETCH(int, cols);
+        QFETCH(qreal, canvasWidth);
         QFETCH(QPointF, position);
         QFETCH(int, column);
         QFETCH(int, row);
-        const auto state = makeState(std::nullopt);
+        const auto state = makeState(layerOf(cols, 4, {}));
+        state->setCanvasHandle(
+            [canvasWidth] { return std::optional<QRectF>(QRectF(kOrigin, QSizeF(canvasWidth, 4 * kCellHeight))); });
         const std::optional<ui::GridCell> cell = state->_cellAt(position);
         if (column < 0) {
             QVERIFY(!cell);
