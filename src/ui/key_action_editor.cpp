@@ -1,6 +1,7 @@
 #include "ui/key_action_editor.h"
 
 #include "domain/layers/key_catalog.h"
+#include "ui/editor_palette.h"
 #include "ui/icon_library.h"
 #include "ui/theme.h"
 #include "ui/ui_icon.h"
@@ -137,8 +138,9 @@ QLabel *fieldCaption(const QString &text, QWidget *parent)
     return Theme::makeLabel(text, TextStyle::BodySmall, Theme::white(0.6), parent);
 }
 
-// `_subHeader`: a small heading in capitals.
-QLabel *_subHeader(const QString &text, QWidget *parent = nullptr)
+} // namespace
+
+QLabel *_subHeader(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text.toUpper(), parent);
     QFont font = Theme::font(TextStyle::LabelSmall);
@@ -151,6 +153,8 @@ QLabel *_subHeader(const QString &text, QWidget *parent = nullptr)
     label->setContentsMargins(0, 4, 0, 2);
     return label;
 }
+
+namespace {
 
 QString widgetTypeText(LayerWidgetType type)
 {
@@ -534,15 +538,8 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
 
     auto *title = new QHBoxLayout;
     title->setContentsMargins(16, 12, 8, 4);
-    auto *caption = new QLabel(QStringLiteral("WIDGET"), this);
-    QFont captionFont = Theme::font(TextStyle::LabelSmall);
-    captionFont.setPixelSize(11);
-    captionFont.setWeight(QFont::DemiBold);
-    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    caption->setFont(captionFont);
-    QPalette captionPalette = caption->palette();
-    captionPalette.setColor(QPalette::WindowText, Theme::white(0.45));
-    caption->setPalette(captionPalette);
+    QLabel *caption = _sectionHeader(QStringLiteral("Widget"), this);
+    caption->setContentsMargins(0, 0, 0, 0); // shares its row with the close button
     title->addWidget(caption);
     title->addStretch();
     auto *close = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Close (deselect)"), icons::kClose, this);

@@ -53,6 +53,9 @@ QStringList keyDropdownEntries(const QString &current);
 QString limitTextEdit(const QString &before, const QString &after, int limit);
 int characterCount(const QString &text);
 
+// `_subHeader`: a small heading that shows `text` in capitals, dim, with a little space below.
+QLabel *_subHeader(const QString &text, QWidget *parent = nullptr);
+
 // Decimal digits with an optional sign, blanks around them ignored; nothing for other text.
 std::optional<int64_t> readInteger(const QString &text);
 

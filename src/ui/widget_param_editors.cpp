@@ -236,15 +236,7 @@ QWidget *WidgetParamEditor::buildSlider()
     addTextField(page, QStringLiteral("Pixels per step"), QStringLiteral("24"), &WidgetParamFields::_stepPx, false);
     auto *column = static_cast<QVBoxLayout *>(page->layout());
     column->addSpacing(8);
-    auto *heading = new QLabel(QStringLiteral("MODIFIERS"), page);
-    QFont font = Theme::font(TextStyle::LabelSmall);
-    font.setPixelSize(10);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    QPalette palette = heading->palette();
-    palette.setColor(QPalette::WindowText, Theme::white(0.45));
-    heading->setPalette(palette);
-    column->addWidget(heading);
+    column->addWidget(_subHeader(QStringLiteral("Modifiers"), page));
     m_sliderChips = new ModifierChips(m_fields._sliderModifiers,
                                       [this](int64_t modifiers) {
                                           m_fields._sliderModifiers = modifiers;
