@@ -319,15 +319,13 @@ QCoro::Task<> KeyInjectorService::_applyReport(Work &work, int modifiers, Usages
         if (contains(wanted, element))
             continue;
         std::erase(work.held, element);
-        co_await _safeCall(work, method::keyUp,
-keyArguments(element));
+        co_await _safeCall(work, method::keyUp, keyArguments(element));
     }
     for (const quint32 element : wanted) {
         if (contains(work.held, element))
             continue;
         work.held.push_back(element);
-        co_await _safeCall(work, method::keyDown,
-keyArguments(element));
+        co_await _safeCall(work, method::keyDown, keyArguments(element));
     }
 }
 
@@ -354,8 +352,7 @@ QCoro::Task<> KeyInjectorService::_releaseAll(Work &work)
     const std::vector<quint32> snapshot = work.held;
     for (const quint32 element : snapshot) {
         std::erase(work.held, element);
-        co_await _safeCall(work, method::keyUp,
-keyArguments(element));
+        co_await _safeCall(work, method::keyUp, keyArguments(element));
     }
     if (work.heldConsumer) {
         const int usage = *work.heldConsumer;

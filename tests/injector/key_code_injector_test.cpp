@@ -1,4 +1,5 @@
 #include "injector/key_code_injector.h"
+#include "task_runner.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -29,15 +30,6 @@ protected:
     void flush() override { events << QStringLiteral("flush"); }
 };
 
-QCoro::Task<> catching(QCoro::Task<> task, bool *failed)
-{
-    try {
-        co_await task;
-    } catch (const NativeCallError &) {
-        *failed = true;
-    }
-}
-
 // "kd 4 2" keyDown, "ku 4 2" keyUp, "cd 233" / "cu 233" consumer, "mm 1 -1" move, "mb 3 1" button.
 // A call that fails leaves "failed" in the event list.
 void runScript(RecordingKeyCodeInjector &injector, const QStringList &script)
@@ -52,9 +44,7 @@ void runScript(RecordingKeyCodeInjector &injector, const QStringList &script)
             : parts[0] == "cu"                ? injector.consumerUp(a)
             : parts[0] == "mm"                ? injector.mouseMove(a, b)
                                               : injector.mouseButton(a, b != 0);
-        bool failed = false;
-        QCoro::waitFor(catching(std::move(task), &failed));
-        if (failed)
+        if (!testing::failureOf<NativeCallError>(std::move(task)).isEmpty())
             injector.events << QStringLiteral("failed");
     }
 }

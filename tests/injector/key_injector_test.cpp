@@ -1,5 +1,6 @@
 #include "fake_native_injector.h"
 #include "injector/key_injector.h"
+#include "task_runner.h"
 
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
@@ -12,25 +13,9 @@ using namespace zentile;
 using namespace zentile::injector;
 using testing::FakeInjectorState;
 using testing::FakeNativeInjector;
+using testing::runTask;
 
 namespace {
-
-QCoro::Task<> catching(QCoro::Task<> task, std::exception_ptr *error)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
-
-// Runs a task to completion on a nested loop; returns what it threw, if anything.
-std::exception_ptr run(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor(catching(std::move(task), &error));
-    return error;
-}
 
 const QByteArray kPong(KeyInjectorService::_pong.data(), qsizetype(KeyInjectorService::_pong.size()));
 
@@ -111,7 +96,7 @@ void KeyInjectorServiceTest::makeService(bool acceptLoopbackSender)
                                                      KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
     if (acceptLoopbackSender)
         m_service->setSenderCheck(acceptLoopback);
-    QVERIFY(!run(m_service->start()));
+    QVERIFY(!runTask(m_service->start()));
     QVERIFY(m_service->isListening());
     QVERIFY(m_service->localPort() != 0);
 }
@@ -216,13 +201,13 @@ void KeyInjectorServiceTest::stopReleasesInPressOrder()
     send(QByteArray::fromHex("03E900"));
     QVERIFY(sync());
 
-    QVERIFY(!run(m_service->stop()));
+    QVERIFY(!runTask(m_service->stop()));
     QVERIFY(!m_service->isListening());
     QCOMPARE(m_state->calls,
              (QStringList{"keyDown 5 0", "keyDown 4 0", "consumerDown 233", "keyUp 5 0", "keyUp 4 0", "consumerUp 233"}));
 
     const QStringList afterFirstStop = m_state->calls;
-    QVERIFY(!run(m_service->stop()));
+    QVERIFY(!runTask(m_service->stop()));
     QCOMPARE(m_state->calls, afterFirstStop);
 }
 
@@ -230,7 +215,7 @@ void KeyInjectorServiceTest::startOnListeningReceiverReleasesAndRebinds()
 {
     send(QByteArray::fromHex("010000040000000000"));
     QVERIFY(sync());
-    QVERIFY(!run(m_service->start()));
+    QVERIFY(!runTask(m_service->start()));
     QVERIFY(m_service->isListening());
     QCOMPARE(m_state->calls, (QStringList{"keyDown 4 0", "keyUp 4 0"}));
 
@@ -362,7 +347,7 @@ void KeyInjectorServiceTest::bindFailureLeavesReceiverStopped()
                                KeyInjectorService::Options{blocker.localPort(), QHostAddress(QHostAddress::LocalHost)});
 
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[Zentile Studio\\] receiver cannot listen on UDP \\d+: .+"));
-    const std::exception_ptr error = run(service.start());
+    const std::exception_ptr error = runTask(service.start());
     QVERIFY(error);
     try {
         std::rethrow_exception(error);

@@ -1,6 +1,7 @@
 #include "fake_native_injector.h"
 #include "injector/native_injector.h"
 #include "injector/unavailable_injector.h"
+#include "task_runner.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -12,21 +13,10 @@ using testing::FakeNativeInjector;
 
 namespace {
 
-QCoro::Task<> catching(QCoro::Task<> task, QString *error)
-{
-    try {
-        co_await task;
-    } catch (const NativeCallError &e) {
-        *error = QString::fromUtf8(e.what());
-    }
-}
-
 // Runs one channel call; returns the failure text, empty on success.
 QString call(NativeInjector &injector, const QString &method, const NativeArguments &arguments)
 {
-    QString error;
-    QCoro::waitFor(catching(injector.invoke(method, arguments), &error));
-    return error;
+    return testing::failureOf<NativeCallError>(injector.invoke(method, arguments));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "injector/native_injector_factory.h"
 #include "injector/uinput_injector.h"
+#include "task_runner.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -18,20 +19,10 @@ bool uinputWritable()
     return ::access(UinputInjector::kDevicePath, W_OK) == 0;
 }
 
-QCoro::Task<> catching(QCoro::Task<> task, QString *error)
-{
-    try {
-        co_await task;
-    } catch (const std::exception &e) {
-        *error = QString::fromUtf8(e.what());
-    }
-}
-
+// Runs one call; returns the failure text, empty on success.
 QString run(QCoro::Task<> task)
 {
-    QString error;
-    QCoro::waitFor(catching(std::move(task), &error));
-    return error;
+    return injector::testing::failureOf(std::move(task));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "injector/native_injector_factory.h"
 #include "injector/xtest_injector.h"
+#include "task_runner.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -28,21 +29,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
 };
 
-QCoro::Task<> catching(QCoro::Task<> task, QString *error)
-{
-    try {
-        co_await task;
-    } catch (const std::exception &e) {
-        *error = QString::fromUtf8(e.what());
-    }
-}
-
 // Runs one call on the real display; returns the failure text, empty on success.
 QString run(QCoro::Task<> task)
 {
-    QString error;
-    QCoro::waitFor(catching(std::move(task), &error));
-    return error;
+    return injector::testing::failureOf(std::move(task));
 }
 
 void showFocused(QWidget &widget)
