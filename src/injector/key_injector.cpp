@@ -157,8 +157,10 @@ KeyInjectorService::~KeyInjectorService()
 
 QCoro::Task<> KeyInjectorService::start()
 {
+    const QPointer self(this);
     co_await stop();
-
+    if (!self)
+        co_return;
     _listen();
 }
 

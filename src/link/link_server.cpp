@@ -228,7 +228,13 @@ QCoro::Task<> LinkServer::_onConnection(QTcpSocket *connection)
         disconnect(onEnd);
         if (!line)
             throw HelloFailed("no hello in time");
-        const Json message = domain::parseJson(std::string_view(line->constData(), size_t(line->size())));
+        Json message;
+        try {
+            message = domain::parseJson(std::string_view(line->constData(), size_t(line->size())));
+        } catch (const domain::FormatError &) {
+            // The parser's message quotes the text it stopped at, which may be the secret.
+            throw HelloFailed("the hello is not JSON");
+        }
         if (!message.is_object())
             throw HelloFailed("the hello is not a JSON object");
 

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QHostInfo>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -21,6 +23,13 @@ using link::testing::track;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Every message logged while a test runs with all link logging on.
+QStringList s_logged;
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    s_logged.append(message);
+}
 
 const QByteArray kLayerDocument =
     R"({"schemaVersion":2,"id":"media","displayName":"Media","columns":2,"rows":1,"keys":[{"type":"key","colSpan":1,"rowSpan":1,"label":"Play","subLabel":null,"action":{"type":"consumer","usageId":205},"backgroundColorValue":null,"labelColorValue":null,"icon":null}]})";
@@ -216,6 +225,8 @@ void LinkServerTest::hello_data()
     QTest::newRow("other command") << QByteArray(R"({"cmd":"ping","secret":"%SECRET%"})" "\n") << refused << false
                                    << QString();
     QTest::newRow("not JSON") << QByteArray("hello there\n") << QByteArray() << false << QString();
+    QTest::newRow("secret in an unterminated string")
+        << QByteArray(R"({"cmd":"hello","secret":"%SECRET%)" "\n") << QByteArray() << false << QString();
     QTest::newRow("JSON array") << QByteArray(R"(["hello","%SECRET%"])" "\n") << QByteArray() << false << QString();
     QTest::newRow("device not a string") << QByteArray(R"({"cmd":"hello","secret":"%SECRET%","device":42})" "\n")
                                          << QByteArray() << false << QString();
@@ -236,7 +247,16 @@ void LinkServerTest::hello()
     startServer(options);
     RawPhone *phone = connectPhone();
     QVERIFY(phone);
-    phone->send(QByteArray(bytes).replace("%SECRET%", secretOf(*m_server).toUtf8()));
+    // Whatever the hello holds, the secret never reaches the log.
+    s_logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.link.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    const auto restoreLogging = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    const QString secret = secretOf(*m_server);
+    phone->send(QByteArray(bytes).replace("%SECRET%", secret.toUtf8()));
     if (linked) {
         QTRY_VERIFY(m_server->isLinked());
         QTRY_COMPARE(phone->lines(), QList<QByteArray>{reply});
@@ -252,6 +272,9 @@ void LinkServerTest::hello()
         QCOMPARE(m_server->deviceName(), std::nullopt);
         QCOMPARE(announced(), QList<bool>{false});
     }
+    QVERIFY(!s_logged.isEmpty());
+    for (const QString &message : std::as_const(s_logged))
+        QVERIFY2(!message.contains(secret), qPrintable(message));
 }
 
 void LinkServerTest::silentHelloIsClosed()
