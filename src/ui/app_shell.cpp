@@ -312,13 +312,42 @@ void AppShellState::_refreshList()
 }
 
 // ---------------------------------------------------------------------------------------
+// TappableRow
+
+TappableRow::TappableRow(QWidget *parent)
+    : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TappableRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void TappableRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void TappableRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------
 // LinkPill
 
 LinkPill::LinkPill(QWidget *parent)
-    : QWidget(parent)
+    : TappableRow(parent)
 {
     setObjectName(QStringLiteral("_LinkPill"));
-    setCursor(Qt::PointingHandCursor);
     setFixedHeight(40);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
@@ -358,41 +387,20 @@ void LinkPill::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::white(m_hovered ? 0.10 : 0.05));
+    painter.setBrush(Theme::white(isHovered() ? 0.10 : 0.05));
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-}
-
-void LinkPill::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void LinkPill::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void LinkPill::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QWidget::mouseReleaseEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------
 // LayerTile
 
 LayerTile::LayerTile(const link::LayerSummary &summary, bool highlighted, QWidget *parent)
-    : QWidget(parent)
+    : TappableRow(parent)
     , m_summary(summary)
     , m_highlighted(highlighted)
 {
     setObjectName(QStringLiteral("_LayerTile"));
-    setCursor(Qt::PointingHandCursor);
+    connect(this, &TappableRow::tapped, this, [this] { Q_EMIT activated(m_summary.id); });
     setAccessibleName(summary.displayName);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 10, 8);
@@ -434,7 +442,7 @@ void LayerTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_highlighted || m_hovered) {
+    if (m_highlighted || isHovered()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::white(m_highlighted ? 0.08 : 0.04));
         painter.drawRoundedRect(box, Theme::kRadiusSmall, Theme::kRadiusSmall);
@@ -444,27 +452,6 @@ void LayerTile::paintEvent(QPaintEvent *)
         painter.setBrush(Theme::colors().accentCyan);
         painter.drawRoundedRect(bar, 1.5, 1.5);
     }
-}
-
-void LayerTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void LayerTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void LayerTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT activated(m_summary.id);
-    QWidget::mouseReleaseEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -586,7 +573,7 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
         m_state, [this](std::optional<domain::LayerDefinition> layer) { return openEditorPage(std::move(layer)); },
         this);
 
-    connect(m_pill, &LinkPill::clicked, m_shellState, &AppShellState::togglePairing);
+    connect(m_pill, &LinkPill::tapped, m_shellState, &AppShellState::togglePairing);
     connect(m_refreshButton, &QPushButton::clicked, m_shellState, &AppShellState::_refresh);
     connect(m_newLayer, &QPushButton::clicked, m_shellState, [this] {
         state::runUnawaited(m_shellState->_newLayer(), QStringLiteral("New layer"));

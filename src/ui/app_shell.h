@@ -128,9 +128,29 @@ private:
     int _previewRevision = 0;
 };
 
+// A row that lightens while hovered and reports a left click released inside it.
+class TappableRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TappableRow(QWidget *parent = nullptr);
+    bool isHovered() const { return m_hovered; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_hovered = false;
+};
+
 // The link state as a rounded strip: link / link_off icon, the phone's name or "Not
 // linked", and a QR code icon. Tapping it toggles the pairing view.
-class LinkPill : public QWidget
+class LinkPill : public TappableRow
 {
     Q_OBJECT
 public:
@@ -140,25 +160,18 @@ public:
     bool isLinked() const { return m_linked; }
     int iconCodePoint() const;
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     MaterialIconLabel *m_icon;
     ElidedLabel *m_name;
     bool m_linked = false;
-    bool m_hovered = false;
 };
 
 // One entry of the layer list: highlight bar, kind icon, name over kind label, and the
 // crossed-out eye when the layer is hidden on the phone.
-class LayerTile : public QWidget
+class LayerTile : public TappableRow
 {
     Q_OBJECT
 public:
@@ -174,14 +187,10 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     link::LayerSummary m_summary;
     bool m_highlighted;
-    bool m_hovered = false;
     MaterialIconLabel *m_hiddenIcon = nullptr;
 };
 

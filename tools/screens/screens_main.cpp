@@ -1,11 +1,14 @@
 // zentile-screens: draws the studio's windows offscreen in their typical states, one PNG
-// per registered scene, for people to look at.
+// per registered scene, for people to look at. With --grab-display it instead saves what
+// the X display shows (the running studio under Xvfb, say), as a user would see it.
 //   zentile-screens [--out DIR] [--list] [NAME-FILTER...]
+//   zentile-screens --grab-display FILE
 #include "scene_registry.h"
 
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +17,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstring>
 
 #ifndef ZENTILE_SCREENS_DEFAULT_OUT
 #define ZENTILE_SCREENS_DEFAULT_OUT "screens"
@@ -53,8 +57,12 @@ void SceneContext::settle(std::chrono::milliseconds duration)
 int main(int argc, char *argv[])
 {
     using namespace zentile;
+    // Scenes draw offscreen; grabbing the display needs the real one.
+    const bool grabsDisplay = std::any_of(argv + 1, argv + argc, [](const char *arg) {
+        return std::strcmp(arg, "--grab-display") == 0 || std::strncmp(arg, "--grab-display=", 15) == 0;
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", grabsDisplay ? "xcb" : "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zentile-screens"));
     // Scenes never touch the user's own files.
@@ -67,12 +75,27 @@ int main(int argc, char *argv[])
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
                                        QStringLiteral(ZENTILE_SCREENS_DEFAULT_OUT));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the scenes and exit."));
+    const QCommandLineOption grabOption(QStringLiteral("grab-display"),
+                                        QStringLiteral("Save the whole X display to a PNG file and exit."),
+                                        QStringLiteral("file"));
     parser.addOption(outOption);
     parser.addOption(listOption);
+    parser.addOption(grabOption);
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Draw only scenes whose name contains it."));
     parser.process(app);
 
     QTextStream out(stdout);
+    if (parser.isSet(grabOption)) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QString file = parser.value(grabOption);
+        if (!screen || !screen->grabWindow(0).save(file)) {
+            out << "cannot grab the display into " << file << "\n";
+            return 1;
+        }
+        out << "wrote " << file << "\n";
+        return 0;
+    }
+
     auto &scenes = screens::sceneRegistry();
     std::sort(scenes.begin(), scenes.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
     if (parser.isSet(listOption)) {
