@@ -133,6 +133,35 @@ QString chipStyle()
              c.secondaryContainer.name(QColor::HexArgb));
 }
 
+// A drop-down whose arrow is the icon font's chevron inside the field's own border (the
+// style's arrow button would cover the right-hand border and look cut off).
+class Dropdown : public QComboBox
+{
+public:
+    explicit Dropdown(QWidget *parent)
+        : QComboBox(parent)
+    {
+        setStyleSheet(QStringLiteral("QComboBox { padding-right: %1px; }"
+                                     "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                                     " width: %1px; border: none; }")
+                          .arg(kArrowBox));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF arrow(width() - kArrowBox, (height() - kArrowSize) / 2.0, kArrowSize, kArrowSize);
+        materialIcon(icons::kKeyboardArrowDown).paint(painter, arrow, kArrowSize, isEnabled() ? Theme::white(0.7) : Theme::white(0.3));
+    }
+
+private:
+    static constexpr int kArrowBox = 28;
+    static constexpr int kArrowSize = 18;
+};
+
 QLabel *fieldCaption(const QString &text, QWidget *parent)
 {
     return Theme::makeLabel(text, TextStyle::BodySmall, Theme::white(0.6), parent);
@@ -259,7 +288,7 @@ void ModifierChips::setModifiers(int64_t modifiers)
 KeyDropdown::KeyDropdown(const QString &label, const QString &current, std::function<void(const QString &)> onChoose,
                          QWidget *parent)
     : QWidget(parent)
-    , m_combo(new QComboBox(this))
+    , m_combo(new Dropdown(this))
     , m_onChoose(std::move(onChoose))
 {
     auto *column = new QVBoxLayout(this);
@@ -639,7 +668,7 @@ QWidget *KeyEditorPanel::buildBody()
     column->addWidget(m_fgRow);
 
     column->addWidget(fieldCaption(QStringLiteral("Widget type"), body));
-    m_typeBox = new QComboBox(body);
+    m_typeBox = new Dropdown(body);
     m_typeBox->setAccessibleName(QStringLiteral("Widget type"));
     for (LayerWidgetType type : domain::allWidgetTypes())
         m_typeBox->addItem(widgetTypeText(type), int(type));
@@ -657,7 +686,7 @@ QWidget *KeyEditorPanel::buildBody()
         auto *spanColumn = new QVBoxLayout;
         spanColumn->setSpacing(4);
         spanColumn->addWidget(fieldCaption(label, body));
-        box = new QComboBox(body);
+        box = new Dropdown(body);
         box->setAccessibleName(label);
         QComboBox *self = box;
         connect(box, &QComboBox::activated, this, [this, self, field](int index) {

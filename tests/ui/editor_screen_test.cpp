@@ -7,7 +7,9 @@
 #include "ui/editor_palette.h"
 #include "ui/key_action_editor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -18,12 +20,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace zentile;
@@ -285,6 +290,60 @@ private Q_SLOTS:
         QWidget *area = canvas->parentWidget();
         QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(5, 5)); // the margin around the canvas
         QVERIFY(!screen->state().selection());
+    }
+
+    // The key editor panel keeps its padding in the 300-unit side panel: no control is cut
+    // off at the window's right edge, also with long key names and a scrolling body.
+    void keyPanelFitsTheSidePanel_data()
+    {
+        QTest::addColumn<LayerWidgetType>("type");
+        QTest::addColumn<QString>("action"); // "keystroke", "macro" or "" (parameters)
+        QTest::newRow("keystroke named by its usage") << LayerWidgetType::key << "keystroke";
+        QTest::newRow("macro of three steps") << LayerWidgetType::toggle << "macro";
+        QTest::newRow("slider parameters") << LayerWidgetType::slider << "";
+    }
+    void keyPanelFitsTheSidePanel()
+    {
+        QFETCH(LayerWidgetType, type);
+        QFETCH(QString, action);
+        SmartKey::Fields fields;
+        fields.type = type;
+        fields.label = "Wide";
+        fields.colSpan = domain::defaultSpan(type).columns;
+        fields.rowSpan = domain::defaultSpan(type).rows;
+        fields.col = 0;
+        fields.row = 0;
+        if (action == QStringLiteral("keystroke")) {
+            fields.action = std::make_shared<const domain::KeystrokeAction>(std::numeric_limits<int64_t>::min(), 0);
+        } else if (action == QStringLiteral("macro")) {
+            const domain::MacroStep step(domain::HidReport(1, {0x7FFF}), 40);
+            fields.action = std::make_shared<const domain::MacroAction>(std::vector<domain::MacroStep>{step, step, step});
+        }
+        const auto screen = openScreen(layerOf(4, 4, {SmartKey::create(std::move(fields))}));
+        screen->state()._selectPlaced(screen->state().placed().front());
+        ui::KeyEditorPanel *panel = screen->keyPanel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QCoreApplication::processEvents();
+        auto *scroll = panel->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        const QRect viewport = scroll->viewport()->rect();
+        int checked = 0;
+        for (QWidget *control : scroll->widget()->findChildren<QWidget *>()) {
+            if (!control->isVisible()
+                || !(qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control)
+                     || qobject_cast<QAbstractButton *>(control) || qobject_cast<QPlainTextEdit *>(control)))
+                continue;
+            const QRect box(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(box.left() >= 16 && box.right() < viewport.width() - 16,
+                     qPrintable(QStringLiteral("%1 at x %2 to %3 in a viewport %4 wide")
+                                    .arg(QString::fromLatin1(control->metaObject()->className()))
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(viewport.width())));
+            ++checked;
+        }
+        QVERIFY(checked > 5);
     }
 
     void panelActionsReachTheEditor()
