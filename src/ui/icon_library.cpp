@@ -285,6 +285,8 @@ IconPickerDialog::IconPickerDialog(std::optional<int> current, QWidget *parent)
     m_empty = new QLabel(m_results);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
+    // The search text is shown as typed, markup included.
+    m_empty->setTextFormat(Qt::PlainText);
     Theme::setTextStyle(m_empty, TextStyle::BodyMedium, Theme::white(0.5));
     m_results->addWidget(m_empty);
     column->addWidget(m_results, 1);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -354,7 +355,8 @@ void LayerPreviewPane::_rebuildHeader()
 {
     const link::LayerSummary &summary = m_state.summary();
     m_title->setText(summary.displayName);
-    m_title->setToolTip(summary.displayName);
+    // The name comes from the phone: a tooltip would render markup in it, so it is escaped.
+    m_title->setToolTip(Qt::convertFromPlainText(summary.displayName, Qt::WhiteSpaceNoWrap));
     m_subtitle->setText(LayerPreviewState::subtitle(summary));
 
     qDeleteAll(m_actionButtons);

@@ -121,6 +121,7 @@ void IconPickerTest::noMatchesText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("category name") << "media" << "No icons match \"media\"";
     QTest::newRow("blanks kept as typed") << " zz " << "No icons match \" zz \"";
+    QTest::newRow("markup shown as typed") << "<b>zz</b>" << "No icons match \"<b>zz</b>\"";
 }
 
 void IconPickerTest::noMatchesText()
@@ -134,6 +135,7 @@ void IconPickerTest::noMatchesText()
     QVERIFY(dialog.tiles().isEmpty());
     QVERIFY(dialog.emptyLabel()->isVisible());
     QCOMPARE(dialog.emptyLabel()->text(), text);
+    QCOMPARE(dialog.emptyLabel()->textFormat(), Qt::PlainText);
 }
 
 void IconPickerTest::closing_data()

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -65,6 +66,17 @@ QStringList commands(const tools::PhoneSimulator &phone)
             result << cmd;
     }
     return result;
+}
+
+// The text a tooltip shows: Qt renders it as markup when it looks like markup.
+QString shownTooltip(const QString &tooltip)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(tooltip))
+        document.setHtml(tooltip);
+    else
+        document.setPlainText(tooltip);
+    return document.toPlainText();
 }
 
 QStringList texts(const QList<QAbstractButton *> &buttons)
@@ -187,8 +199,8 @@ void LayerPreviewTest::classification_data()
         << summary("custom_1700000000000", false) << "Preset" << QStringList{"Duplicate", "Set active", "Hide"}
         << QStringList{"Duplicate as custom", "Set active on phone", "Hide on phone"}
         << QList<int>{0xEF7F, 0xE4CE, 0xF4A1} << QList<bool>{false, false, false};
-    QTest::newRow("custom layer")
-        << summary("custom_1700000000000", true) << "Custom"
+    QTest::newRow("custom layer, name with markup")
+        << summary("custom_1700000000000", true, false, "<b>Mine</b> & co") << "Custom"
         << QStringList{"Duplicate", "Set active", "Hide", "Delete"}
         << QStringList{"Duplicate as custom", "Set active on phone", "Hide on phone", "Delete"}
         << QList<int>{0xEF7F, 0xE4CE, 0xF4A1, 0xE1BB} << QList<bool>{false, false, false, true};
@@ -221,6 +233,7 @@ void LayerPreviewTest::classification()
     auto pane = makePane();
     setInputs(*pane, layerSummary);
     QCOMPARE(pane->titleLabel()->text(), layerSummary.displayName);
+    QCOMPARE(shownTooltip(pane->titleLabel()->toolTip()), layerSummary.displayName);
     QCOMPARE(pane->subtitleLabel()->text(), subtitle);
     QCOMPARE(pane->editButton()->text(), QStringLiteral("Edit"));
     QCOMPARE(ui::Theme::buttonKind(pane->editButton()), ui::ButtonKind::Filled);
