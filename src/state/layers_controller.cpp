@@ -55,8 +55,9 @@ std::optional<std::vector<link::LayerSummary>> LayersController::layers() const
 
 QCoro::Task<> LayersController::refresh()
 {
+    const quint64 generation = ++m_startedRefreshes;
     if (!_server.isLinked()) {
-        _setState(LayersState::data({}));
+        _finishRefresh(generation, LayersState::data({}));
         co_return;
     }
     _setState(LayersState::loading());
@@ -68,7 +69,19 @@ QCoro::Task<> LayersController::refresh()
         next = LayersState::failure(std::current_exception());
     }
     if (self)
-        _setState(std::move(next));
+        _finishRefresh(generation, std::move(next));
+}
+
+void LayersController::_finishRefresh(quint64 generation, LayersState state)
+{
+    // Overlapping refreshes on the link answer in the order they were sent. Only a
+    // refresh that needs no answer (no phone linked) can finish before an older one,
+    // whose request then fails with the link; that stale failure must not replace the
+    // newer result.
+    if (generation < m_finishedRefresh)
+        return;
+    m_finishedRefresh = generation;
+    _setState(std::move(state));
 }
 
 QCoro::Task<> LayersController::deleteLayer(QString id)

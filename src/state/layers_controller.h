@@ -52,7 +52,8 @@ public:
     std::optional<std::vector<link::LayerSummary>> layers() const;
 
     // Reloads the list; never fails (a failure becomes the error state). With no phone
-    // linked the list is empty at once and nothing is sent.
+    // linked the list is empty at once and nothing is sent. A refresh that finishes after
+    // a newer one leaves the newer result in place.
     QCoro::Task<> refresh();
     // Deletes (or, for a modified preset, reverts) the layer on the phone, then refreshes.
     // A failing command passes its failure on and the list stays as it was.
@@ -73,9 +74,12 @@ Q_SIGNALS:
 
 private:
     void _setState(LayersState state);
+    void _finishRefresh(quint64 generation, LayersState state);
 
     link::LinkServer &_server;
     LayersState m_state;
+    quint64 m_startedRefreshes = 0;
+    quint64 m_finishedRefresh = 0; // the newest refresh whose result is shown
     bool m_disposed = false;
 };
 

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void pairingRequestedBeforeLinkingStays();
     void selectingShowsThePreview();
     void linkLossClearsTheSelection();
+    void linkLossDuringARefreshEndsUnlinked();
     void refreshShowsProgressAndRaisesRevision();
     void failedRefreshKeepsTheSelection();
     void editOpensEditorPagesAndRefreshesOnClose();
@@ -277,6 +278,24 @@ void AppShellTest::linkLossClearsTheSelection()
     QVERIFY(!shell.previewPane());
     QTRY_COMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
     QVERIFY(!shell.newLayerButton()->isEnabled());
+}
+
+void AppShellTest::linkLossDuringARefreshEndsUnlinked()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    linked.phone->setSilent(true);
+    shell.shellState()._refresh();
+    QVERIFY(shell.isListLoading());
+
+    // The unanswered listLayers fails when the link goes; the refresh that the link loss
+    // starts must still have the last word.
+    linked.phone->unlink();
+    QTRY_COMPARE(shell.shellState().linkName(), std::nullopt);
+    QTRY_COMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
+    QCoreApplication::processEvents();
+    QCOMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
 }
 
 void AppShellTest::refreshShowsProgressAndRaisesRevision()
