@@ -45,7 +45,8 @@ void LinkController::_onLinkChanged(bool linked)
     std::optional<QString> next;
     if (linked) {
         next = _server.deviceName();
-        if (!next)
+        // A blank name would leave the pill and the status row empty: show the address.
+        if (!next || next->trimmed().isEmpty())
             next = _server.peerAddress();
         // A linked server always knows its peer; keep the state "linked" regardless.
         if (!next)

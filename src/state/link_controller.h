@@ -14,7 +14,8 @@ class LinkServer;
 namespace zentile::state {
 
 // Owns the observable link state: the name of the linked phone (the device name from its
-// hello, or its IP address when the hello named none), or none while no phone is linked.
+// hello, or its IP address when the hello named none or a blank one), or none while no
+// phone is linked.
 // Follows the server's announcements for the whole run. Created once by the state
 // container, which also disposes of it; GUI thread.
 class LinkController : public QObject

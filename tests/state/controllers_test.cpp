@@ -81,6 +81,7 @@ void ControllersTest::linkNameFollowsTheServer_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("device name from the hello") << QStringLiteral("Pixel 8") << QStringLiteral("Pixel 8");
     QTest::newRow("no device name: the phone's address") << QString() << QStringLiteral("127.0.0.1");
+    QTest::newRow("blank device name: the phone's address") << QStringLiteral("  ") << QStringLiteral("127.0.0.1");
 }
 
 void ControllersTest::linkNameFollowsTheServer()
