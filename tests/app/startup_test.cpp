@@ -20,6 +20,7 @@ class StartupTest : public QObject
 private Q_SLOTS:
     void windowAppearsWithBothPortsTaken();
     void startupStartsServerThenReceiver();
+    void startupTaskAloneStartsBothServices();
 };
 
 void StartupTest::windowAppearsWithBothPortsTaken()
@@ -73,6 +74,21 @@ void StartupTest::startupStartsServerThenReceiver()
     QCOMPARE(started.count(), 1);
     QCOMPARE(studio.state->injectorProvider().localPort(), receiverPort);
     QCOMPARE(studio.server().serverPort(), linkPort);
+}
+
+void StartupTest::startupTaskAloneStartsBothServices()
+{
+    // Without a main window to observe the link state first, the task's own read of it
+    // is what creates the link controller and starts the server.
+    testing::TestStudio studio;
+    ui::ZentileStudioAppState appState(*studio.state);
+    QVERIFY(!studio.state->hasLinkController());
+    QVERIFY(!studio.state->hasInjector());
+    QSignalSpy started(&appState, &ui::ZentileStudioAppState::started);
+    QVERIFY(started.wait());
+    QVERIFY(studio.state->hasLinkController());
+    QTRY_VERIFY(studio.server().serverPort() != 0);
+    QTRY_VERIFY(studio.state->injectorProvider().isListening());
 }
 
 QTEST_MAIN(StartupTest)
