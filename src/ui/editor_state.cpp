@@ -44,10 +44,12 @@ domain::Json paramsOf(std::initializer_list<std::pair<const char *, domain::Json
     return params;
 }
 
-// Half-open ranges [a, a + aLength) and [b, b + bLength) share at least one value.
+// Half-open ranges [a, a + aLength) and [b, b + bLength) share at least one value. `a` and
+// both lengths are small (a grid cell and clamped spans); `b` is a position from the phone,
+// so nothing is added to it.
 bool overlaps(int64_t a, int64_t aLength, int64_t b, int64_t bLength)
 {
-    return a < b + bLength && b < a + aLength;
+    return a - bLength < b && b < a + aLength;
 }
 
 } // namespace
