@@ -493,6 +493,10 @@ void LayerPreviewTest::failureThenRetry()
     QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
     QCOMPARE(pane->currentBody(), static_cast<QWidget *>(pane->gridPreview()));
     QCOMPARE(pane->gridPreview()->placed().size(), size_t(3));
+    // The body spans the pane under the header, so the 4 x 2 grid gets the full 672 width.
+    ui::GridPreview *grid = pane->gridPreview();
+    QCOMPARE(grid->width(), pane->width());
+    QCOMPARE(grid->geometryFor(grid->size()).grid.size(), QSizeF(672, 336));
 }
 
 void LayerPreviewTest::lastOutcomeKeptDuringReload()
