@@ -7,8 +7,27 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <cstdio>
+
+namespace {
+
+// The studio's own diagnostic lines ("[Zentile Studio] ...") are printed exactly as they
+// are written; everything else keeps Qt's usual format, category included.
+void writeLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QString kProductPrefix = QStringLiteral("[Zentile Studio] ");
+    const QString line = message.startsWith(kProductPrefix) ? message : qFormatLogMessage(type, context, message);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(writeLogLine);
     QApplication app(argc, argv);
     // Organization and application name make AppDataLocation per-user and stable:
     // ~/.local/share/Zentile/Zentile Studio, where the pairing secret lives.
