@@ -226,54 +226,54 @@ QColor Theme::white(qreal opacity)
 QFont Theme::font(TextStyle style)
 {
     ensureRobotoLoaded();
-    struct Spec
+    struct Metrics
     {
         int pixelSize;
         QFont::Weight weight;
         qreal letterSpacing;
     };
-    Spec spec{14, QFont::Normal, 0.25};
+    Metrics metrics{14, QFont::Normal, 0.25};
     switch (style) {
     case TextStyle::DisplaySmall:
-        spec = {36, QFont::Normal, 0};
+        metrics = {36, QFont::Normal, 0};
         break;
     case TextStyle::HeadlineSmall:
-        spec = {24, QFont::Normal, 0};
+        metrics = {24, QFont::Normal, 0};
         break;
     case TextStyle::TitleLarge:
-        spec = {22, QFont::Normal, 0};
+        metrics = {22, QFont::Normal, 0};
         break;
     case TextStyle::TitleMedium:
-        spec = {16, QFont::Medium, 0.15};
+        metrics = {16, QFont::Medium, 0.15};
         break;
     case TextStyle::TitleSmall:
-        spec = {14, QFont::Medium, 0.1};
+        metrics = {14, QFont::Medium, 0.1};
         break;
     case TextStyle::BodyLarge:
-        spec = {16, QFont::Normal, 0.5};
+        metrics = {16, QFont::Normal, 0.5};
         break;
     case TextStyle::BodyMedium:
-        spec = {14, QFont::Normal, 0.25};
+        metrics = {14, QFont::Normal, 0.25};
         break;
     case TextStyle::BodySmall:
-        spec = {12, QFont::Normal, 0.4};
+        metrics = {12, QFont::Normal, 0.4};
         break;
     case TextStyle::LabelLarge:
-        spec = {14, QFont::Medium, 0.1};
+        metrics = {14, QFont::Medium, 0.1};
         break;
     case TextStyle::LabelMedium:
-        spec = {12, QFont::Medium, 0.5};
+        metrics = {12, QFont::Medium, 0.5};
         break;
     case TextStyle::LabelSmall:
-        spec = {11, QFont::Medium, 0.5};
+        metrics = {11, QFont::Medium, 0.5};
         break;
     }
     QFont font;
     font.setFamilies({QStringLiteral("Roboto"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
                       QStringLiteral("sans-serif")});
-    font.setPixelSize(spec.pixelSize);
-    font.setWeight(spec.weight);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+    font.setPixelSize(metrics.pixelSize);
+    font.setWeight(metrics.weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, metrics.letterSpacing);
     return font;
 }
 
