@@ -1,5 +1,7 @@
 #include "ui/editor_screen.h"
 
+#include "linked_phone.h"
+
 #include "domain/actions/smart_key_action.h"
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
@@ -35,6 +37,7 @@ using namespace zentile;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
+using testing::LinkedPhone;
 
 Q_DECLARE_METATYPE(LayerWidgetType)
 
@@ -60,42 +63,6 @@ domain::LayerDefinition layerOf(int cols, int rows, std::vector<SmartKeyPtr> key
     layer.keys = std::move(keys);
     return layer;
 }
-
-// A studio link server on loopback, with a simulated phone linked to it when asked.
-struct LinkedPhone
-{
-    QTemporaryDir secrets;
-    std::unique_ptr<link::LinkServer> server;
-    tools::PhoneSimulator phone;
-
-    explicit LinkedPhone(bool linkPhone)
-    {
-        link::LinkServer::Options options;
-        options.port = 0;
-        options.address = QHostAddress(QHostAddress::LocalHost);
-        options.secretDirectory = secrets.path();
-        options.replyTimeout = std::chrono::milliseconds(2000);
-        options.heartbeatInterval = std::chrono::hours(1);
-        server = std::make_unique<link::LinkServer>(options);
-        if (!linkPhone)
-            return;
-        QCoro::waitFor(server->start());
-        QVERIFY(QCoro::waitFor(phone.linkWithPayload(server->qrPayload())));
-        QTRY_VERIFY(server->isLinked());
-        phone.clearRequests();
-    }
-
-    QStringList commands() const
-    {
-        QStringList result;
-        for (const QString &line : phone.requests()) {
-            const domain::Json json = domain::Json::parse(line.toStdString());
-            if (json.value("cmd", "") != "ping")
-                result.append(QString::fromStdString(json.value("cmd", "")));
-        }
-        return result;
-    }
-};
 
 // Delivers a whole drag to the canvas as the platform would: enter, moves, then a drop or
 // a leave. Pointer positions are in canvas coordinates.
@@ -448,13 +415,13 @@ private Q_SLOTS:
             QVERIFY(screen->pushButton()->isEnabled());
             QCOMPARE(screen->pushButton()->text(), QStringLiteral("Push to phone"));
             QTest::qWait(50); // give a wrongly sent request time to arrive
-            QVERIFY(linked.commands().isEmpty());
+            QVERIFY(linked.commandNames().isEmpty());
             return;
         }
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(closed.first().at(0).toBool(), true);
-        QCOMPARE(linked.commands(), QStringList({"putLayer", "setActiveLayer"}));
-        QCOMPARE(linked.phone.activeLayerId(), id);
+        QCOMPARE(linked.commandNames(), QStringList({"putLayer", "setActiveLayer"}));
+        QCOMPARE(linked.phone->activeLayerId(), id);
     }
 
     void closingWhileAskingSendsNothing()
@@ -465,13 +432,13 @@ private Q_SLOTS:
         QVERIFY(screen->replaceDialog());
         screen.reset(); // the shell dropped the page while the question was open
         QTest::qWait(50);
-        QVERIFY(linked.commands().isEmpty());
+        QVERIFY(linked.commandNames().isEmpty());
     }
 
     void pushShowsProgressThenCloses()
     {
         LinkedPhone linked(true);
-        linked.phone.setReplyDelay(std::chrono::milliseconds(150));
+        linked.phone->setReplyDelay(std::chrono::milliseconds(150));
         const auto screen = openScreen(std::nullopt, linked.server.get());
         QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
         screen->pushButton()->click();
@@ -481,7 +448,7 @@ private Q_SLOTS:
         screen->pushButton()->click(); // disabled: no second push
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(closed.first().at(0).toBool(), true);
-        QCOMPARE(linked.commands(), QStringList({"putLayer", "setActiveLayer"}));
+        QCOMPARE(linked.commandNames(), QStringList({"putLayer", "setActiveLayer"}));
     }
 
     void pushFailureKeepsTheScreenOpen()

@@ -1,5 +1,7 @@
 #include "ui/editor_state.h"
 
+#include "linked_phone.h"
+
 #include "domain/actions/smart_key_action.h"
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
@@ -16,6 +18,7 @@ using namespace zentile;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
+using testing::LinkedPhone;
 
 Q_DECLARE_METATYPE(LayerWidgetType)
 
@@ -105,44 +108,6 @@ std::optional<domain::PlacedWidget> placedOf(const ui::EditorState &state, const
     }
     return std::nullopt;
 }
-
-// A studio link server on loopback with a simulated phone linked to it.
-struct LinkedPhone
-{
-    QTemporaryDir secrets;
-    std::unique_ptr<link::LinkServer> server;
-    std::unique_ptr<tools::PhoneSimulator> phone;
-
-    explicit LinkedPhone(bool linkPhone = true)
-    {
-        link::LinkServer::Options options;
-        options.port = 0;
-        options.address = QHostAddress(QHostAddress::LocalHost);
-        options.secretDirectory = secrets.path();
-        options.replyTimeout = std::chrono::milliseconds(2000);
-        options.heartbeatInterval = std::chrono::hours(1);
-        server = std::make_unique<link::LinkServer>(options);
-        phone = std::make_unique<tools::PhoneSimulator>();
-        if (!linkPhone)
-            return;
-        QCoro::waitFor(server->start());
-        QVERIFY(QCoro::waitFor(phone->linkWithPayload(server->qrPayload())));
-        QTRY_VERIFY(server->isLinked());
-        phone->clearRequests();
-    }
-
-    // The link requests the phone received, pings left out.
-    QList<domain::Json> commands() const
-    {
-        QList<domain::Json> result;
-        for (const QString &line : phone->requests()) {
-            const domain::Json json = domain::Json::parse(line.toStdString());
-            if (json.value("cmd", "") != "ping")
-                result.append(json);
-        }
-        return result;
-    }
-};
 
 } // namespace
 
