@@ -73,6 +73,13 @@ StateContainer::~StateContainer()
     }
 }
 
+AppSettings &StateContainer::settingsProvider()
+{
+    if (!m_settings)
+        m_settings = std::make_unique<AppSettings>(m_overrides.settingsFilePath.value_or(AppSettings::defaultFilePath()));
+    return *m_settings;
+}
+
 link::LinkServer &StateContainer::linkServerProvider()
 {
     if (!m_server) {

@@ -2,6 +2,7 @@
 
 #include "injector/key_injector.h"
 #include "link/link_server.h"
+#include "state/app_settings.h"
 #include "state/layers_controller.h"
 #include "state/link_controller.h"
 
@@ -47,6 +48,8 @@ struct StateOverrides
     std::optional<link::LinkServer::Options> linkServerOptions;
     // The first value of the accessibility state (true on this desktop).
     std::optional<bool> accessibilityTrusted;
+    // The settings file; empty: AppSettings::defaultFilePath().
+    std::optional<QString> settingsFilePath;
 };
 
 // The shared services and observable state of the studio: each object is created the
@@ -72,6 +75,8 @@ public:
     LayersController &layersProvider();
     // The accessibility state.
     AccessibilityState &accessibilityTrustedProvider();
+    // The user's settings (window, tray, start at login, the portal's restore token).
+    AppSettings &settingsProvider();
 
     // Asks the system to let the studio inject input; nothing to ask on this desktop.
     QCoro::Task<> requestAccessibilityAccess();
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<LinkController> m_linkController;
     std::unique_ptr<LayersController> m_layersController;
     std::unique_ptr<AccessibilityState> m_accessibility;
+    std::unique_ptr<AppSettings> m_settings;
     // The peer of the link the receiver last served; a different peer (or none) means
     // that link has ended.
     std::optional<QHostAddress> m_servedPeer;
