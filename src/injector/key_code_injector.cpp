@@ -1,5 +1,6 @@
 #include "injector/key_code_injector.h"
 
+#include <exception>
 #include <string>
 
 namespace zentile::injector {
@@ -51,8 +52,10 @@ int KeyCodeInjector::modifierHolds(int bit) const
 
 void KeyCodeInjector::holdModifier(int bit)
 {
-    if (m_modifierHolds[std::size_t(bit)]++ == 0)
+    int &holds = m_modifierHolds[std::size_t(bit)];
+    if (holds == 0)
         sendKey(*keymap::evdevCodeForUsage(keymap::kFirstModifierUsage + bit), true);
+    ++holds; // only once the key is down
 }
 
 void KeyCodeInjector::releaseModifier(int bit)
@@ -69,16 +72,33 @@ QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
     const int code = keyCodeFor(usage);
     checkModifiers(modifiers);
     co_await ready();
-    for (int bit = 0; bit < keymap::kModifierCount; ++bit) {
-        if (modifiers & (1 << bit))
-            holdModifier(bit);
+    // The modifiers this press took, released again when the press fails.
+    std::array<bool, keymap::kModifierCount> taken{};
+    try {
+        for (int bit = 0; bit < keymap::kModifierCount; ++bit) {
+            if (modifiers & (1 << bit)) {
+                holdModifier(bit);
+                taken[std::size_t(bit)] = true;
+            }
+        }
+        // A modifier sent as a key shares the count with the modifier byte.
+        if (keymap::isModifierUsage(usage))
+            holdModifier(usage - keymap::kFirstModifierUsage);
+        else
+            sendKey(code, true);
+    } catch (...) {
+        for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
+            if (taken[std::size_t(bit)]) {
+                try {
+                    releaseModifier(bit);
+                } catch (...) {
+                    // The count is down already; the device refuses every event now.
+                }
+            }
+        }
+        flush();
+        throw;
     }
-    // A modifier sent as a key shares the count with the modifier byte.
-    if (keymap::isModifierUsage(usage))
-        holdModifier(usage - keymap::kFirstModifierUsage);
-    else
-        sendKey(code, true);
-    flush();
 }
 
 QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
@@ -86,15 +106,22 @@ QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
     const int code = keyCodeFor(usage);
     checkModifiers(modifiers);
     co_await ready();
-    if (keymap::isModifierUsage(usage))
-        releaseModifier(usage - keymap::kFirstModifierUsage);
-    else
-        sendKey(code, false);
+    // The modifiers go up even when the key itself cannot.
+    std::exception_ptr keyFailure;
+    try {
+        if (keymap::isModifierUsage(usage))
+            releaseModifier(usage - keymap::kFirstModifierUsage);
+        else
+            sendKey(code, false);
+    } catch (...) {
+        keyFailure = std::current_exception();
+    }
     for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
         if (modifiers & (1 << bit))
             releaseModifier(bit);
     }
-    flush();
+    if (keyFailure)
+        std::rethrow_exception(keyFailure);
 }
 
 QCoro::Task<> KeyCodeInjector::consumerDown(int usage)
@@ -102,7 +129,6 @@ QCoro::Task<> KeyCodeInjector::consumerDown(int usage)
     const keymap::ConsumerKey key = consumerKeyFor(usage);
     co_await ready();
     sendConsumer(key, true);
-    flush();
 }
 
 QCoro::Task<> KeyCodeInjector::consumerUp(int usage)
@@ -110,7 +136,6 @@ QCoro::Task<> KeyCodeInjector::consumerUp(int usage)
     const keymap::ConsumerKey key = consumerKeyFor(usage);
     co_await ready();
     sendConsumer(key, false);
-    flush();
 }
 
 QCoro::Task<> KeyCodeInjector::mouseMove(int dx, int dy)
@@ -119,7 +144,6 @@ QCoro::Task<> KeyCodeInjector::mouseMove(int dx, int dy)
         throw NativeCallError("pointer motion out of range");
     co_await ready();
     sendMotion(dx, dy);
-    flush();
 }
 
 QCoro::Task<> KeyCodeInjector::mouseButton(int button, bool down)
@@ -129,7 +153,6 @@ QCoro::Task<> KeyCodeInjector::mouseButton(int button, bool down)
         throw NativeCallError("no pointer button " + std::to_string(button));
     co_await ready();
     sendButton(*entry, down);
-    flush();
 }
 
 } // namespace zentile::injector

@@ -11,7 +11,8 @@ namespace zentile::injector {
 // the arguments, maps usages through the keymap, and applies the modifier byte around a key.
 // A modifier key is pressed before the first key that needs it and released after the last
 // one: one count per modifier, so two held keys sharing Shift release it only when both are
-// up. A backend only turns single events into native ones. GUI thread.
+// up. A key press that fails releases the modifiers it took, so a refused key leaves no
+// modifier down. A backend only turns single events into native ones. GUI thread.
 class KeyCodeInjector : public NativeInjector
 {
 public:
@@ -21,6 +22,9 @@ public:
     QCoro::Task<> consumerUp(int usage) override;
     QCoro::Task<> mouseMove(int dx, int dy) override;
     QCoro::Task<> mouseButton(int button, bool down) override;
+
+    // Ends a batch of calls: sends the buffered events.
+    void flush() override = 0;
 
     // How many pressed keys currently keep modifier bit `bit` (0..7) down.
     int modifierHolds(int bit) const;
@@ -35,8 +39,6 @@ protected:
     virtual void sendConsumer(const keymap::ConsumerKey &key, bool down) = 0;
     virtual void sendMotion(int dx, int dy) = 0;
     virtual void sendButton(const keymap::PointerButton &button, bool down) = 0;
-    // Ends the events of one call (sends buffered requests).
-    virtual void flush() = 0;
 
 private:
     void holdModifier(int bit);

@@ -1,5 +1,8 @@
 #include "injector/key_injector.h"
 
+#include "injector/datagram.h"
+
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -14,33 +17,6 @@ namespace {
 // Larger datagrams are read truncated: bytes beyond a type's last field are ignored anyway.
 constexpr qint64 kMaxDatagramBytes = 64;
 
-enum DatagramType : quint8 {
-    KeyboardReport = 1,
-    Ping = 2,
-    ConsumerUsage = 3,
-    PointerMove = 4,
-    PointerButton = 5,
-};
-
-// Minimum length of each known type; 0 marks an unknown type.
-constexpr int minimumLength(quint8 type)
-{
-    switch (type) {
-    case KeyboardReport:
-        return 9;
-    case Ping:
-        return 1;
-    case ConsumerUsage:
-        return 3;
-    case PointerMove:
-        return 5;
-    case PointerButton:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
 constexpr quint32 packHeld(int usage, int modifiers)
 {
     return quint32(usage) + quint32(modifiers) * 65536u;
@@ -54,37 +30,42 @@ constexpr int heldModifiers(quint32 element)
     return int((element >> 16) & 0xFFu);
 }
 
-int signed16(quint8 low, quint8 high)
-{
-    const int v = low | (high << 8);
-    return v >= 32768 ? v - 65536 : v;
-}
-
-// Argument maps, built outside the coroutines (GCC mishandles QStringLiteral inside them).
-NativeArguments keyArguments(quint32 element)
-{
-    return {{QStringLiteral("usage"), heldUsage(element)}, {QStringLiteral("modifiers"), heldModifiers(element)}};
-}
-NativeArguments consumerArguments(int usage)
-{
-    return {{QStringLiteral("usage"), usage}};
-}
-NativeArguments moveArguments(int dx, int dy)
-{
-    return {{QStringLiteral("dx"), dx}, {QStringLiteral("dy"), dy}};
-}
-NativeArguments buttonArguments(int button, bool down)
-{
-    return {{QStringLiteral("button"), button}, {QStringLiteral("down"), down}};
-}
-
-template<typename Container>
-bool contains(const Container &container, quint32 element)
+template<typename Container, typename Element>
+bool contains(const Container &container, const Element &element)
 {
     return std::find(container.begin(), container.end(), element) != container.end();
 }
 
 } // namespace
+
+struct KeyInjectorService::NativeCall {
+    enum Kind : quint8 { KeyDown, KeyUp, ConsumerDown, ConsumerUp, MouseMove, MouseButton };
+    Kind kind;
+    int a = 0;
+    int b = 0;
+
+    static NativeCall key(Kind kind, quint32 element) { return {kind, heldUsage(element), heldModifiers(element)}; }
+
+    // Starts the call; may throw before any task exists.
+    QCoro::Task<> start(NativeInjector &native) const
+    {
+        switch (kind) {
+        case KeyDown:
+            return native.keyDown(a, b);
+        case KeyUp:
+            return native.keyUp(a, b);
+        case ConsumerDown:
+            return native.consumerDown(a);
+        case ConsumerUp:
+            return native.consumerUp(a);
+        case MouseMove:
+            return native.mouseMove(a, b);
+        case MouseButton:
+            break;
+        }
+        return native.mouseButton(a, b != 0);
+    }
+};
 
 // Held input and the chain of pending steps. Running steps share ownership, so work that
 // was queued (a release above all) still reaches the native side if the service goes first.
@@ -99,6 +80,7 @@ struct KeyInjectorService::Work {
     std::unique_ptr<NativeInjector> native;
     std::vector<quint32> held; // usage + modifiers * 65536, in press order
     std::optional<int> heldConsumer;
+    std::vector<int> heldButtons; // in press order
     std::deque<Step> pending;
     bool running = false;
 };
@@ -145,9 +127,12 @@ KeyInjectorService::KeyInjectorService(std::unique_ptr<NativeInjector> native, O
     : QObject(parent)
     , m_options(std::move(options))
     , m_accepts([](const QHostAddress &) { return false; })
+    , m_pingLogTimer(new QTimer(this))
     , m_work(std::make_shared<Work>(std::move(native)))
 {
     Q_ASSERT(m_work->native);
+    m_pingLogTimer->setSingleShot(true);
+    connect(m_pingLogTimer, &QTimer::timeout, this, &KeyInjectorService::_flushPingLog);
 }
 
 KeyInjectorService::~KeyInjectorService()
@@ -201,6 +186,11 @@ void KeyInjectorService::releaseAll()
     _enqueueReleaseAll();
 }
 
+void KeyInjectorService::setPingLogClock(PingLog::Clock clock)
+{
+    m_pingLog = PingLog(std::move(clock));
+}
+
 bool KeyInjectorService::isListening() const
 {
     return m_socket != nullptr;
@@ -240,21 +230,23 @@ void KeyInjectorService::_onSocketEvent()
     char buffer[kMaxDatagramBytes];
     QHostAddress sender;
     quint16 senderPort = 0;
-    while (socket && socket == m_socket && socket->hasPendingDatagrams()) {
+    // Read until the socket has nothing left: one system call per datagram and one more at
+    // the end, no peeking in between.
+    while (socket && socket == m_socket) {
         const qint64 size = socket->readDatagram(buffer, kMaxDatagramBytes, &sender, &senderPort);
         if (size < 0)
             return;
-        if (size == 0)
-            return; // whatever still waits is taken at the next notification
-        const auto *bytes = reinterpret_cast<const quint8 *>(buffer);
-        const quint8 type = bytes[0];
-        const int minimum = minimumLength(type);
-        if (minimum == 0 || size < minimum)
+        const datagram::Decoded decoded = datagram::decode(reinterpret_cast<const quint8 *>(buffer), std::size_t(size));
+        if (std::holds_alternative<datagram::Ignored>(decoded))
             continue;
 
-        if (type == Ping) {
-            qCDebug(lcInjector).noquote()
-                << QStringLiteral("[Zentile Studio] ping from %1:%2 → pong").arg(sender.toString()).arg(senderPort);
+        if (std::holds_alternative<datagram::Ping>(decoded)) {
+            if (lcInjector().isDebugEnabled()) {
+                for (const QString &line : m_pingLog.ping(sender, senderPort))
+                    qCDebug(lcInjector).noquote() << line;
+                if (m_pingLog.hasLeftOut() && !m_pingLogTimer->isActive())
+                    m_pingLogTimer->start(m_pingLog.untilWindowEnd());
+            }
             socket->writeDatagram(_pong.data(), qint64(_pong.size()), sender, senderPort);
             continue;
         }
@@ -269,38 +261,31 @@ void KeyInjectorService::_onSocketEvent()
             continue;
         }
 
-        switch (type) {
-        case KeyboardReport: {
-            const int modifiers = bytes[1];
-            Usages usages(bytes + 3, bytes + 9);
+        if (const auto *report = std::get_if<datagram::KeyboardReport>(&decoded)) {
+            const int modifiers = report->modifiers;
+            Usages usages(report->usages.begin(), report->usages.end());
             enqueue(m_work, [modifiers, usages](Work &work) { return _applyReport(work, modifiers, usages); });
-            break;
-        }
-        case ConsumerUsage: {
-            const int usage = bytes[1] | (bytes[2] << 8);
+        } else if (const auto *consumer = std::get_if<datagram::ConsumerUsage>(&decoded)) {
+            const int usage = consumer->usage;
             enqueue(m_work, [usage](Work &work) { return _applyConsumer(work, usage); });
-            break;
-        }
-        case PointerMove: {
-            const int dx = signed16(bytes[1], bytes[2]);
-            const int dy = signed16(bytes[3], bytes[4]);
-            enqueue(m_work, [dx, dy](Work &work) {
-                return _safeCall(work, method::mouseMove, moveArguments(dx, dy));
-            });
-            break;
-        }
-        case PointerButton: {
-            const int button = bytes[1];
-            const bool down = bytes[2] == 1;
-            enqueue(m_work, [button, down](Work &work) {
-                return _safeCall(work, method::mouseButton, buttonArguments(button, down));
-            });
-            break;
-        }
-        default:
-            break;
+        } else if (const auto *move = std::get_if<datagram::PointerMove>(&decoded)) {
+            const int dx = move->dx;
+            const int dy = move->dy;
+            enqueue(m_work, [dx, dy](Work &work) { return _applyMove(work, dx, dy); });
+        } else if (const auto *button = std::get_if<datagram::PointerButton>(&decoded)) {
+            const int number = button->button;
+            const bool down = button->down;
+            enqueue(m_work, [number, down](Work &work) { return _applyButton(work, number, down); });
         }
     }
+}
+
+void KeyInjectorService::_flushPingLog()
+{
+    for (const QString &line : m_pingLog.flush())
+        qCDebug(lcInjector).noquote() << line;
+    if (m_pingLog.hasLeftOut())
+        m_pingLogTimer->start(m_pingLog.untilWindowEnd());
 }
 
 QCoro::Task<> KeyInjectorService::_applyReport(Work &work, int modifiers, Usages usages)
@@ -321,32 +306,51 @@ QCoro::Task<> KeyInjectorService::_applyReport(Work &work, int modifiers, Usages
         if (contains(wanted, element))
             continue;
         std::erase(work.held, element);
-        co_await _safeCall(work, method::keyUp, keyArguments(element));
+        co_await _safeCall(work, NativeCall::key(NativeCall::KeyUp, element));
     }
     for (const quint32 element : wanted) {
         if (contains(work.held, element))
             continue;
         work.held.push_back(element);
-        co_await _safeCall(work, method::keyDown, keyArguments(element));
+        // A press the native side refused is not down: nothing to release later.
+        if (!co_await _safeCall(work, NativeCall::key(NativeCall::KeyDown, element)))
+            std::erase(work.held, element);
     }
+    work.native->flush();
 }
 
 QCoro::Task<> KeyInjectorService::_applyConsumer(Work &work, int usage)
 {
-    if (usage != 0) {
-        if (work.heldConsumer) {
-            const int previous = *work.heldConsumer;
-            co_await _safeCall(work, method::consumerUp, consumerArguments(previous));
-        }
-        work.heldConsumer = usage;
-        co_await _safeCall(work, method::consumerDown, consumerArguments(usage));
-        co_return;
+    if (work.heldConsumer) {
+        const int previous = *work.heldConsumer;
+        work.heldConsumer.reset();
+        co_await _safeCall(work, {NativeCall::ConsumerUp, previous});
     }
-    if (!work.heldConsumer)
-        co_return;
-    const int previous = *work.heldConsumer;
-    work.heldConsumer.reset();
-    co_await _safeCall(work, method::consumerUp, consumerArguments(previous));
+    if (usage != 0) {
+        work.heldConsumer = usage;
+        if (!co_await _safeCall(work, {NativeCall::ConsumerDown, usage}))
+            work.heldConsumer.reset();
+    }
+    work.native->flush();
+}
+
+QCoro::Task<> KeyInjectorService::_applyMove(Work &work, int dx, int dy)
+{
+    co_await _safeCall(work, {NativeCall::MouseMove, dx, dy});
+    work.native->flush();
+}
+
+QCoro::Task<> KeyInjectorService::_applyButton(Work &work, int button, bool down)
+{
+    if (down) {
+        const bool pressed = co_await _safeCall(work, {NativeCall::MouseButton, button, 1});
+        if (pressed && !contains(work.heldButtons, button))
+            work.heldButtons.push_back(button);
+    } else {
+        std::erase(work.heldButtons, button);
+        co_await _safeCall(work, {NativeCall::MouseButton, button, 0});
+    }
+    work.native->flush();
 }
 
 QCoro::Task<> KeyInjectorService::_releaseAll(Work &work)
@@ -354,21 +358,29 @@ QCoro::Task<> KeyInjectorService::_releaseAll(Work &work)
     const std::vector<quint32> snapshot = work.held;
     for (const quint32 element : snapshot) {
         std::erase(work.held, element);
-        co_await _safeCall(work, method::keyUp, keyArguments(element));
+        co_await _safeCall(work, NativeCall::key(NativeCall::KeyUp, element));
     }
     if (work.heldConsumer) {
         const int usage = *work.heldConsumer;
-        co_await _safeCall(work, method::consumerUp, consumerArguments(usage));
+        co_await _safeCall(work, {NativeCall::ConsumerUp, usage});
         work.heldConsumer.reset();
     }
+    const std::vector<int> buttons = work.heldButtons;
+    for (const int button : buttons) {
+        std::erase(work.heldButtons, button);
+        co_await _safeCall(work, {NativeCall::MouseButton, button, 0});
+    }
+    work.native->flush();
 }
 
-QCoro::Task<> KeyInjectorService::_safeCall(Work &work, QString method, NativeArguments arguments)
+QCoro::Task<bool> KeyInjectorService::_safeCall(Work &work, NativeCall call)
 {
     try {
-        co_await work.native->invoke(std::move(method), std::move(arguments));
+        co_await call.start(*work.native);
+        co_return true;
     } catch (...) {
-        // The native side may be missing or refuse; the held state is already updated.
+        // The native side may be missing or refuse; the caller keeps the held state true.
+        co_return false;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "injector/native_injector.h"
+#include "injector/ping_log.h"
 
 #include <QAbstractSocket>
 #include <QCoro/QCoroTask>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class QTimer;
 class QUdpSocket;
 
 namespace zentile::injector {
@@ -41,8 +43,9 @@ struct KeyInjectorServiceOptions {
 
 // The desktop end of the phone's input path: receives the typed UDP datagrams, answers
 // pings, and replays input on the NativeInjector through one serial work chain, keeping
-// track of every key and media key it holds so that each press gets exactly one release.
-// Owned by the state container; GUI thread.
+// track of every key, media key and pointer button it holds so that each press gets exactly
+// one release. A press the native side refused is not held. The native side is flushed once
+// per datagram. Owned by the state container; GUI thread.
 class KeyInjectorService : public QObject
 {
     Q_OBJECT
@@ -73,8 +76,11 @@ public:
     // Input datagrams (keyboard, consumer, pointer) are applied only when `accepts` returns
     // true for their sender; the default rejects every sender. Pings are answered regardless.
     void setSenderCheck(SenderCheck accepts);
-    // Queues the release of every held key and media key (e.g. when the phone unlinks).
+    // Queues the release of every held key, media key and pointer button (e.g. when the
+    // phone unlinks).
     void releaseAll();
+    // The clock of the ping log's rate limit (tests); the steady clock by default.
+    void setPingLogClock(PingLog::Clock clock);
 
     bool isListening() const;
     // The bound UDP port, 0 while stopped.
@@ -85,23 +91,30 @@ public:
 
 private:
     using Usages = std::vector<quint8>; // the six usage bytes of a keyboard report
+    struct NativeCall;                  // one typed call on the native side
 
     void _onSocketEvent();
     // The steps of the work chain and the one way they reach the native side.
     static QCoro::Task<> _applyReport(Work &work, int modifiers, Usages usages);
     static QCoro::Task<> _applyConsumer(Work &work, int usage);
+    static QCoro::Task<> _applyMove(Work &work, int dx, int dy);
+    static QCoro::Task<> _applyButton(Work &work, int button, bool down);
     static QCoro::Task<> _releaseAll(Work &work);
-    static QCoro::Task<> _safeCall(Work &work, QString method, NativeArguments arguments);
+    // Makes the call and waits for it; true when it succeeded. Never fails.
+    static QCoro::Task<bool> _safeCall(Work &work, NativeCall call);
 
     void _listen();
     void _stopListening();
     void _enqueueReleaseAll();
+    void _flushPingLog();
 
     Options m_options;
     QPointer<QUdpSocket> m_socket;
     QMetaObject::Connection m_subscription;
     SenderCheck m_accepts;
     QHostAddress m_lastRejected;
+    PingLog m_pingLog;
+    QTimer *m_pingLogTimer = nullptr;
     std::shared_ptr<Work> m_work;
 };
 

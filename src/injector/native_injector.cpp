@@ -71,6 +71,7 @@ QCoro::Task<> NativeInjector::invoke(QString methodName, NativeArguments argumen
         co_await mouseButton(intArgument(arguments, u"button"), boolArgument(arguments, u"down"));
     else
         throw NativeCallError("unknown method \"" + methodName.toStdString() + "\"");
+    flush();
 }
 
 } // namespace zentile::injector

@@ -37,6 +37,8 @@ using NativeArguments = QList<std::pair<QString, QVariant>>;
 // Makes this desktop see synthetic keystrokes, media keys, pointer motion and clicks.
 // Owned by the KeyInjectorService; GUI thread. Every call may fail by throwing (at once or
 // on completion); the caller makes the next call only after the previous one completed.
+// A backend may buffer the events of its calls until flush(): the receiver flushes once per
+// datagram.
 class NativeInjector
 {
 public:
@@ -58,8 +60,12 @@ public:
     // `button`: 1 left, 2 right, 3 middle, 4 back, 5 forward; other numbers fail.
     virtual QCoro::Task<> mouseButton(int button, bool down) = 0;
 
+    // Sends what the calls since the last flush buffered. Never throws.
+    virtual void flush() {}
+
     // The channel form: a method name and its argument map. Dispatches to the methods
-    // above; an unknown method or a missing or mistyped argument fails with NativeCallError.
+    // above and flushes; an unknown method or a missing or mistyped argument fails with
+    // NativeCallError.
     virtual QCoro::Task<> invoke(QString method, NativeArguments arguments);
 
 protected:

@@ -27,13 +27,14 @@ public:
     // Whether the virtual device exists yet.
     bool hasDevice() const;
 
+    void flush() override;
+
 protected:
     QCoro::Task<> ready() override;
     void sendKey(int evdevCode, bool down) override;
     void sendConsumer(const keymap::ConsumerKey &key, bool down) override;
     void sendMotion(int dx, int dy) override;
     void sendButton(const keymap::PointerButton &button, bool down) override;
-    void flush() override;
 
 private:
     struct Device; // libevdev state, kept out of this header

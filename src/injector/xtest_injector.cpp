@@ -1,7 +1,10 @@
 #include "injector/xtest_injector.h"
 
 #include <QByteArray>
+#include <QSocketNotifier>
 #include <QString>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -69,6 +72,7 @@ int onXError(Display *display, XErrorEvent *event)
 
 struct XTestInjector::Connection {
     Display *display = nullptr;
+    std::unique_ptr<QSocketNotifier> readable; // the server sent something
     int minKeycode = 0;
     int maxKeycode = 0;
     std::vector<bool> mapped; // per keycode: the server's keymap gives it a symbol
@@ -97,10 +101,11 @@ struct XTestInjector::Connection {
         return keycode >= minKeycode && keycode <= maxKeycode && mapped[std::size_t(keycode)];
     }
 
-    // Reads what the server sent us unasked; a keymap change must reach our table.
-    void pumpEvents()
+    // Handles what the server sent us unasked and Xlib has already read; a keymap change
+    // must reach our table. Makes no system call.
+    void handleQueued()
     {
-        while (XPending(display) > 0) {
+        while (XEventsQueued(display, QueuedAlready) > 0) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == MappingNotify) {
@@ -132,6 +137,14 @@ XTestInjector::XTestInjector(const char *displayName)
     XDisplayKeycodes(m_x->display, &m_x->minKeycode, &m_x->maxKeycode);
     m_x->loadKeymap();
 
+    // The connection is read only when the server has written to it.
+    m_x->readable = std::make_unique<QSocketNotifier>(ConnectionNumber(m_x->display), QSocketNotifier::Read);
+    Connection *x = m_x.get();
+    QObject::connect(m_x->readable.get(), &QSocketNotifier::activated, m_x->readable.get(), [x] {
+        XEventsQueued(x->display, QueuedAfterReading);
+        x->handleQueued();
+    });
+
     // Key positions rely on evdev keycodes; say so when the server uses another numbering.
     if (XkbDescPtr xkb = XkbGetMap(m_x->display, 0, XkbUseCoreKbd)) {
         const int home = *keymap::evdevCodeForUsage(0x4A) + kEvdevToXKeycode;
@@ -146,6 +159,7 @@ XTestInjector::XTestInjector(const char *displayName)
 
 XTestInjector::~XTestInjector()
 {
+    m_x->readable.reset();
     std::erase(s_ownDisplays, m_x->display);
     if (s_ownDisplays.empty())
         XSetErrorHandler(s_previousHandler);
@@ -184,7 +198,7 @@ void XTestInjector::sendButton(const keymap::PointerButton &button, bool down)
 void XTestInjector::flush()
 {
     XFlush(m_x->display);
-    m_x->pumpEvents();
+    m_x->handleQueued(); // what Xlib read while writing
 }
 
 } // namespace zentile::injector

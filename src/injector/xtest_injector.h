@@ -21,13 +21,15 @@ public:
     ~XTestInjector() override;
 
     std::string_view name() const override { return "xtest"; }
+    // Sends the buffered requests; events the server sent meanwhile are read only when its
+    // socket is readable.
+    void flush() override;
 
 protected:
     void sendKey(int evdevCode, bool down) override;
     void sendConsumer(const keymap::ConsumerKey &key, bool down) override;
     void sendMotion(int dx, int dy) override;
     void sendButton(const keymap::PointerButton &button, bool down) override;
-    void flush() override;
 
 private:
     struct Connection; // Xlib state, kept out of this header

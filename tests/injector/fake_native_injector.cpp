@@ -40,16 +40,16 @@ FakeNativeInjector::FakeNativeInjector(std::shared_ptr<FakeInjectorState> state)
 {
 }
 
-QCoro::Task<> FakeNativeInjector::invoke(QString method, NativeArguments arguments)
+QCoro::Task<> FakeNativeInjector::record(const QString &method, QString call)
 {
     if (m_state->failure == FakeInjectorState::Failure::AtStart && m_state->failing.contains(method)) {
         m_state->calls << method + QStringLiteral(" (refused)");
         throw NativeCallError("refused at start");
     }
-    return NativeInjector::invoke(std::move(method), std::move(arguments));
+    return recorded(method, std::move(call));
 }
 
-QCoro::Task<> FakeNativeInjector::record(QString method, QString call)
+QCoro::Task<> FakeNativeInjector::recorded(QString method, QString call)
 {
     const std::shared_ptr<FakeInjectorState> state = m_state;
     state->calls << call;

@@ -20,6 +20,7 @@ struct FakeInjectorState {
     bool holdCalls = false;     // calls complete only on completeNext()
     QSet<QString> failing;      // methods that fail ...
     Failure failure = Failure::None; // ... this way
+    int flushes = 0;            // flush() calls
     int inFlight = 0;           // calls started and not completed
     int maxInFlight = 0;
     std::deque<std::coroutine_handle<>> waiting;
@@ -28,7 +29,7 @@ struct FakeInjectorState {
     bool completeNext();
 };
 
-// Records every channel call; completes at once or when the test says so; fails on request.
+// Records every call; completes at once or when the test says so; fails on request.
 class FakeNativeInjector final : public NativeInjector
 {
 public:
@@ -42,11 +43,12 @@ public:
     QCoro::Task<> consumerUp(int usage) override;
     QCoro::Task<> mouseMove(int dx, int dy) override;
     QCoro::Task<> mouseButton(int button, bool down) override;
-    // Fails before any task exists when the method is set to fail AtStart.
-    QCoro::Task<> invoke(QString method, NativeArguments arguments) override;
+    void flush() override { ++m_state->flushes; }
 
 private:
-    QCoro::Task<> record(QString method, QString call);
+    // Fails before any task exists when the method is set to fail AtStart.
+    QCoro::Task<> record(const QString &method, QString call);
+    QCoro::Task<> recorded(QString method, QString call);
 
     std::shared_ptr<FakeInjectorState> m_state;
 };

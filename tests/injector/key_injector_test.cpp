@@ -1,5 +1,6 @@
 #include "fake_native_injector.h"
 #include "injector/key_injector.h"
+#include "injector/ping_log.h"
 #include "task_runner.h"
 
 #include <QCoro/QCoroTask>
@@ -46,6 +47,11 @@ private Q_SLOTS:
     void stepsRunOneAtATime();
     void failingCallsDoNotStopTheChain_data();
     void failingCallsDoNotStopTheChain();
+    void heldButtonsReleased_data();
+    void heldButtonsReleased();
+    void flushedOncePerDatagram();
+    void pingFloodLogLimited_data();
+    void pingFloodLogLimited();
     void senderCheck_data();
     void senderCheck();
     void bindFailureLeavesReceiverStopped();
@@ -237,13 +243,15 @@ void KeyInjectorServiceTest::releaseAllAndDispose()
     QFETCH(bool, dispose);
     send(QByteArray::fromHex("010100040000000000"));
     send(QByteArray::fromHex("03CD00"));
+    send(QByteArray::fromHex("050201"));
     QVERIFY(sync());
 
     if (dispose)
         m_service->dispose();
     else
         m_service->releaseAll();
-    QCOMPARE(m_state->calls, (QStringList{"keyDown 4 1", "consumerDown 205", "keyUp 4 1", "consumerUp 205"}));
+    QCOMPARE(m_state->calls, (QStringList{"keyDown 4 1", "consumerDown 205", "mouseButton 2 true", "keyUp 4 1",
+                                          "consumerUp 205", "mouseButton 2 false"}));
     QCOMPARE(m_service->isListening(), !dispose);
 }
 
@@ -280,12 +288,16 @@ void KeyInjectorServiceTest::failingCallsDoNotStopTheChain_data()
                           method::mouseButton};
     const QStringList recorded{"keyDown 4 0", "consumerDown 233", "keyUp 4 0", "consumerUp 233", "mouseMove 1 1",
                                "mouseButton 1 true"};
+    // A refused press is not held, so nothing releases it later.
     QTest::newRow("keyDown refused at start")
         << QStringList{method::keyDown} << true
-        << QStringList{"keyDown (refused)", "consumerDown 233", "keyUp 4 0", "consumerUp 233", "mouseMove 1 1",
-                       "mouseButton 1 true"};
-    QTest::newRow("keyDown fails on completion") << QStringList{method::keyDown} << false << recorded;
-    QTest::newRow("every method fails on completion") << all << false << recorded;
+        << QStringList{"keyDown (refused)", "consumerDown 233", "consumerUp 233", "mouseMove 1 1", "mouseButton 1 true"};
+    QTest::newRow("keyDown fails on completion")
+        << QStringList{method::keyDown} << false
+        << QStringList{"keyDown 4 0", "consumerDown 233", "consumerUp 233", "mouseMove 1 1", "mouseButton 1 true"};
+    QTest::newRow("every method fails on completion")
+        << all << false << QStringList{"keyDown 4 0", "consumerDown 233", "mouseMove 1 1", "mouseButton 1 true"};
+    QTest::newRow("nothing fails") << QStringList{} << false << recorded;
 }
 
 void KeyInjectorServiceTest::failingCallsDoNotStopTheChain()
@@ -302,8 +314,124 @@ void KeyInjectorServiceTest::failingCallsDoNotStopTheChain()
     QVERIFY(sync());
     while (m_state->completeNext()) {
     }
-    // A refused press is still held, so it is still released.
     QCOMPARE(m_state->calls, calls);
+}
+
+void KeyInjectorServiceTest::heldButtonsReleased_data()
+{
+    QTest::addColumn<QStringList>("hex");
+    QTest::addColumn<QStringList>("failing"); // methods refused at start
+    QTest::addColumn<QStringList>("released"); // the calls of the release at unlink
+    QTest::newRow("held buttons released in press order")
+        << QStringList{"050301", "050101"} << QStringList{} << QStringList{"mouseButton 3 false", "mouseButton 1 false"};
+    QTest::newRow("a button the phone released stays up")
+        << QStringList{"050101", "050201", "050100"} << QStringList{} << QStringList{"mouseButton 2 false"};
+    QTest::newRow("a repeated press is released once")
+        << QStringList{"050101", "050101"} << QStringList{} << QStringList{"mouseButton 1 false"};
+    QTest::newRow("a refused press is not held") << QStringList{"050101"} << QStringList{method::mouseButton}
+                                                 << QStringList{};
+}
+
+void KeyInjectorServiceTest::heldButtonsReleased()
+{
+    QFETCH(QStringList, hex);
+    QFETCH(QStringList, failing);
+    QFETCH(QStringList, released);
+
+    m_state->failing = QSet<QString>(failing.begin(), failing.end());
+    m_state->failure = FakeInjectorState::Failure::AtStart;
+    for (const QString &datagram : hex)
+        send(QByteArray::fromHex(datagram.toLatin1()));
+    QVERIFY(sync());
+    const qsizetype before = m_state->calls.size();
+    m_service->releaseAll();
+    QCOMPARE(m_state->calls.mid(before), released);
+}
+
+void KeyInjectorServiceTest::flushedOncePerDatagram()
+{
+    // A report that releases two keys and presses two is four calls and one flush.
+    const int before = m_state->flushes; // the release of start()
+    send(QByteArray::fromHex("010000040500000000"));
+    send(QByteArray::fromHex("010000060700000000"));
+    send(QByteArray::fromHex(""));
+    send(QByteArray::fromHex("0401000100"));
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls.size(), 7);
+    QCOMPARE(m_state->flushes - before, 3);
+}
+
+void KeyInjectorServiceTest::pingFloodLogLimited_data()
+{
+    QTest::addColumn<int>("first");     // pings in the first window
+    QTest::addColumn<int>("advanceMs"); // then the clock moves on this far
+    QTest::addColumn<int>("second");    // and this many pings follow
+    QTest::addColumn<QStringList>("summaries");
+    QTest::addColumn<int>("pingLines");
+    QTest::newRow("a few pings are all logged") << 4 << 0 << 0 << QStringList{} << 4;
+    QTest::newRow("the rest of the window is summed up at the next ping")
+        << 25 << 1000 << 1 << QStringList{"and 15 more pings"} << 11;
+    QTest::newRow("thousands grouped") << 1244 << 1500 << 2 << QStringList{"and 1 234 more pings"} << 12;
+    QTest::newRow("no summary while the window runs") << 12 << 999 << 1 << QStringList{} << 10;
+    QTest::newRow("summary comes by itself when the flood stops")
+        << 13 << 1000 << 0 << QStringList{"and 3 more pings"} << 10;
+}
+
+namespace {
+
+QStringList s_logged;
+
+void collectPingLines(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("ping")))
+        s_logged << message;
+}
+
+} // namespace
+
+void KeyInjectorServiceTest::pingFloodLogLimited()
+{
+    QFETCH(int, first);
+    QFETCH(int, advanceMs);
+    QFETCH(int, second);
+    QFETCH(QStringList, summaries);
+    QFETCH(int, pingLines);
+
+    auto now = std::make_shared<PingLog::TimePoint>();
+    m_service->setPingLogClock([now] { return *now; });
+
+    // Pings in bursts, each burst answered before the next, so that no datagram is dropped.
+    const auto ping = [this](int count) {
+        for (int sent = 0; sent < count;) {
+            const int burst = std::min(100, count - sent);
+            for (int i = 0; i < burst; ++i)
+                send(QByteArray::fromHex("02"));
+            int answered = 0;
+            while (answered < burst && QTest::qWaitFor([this] { return m_phone->hasPendingDatagrams(); }, 5000)) {
+                m_phone->receiveDatagram();
+                ++answered;
+            }
+            QCOMPARE(answered, burst);
+            sent += burst;
+        }
+    };
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=true"));
+    s_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectPingLines);
+    ping(first);
+    *now += std::chrono::milliseconds(advanceMs);
+    ping(second);
+    if (second == 0 && !summaries.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(!s_logged.filter(QStringLiteral("more pings")).isEmpty(), 5000);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
+
+    const QString from = QStringLiteral(" from 127.0.0.1");
+    QStringList expectedSummaries;
+    for (const QString &summary : summaries)
+        expectedSummaries << QStringLiteral("[Zentile Studio] \u2026 ") + summary + from;
+    QCOMPARE(s_logged.filter(QStringLiteral("more pings")), expectedSummaries);
+    QCOMPARE(s_logged.filter(QStringLiteral("] ping from 127.0.0.1:")).size(), pingLines);
 }
 
 void KeyInjectorServiceTest::senderCheck_data()

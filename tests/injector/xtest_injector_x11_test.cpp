@@ -1,3 +1,4 @@
+#include "injector/key_injector.h"
 #include "injector/native_injector_factory.h"
 #include "injector/xtest_injector.h"
 #include "task_runner.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QUdpSocket>
 #include <QWidget>
 
 using namespace zentile;
@@ -29,10 +31,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
 };
 
-// Runs one call on the real display; returns the failure text, empty on success.
-QString run(QCoro::Task<> task)
+// Runs one call on the real display and sends its events; returns the failure text,
+// empty on success.
+QString run(NativeInjector &injector, QCoro::Task<> task)
 {
-    return injector::testing::failureOf(std::move(task));
+    const QString failure = injector::testing::failureOf(std::move(task));
+    injector.flush();
+    return failure;
 }
 
 void showFocused(QWidget &widget)
@@ -61,6 +66,8 @@ private Q_SLOTS:
     void pointerMovesRelative();
     void pointerButtons_data();
     void pointerButtons();
+    void failedPressLeavesNoModifierDown_data();
+    void failedPressLeavesNoModifierDown();
     void factoryPicksXTestOnX11();
 
 private:
@@ -108,7 +115,7 @@ void XTestInjectorTest::typesByKeyPosition()
         const QStringList parts = line.split(' ');
         const int usage = parts[1].toInt();
         const int modifiers = parts[2].toInt();
-        QCOMPARE(run(parts[0] == "down" ? m_injector->keyDown(usage, modifiers) : m_injector->keyUp(usage, modifiers)),
+        QCOMPARE(run(*m_injector, parts[0] == "down" ? m_injector->keyDown(usage, modifiers) : m_injector->keyUp(usage, modifiers)),
                  QString());
     }
     QTRY_COMPARE(edit.text(), text);
@@ -140,8 +147,8 @@ void XTestInjectorTest::mediaKeys()
     QVERIFY(QTest::qWaitForWindowActive(&probe));
     QTRY_VERIFY(probe.hasFocus());
 
-    QCOMPARE(run(m_injector->consumerDown(usage)), QString());
-    QCOMPARE(run(m_injector->consumerUp(usage)), QString());
+    QCOMPARE(run(*m_injector, m_injector->consumerDown(usage)), QString());
+    QCOMPARE(run(*m_injector, m_injector->consumerUp(usage)), QString());
     QTRY_COMPARE(probe.keys, QList<int>{key});
 }
 
@@ -160,7 +167,7 @@ void XTestInjectorTest::pointerMovesRelative()
     QCursor::setPos(start);
     QTRY_COMPARE(QCursor::pos(), start);
 
-    QCOMPARE(run(m_injector->mouseMove(delta.x(), delta.y())), QString());
+    QCOMPARE(run(*m_injector, m_injector->mouseMove(delta.x(), delta.y())), QString());
     QTRY_COMPARE(QCursor::pos(), start + delta);
 }
 
@@ -187,9 +194,58 @@ void XTestInjectorTest::pointerButtons()
     QCursor::setPos(inside);
     QTRY_COMPARE(QCursor::pos(), inside);
 
-    QCOMPARE(run(m_injector->mouseButton(button, true)), QString());
-    QCOMPARE(run(m_injector->mouseButton(button, false)), QString());
+    QCOMPARE(run(*m_injector, m_injector->mouseButton(button, true)), QString());
+    QCOMPARE(run(*m_injector, m_injector->mouseButton(button, false)), QString());
     QTRY_COMPARE(probe.pressed, QList<Qt::MouseButton>{Qt::MouseButton(qtButton)});
+}
+
+void XTestInjectorTest::failedPressLeavesNoModifierDown_data()
+{
+    // F19 (usage 0x6E) has no symbol in the X server's default keymap.
+    QTest::addColumn<int>("usage");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("throughReceiver"); // as datagrams, then the phone unlinks
+    QTest::newRow("Shift+F19") << 0x6E << 0x02 << false;
+    QTest::newRow("Ctrl+F19") << 0x6E << 0x01 << false;
+    QTest::newRow("Ctrl+Shift+Alt+F19") << 0x6E << 0x07 << false;
+    QTest::newRow("right Ctrl+F19") << 0x6E << 0x10 << false;
+    QTest::newRow("Shift+F19 through the receiver") << 0x6E << 0x02 << true;
+}
+
+void XTestInjectorTest::failedPressLeavesNoModifierDown()
+{
+    QFETCH(int, usage);
+    QFETCH(int, modifiers);
+    QFETCH(bool, throughReceiver);
+
+    QLineEdit edit;
+    showFocused(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    QTRY_VERIFY(edit.hasFocus());
+
+    if (throughReceiver) {
+        KeyInjectorService service(std::make_unique<XTestInjector>(),
+                                   KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+        service.setSenderCheck([](const QHostAddress &) { return true; });
+        QVERIFY(!injector::testing::runTask(service.start()));
+        QUdpSocket phone;
+        const QByteArray report = QByteArray::fromHex("01") + char(modifiers) + QByteArray::fromHex("00")
+            + char(usage) + QByteArray(5, '\0');
+        phone.writeDatagram(report, QHostAddress::LocalHost, service.localPort());
+        phone.writeDatagram(QByteArray::fromHex("02"), QHostAddress::LocalHost, service.localPort());
+        QVERIFY(QTest::qWaitFor([&] { return phone.hasPendingDatagrams(); }, 5000)); // the pong
+        service.releaseAll();
+    } else {
+        QVERIFY(!run(*m_injector, m_injector->keyDown(usage, modifiers)).isEmpty());
+        QVERIFY(!run(*m_injector, m_injector->keyUp(usage, modifiers)).isEmpty());
+        for (int bit = 0; bit < 8; ++bit)
+            QCOMPARE(m_injector->modifierHolds(bit), 0);
+    }
+    // What the X server holds, asked of the server, and what a key typed next turns into.
+    QTRY_COMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    QCOMPARE(run(*m_injector, m_injector->keyDown(4, 0)), QString());
+    QCOMPARE(run(*m_injector, m_injector->keyUp(4, 0)), QString());
+    QTRY_COMPARE(edit.text(), QStringLiteral("a"));
 }
 
 void XTestInjectorTest::factoryPicksXTestOnX11()

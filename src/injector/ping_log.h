@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace zentile::injector {
+
+// Keeps a ping flood out of the log: at most kLinesPerWindow ping lines per window of
+// kWindow; the pings left out are counted per sender and summed up in one line per sender
+// once the window has ended ("… and 1 234 more pings from 10.0.0.7"). Only builds the
+// lines; the receiver writes them. GUI thread.
+class PingLog
+{
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    using Clock = std::function<TimePoint()>;
+
+    static constexpr int kLinesPerWindow = 10;
+    static constexpr std::chrono::milliseconds kWindow{1000};
+
+    // `clock` empty: the steady clock.
+    explicit PingLog(Clock clock = {});
+
+    // The lines to write for a ping from `sender`:`port` now: the summaries of a window that
+    // has ended, then the ping's own line unless this window has had its share.
+    QStringList ping(const QHostAddress &sender, quint16 port);
+    // The summaries of a window that has ended by now; nothing while it still runs.
+    QStringList flush();
+    // Whether pings were left out that no summary has reported yet.
+    bool hasLeftOut() const { return !m_leftOut.empty(); }
+    // How long until the current window ends (zero when it has).
+    std::chrono::milliseconds untilWindowEnd() const;
+
+    // 1234567 as "1 234 567".
+    static QString groupedNumber(qint64 value);
+
+private:
+    QStringList takeSummaries();
+
+    Clock m_clock;
+    TimePoint m_windowStart;
+    bool m_windowOpen = false;
+    int m_linesInWindow = 0;
+    std::vector<std::pair<QHostAddress, qint64>> m_leftOut; // in order of the first left out
+};
+
+} // namespace zentile::injector
