@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkgconf
     qt6-base-dev qt6-base-dev-tools libqt6gui6
-    qcoro-qt6-dev nlohmann-json3-dev libqrcodegencpp-dev
+    qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libqrcodegencpp-dev
     libx11-dev libxtst-dev libevdev-dev
     libbenchmark-dev
     xvfb xauth x11-utils

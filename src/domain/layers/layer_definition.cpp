@@ -51,11 +51,6 @@ LayerDefinition LayerDefinition::fromJson(const Json &json)
     return layer;
 }
 
-LayerDefinition LayerDefinition::fromJsonText(std::string_view text)
-{
-    return fromJson(parseJson(text));
-}
-
 Json LayerDefinition::toJson() const
 {
     Json keysJson = Json::array();

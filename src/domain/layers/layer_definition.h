@@ -30,12 +30,20 @@ struct LayerDefinition
     // columns and rows are limited to 1..8. There is never a partial result.
     static LayerDefinition fromJson(const Json &json);
 
-    // Parses text with parseJson, then reads it: any text either gives a layer or throws
-    // FormatError / std::invalid_argument.
+    // Reads a document from text: the same layer, or the same exception, as parseJson
+    // followed by fromJson, but read straight into the model without a tree (text the fast
+    // reader does not take goes through parseJson and fromJson for the exact error). Any
+    // text either gives a layer or throws FormatError / std::invalid_argument.
     static LayerDefinition fromJsonText(std::string_view text);
 
     // Keys in the fixed order: schemaVersion, id, displayName, columns, rows, keys.
     Json toJson() const;
+
+    // The document as compact text without building a tree: byte for byte toJson().dump(),
+    // with the same exceptions (std::invalid_argument for a null key, the JSON library's
+    // type_error for text that is no UTF-8). appendJsonText adds it to the end of out.
+    std::string toJsonText() const;
+    void appendJsonText(std::string &out) const;
 };
 
 } // namespace zentile::domain

@@ -1,0 +1,265 @@
+#include "domain/layers/layer_scan.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zentile::domain::scan {
+
+namespace {
+
+constexpr int64_t kMinGridSize = 1;
+constexpr int64_t kMaxGridSize = 8;
+constexpr int64_t kDefaultStepDelayMs = 40;
+
+using simdjson::ondemand::json_type;
+
+// Calls member(name, value) for every member of an object value in text order; false
+// when the value is no object, the text is broken or member returns false. Members are
+// read as they come, so a key given twice is read twice and the last one stays.
+template<typename Member>
+bool forEachMember(Value &value, Depth depth, Member &&member)
+{
+    if (depth > kMaxJsonDepth)
+        return false;
+    simdjson::ondemand::object object;
+    if (value.get_object().get(object))
+        return false;
+    for (auto item : object) {
+        simdjson::ondemand::field field;
+        std::string_view name;
+        if (std::move(item).get(field) || !key(field, name) || !member(name, field.value()))
+            return false;
+    }
+    return true;
+}
+
+template<typename Element>
+bool forEachElement(Value &value, Depth depth, Element &&element)
+{
+    if (depth > kMaxJsonDepth)
+        return false;
+    simdjson::ondemand::array array;
+    if (value.get_array().get(array))
+        return false;
+    for (auto item : array) {
+        Value itemValue;
+        if (std::move(item).get(itemValue) || !element(itemValue))
+            return false;
+    }
+    return true;
+}
+
+bool isType(Value &value, json_type expected)
+{
+    json_type type;
+    return !value.type().get(type) && type == expected;
+}
+
+bool macroStep(Value &value, Depth depth, std::vector<MacroStep> &steps)
+{
+    std::optional<int64_t> modifiers;
+    std::optional<int64_t> keyCode;
+    std::optional<int64_t> delay;
+    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+        if (name == "keyCode")
+            return optionalInteger(member, keyCode);
+        if (name == "modifiers")
+            return optionalInteger(member, modifiers);
+        if (name == "delayAfterMs")
+            return optionalInteger(member, delay);
+        return skip(member, depth + 1);
+    });
+    if (!read)
+        return false;
+    steps.emplace_back(HidReport(modifiers.value_or(0), {keyCode.value_or(0)}), delay.value_or(kDefaultStepDelayMs));
+    return true;
+}
+
+// The members of every action kind are collected in one pass, since "type" may come last;
+// only the kind's own members are used. A member of another kind with the wrong type is
+// left to the tree reader, which ignores it.
+bool action(Value &value, Depth depth, SmartKeyActionPtr &out)
+{
+    std::optional<std::string> type;
+    std::optional<int64_t> keyCode;
+    std::optional<int64_t> modifiers;
+    std::optional<int64_t> usageId;
+    std::optional<std::string> text;
+    std::optional<std::vector<MacroStep>> steps;
+    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+        if (name == "type")
+            return optionalString(member, type);
+        if (name == "keyCode")
+            return optionalInteger(member, keyCode);
+        if (name == "modifiers")
+            return optionalInteger(member, modifiers);
+        if (name == "usageId")
+            return optionalInteger(member, usageId);
+        if (name == "text")
+            return optionalString(member, text);
+        if (name == "steps") {
+            bool null = false;
+            if (!isNull(member, null))
+                return false;
+            if (null) {
+                steps.reset();
+                return true;
+            }
+            std::vector<MacroStep> list;
+            const bool ok = forEachElement(member, depth + 1, [&](Value &step) {
+                return isType(step, json_type::object) && macroStep(step, depth + 2, list);
+            });
+            steps = std::move(list);
+            return ok;
+        }
+        return skip(member, depth + 1);
+    });
+    if (!read || !type)
+        return false;
+    if (*type == "keystroke") {
+        if (!keyCode)
+            return false;
+        out = std::make_shared<const KeystrokeAction>(*keyCode, modifiers.value_or(0));
+    } else if (*type == "text") {
+        if (!text)
+            return false;
+        out = std::make_shared<const TextBlockAction>(std::move(*text));
+    } else if (*type == "macro") {
+        if (!steps)
+            return false;
+        out = std::make_shared<const MacroAction>(std::move(*steps));
+    } else if (*type == "consumer") {
+        if (!usageId)
+            return false;
+        out = std::make_shared<const ConsumerKeyAction>(*usageId);
+    } else if (*type == "noop") {
+        out = NoopAction::instance();
+    } else {
+        return false; // the tree reader names the unknown type
+    }
+    return true;
+}
+
+bool widget(Value &value, Depth depth, SmartKeyPtr &out)
+{
+    SmartKey::Fields fields;
+    std::optional<std::string> label;
+    std::optional<std::string> typeName;
+    std::optional<int64_t> colSpan;
+    std::optional<int64_t> flex;
+    std::optional<int64_t> rowSpan;
+    bool hasAction = false;
+    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+        if (name == "label")
+            return optionalString(member, label);
+        if (name == "subLabel")
+            return optionalString(member, fields.subLabel);
+        if (name == "action") {
+            bool null = false;
+            if (!isNull(member, null))
+                return false;
+            hasAction = !null;
+            return null || (isType(member, json_type::object) && action(member, depth + 1, fields.action));
+        }
+        if (name == "backgroundColorValue")
+            return optionalInteger(member, fields.backgroundColorValue);
+        if (name == "labelColorValue")
+            return optionalInteger(member, fields.labelColorValue);
+        if (name == "icon")
+            return optionalInteger(member, fields.icon);
+        if (name == "col")
+            return optionalInteger(member, fields.col);
+        if (name == "row")
+            return optionalInteger(member, fields.row);
+        if (name == "type")
+            return optionalString(member, typeName);
+        if (name == "colSpan")
+            return optionalInteger(member, colSpan);
+        if (name == "flex")
+            return optionalInteger(member, flex);
+        if (name == "rowSpan")
+            return optionalInteger(member, rowSpan);
+        if (name == "params") {
+            bool null = false;
+            if (!isNull(member, null))
+                return false;
+            if (null) {
+                fields.params = SmartKey::emptyParams();
+                return true;
+            }
+            Json params;
+            if (!isType(member, json_type::object) || !tree(member, depth + 1, params))
+                return false;
+            fields.params = params.empty() ? SmartKey::emptyParams() : std::make_shared<const Json>(std::move(params));
+            return true;
+        }
+        return skip(member, depth + 1);
+    });
+    if (!read || !label || !hasAction)
+        return false;
+    fields.label = std::move(*label);
+    if (typeName)
+        fields.type = widgetTypeFromName(*typeName).value_or(LayerWidgetType::key);
+    fields.colSpan = (colSpan ? colSpan : flex).value_or(1);
+    fields.rowSpan = rowSpan.value_or(1);
+    out = SmartKey::create(std::move(fields));
+    return true;
+}
+
+} // namespace
+
+bool layer(Value &value, Depth depth, LayerDefinition &out)
+{
+    std::optional<int64_t> schemaVersion;
+    std::optional<std::string> id;
+    std::optional<std::string> displayName;
+    std::optional<int64_t> columns;
+    std::optional<int64_t> rows;
+    std::optional<std::vector<SmartKeyPtr>> keys;
+    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+        if (name == "schemaVersion")
+            return optionalInteger(member, schemaVersion);
+        if (name == "id")
+            return optionalString(member, id);
+        if (name == "displayName")
+            return optionalString(member, displayName);
+        if (name == "columns")
+            return optionalInteger(member, columns);
+        if (name == "rows")
+            return optionalInteger(member, rows);
+        if (name == "keys") {
+            bool null = false;
+            if (!isNull(member, null))
+                return false;
+            if (null) {
+                keys.reset();
+                return true;
+            }
+            std::vector<SmartKeyPtr> list;
+            const bool ok = forEachElement(member, depth + 1, [&](Value &element) {
+                SmartKeyPtr widgetKey;
+                if (!isType(element, json_type::object) || !widget(element, depth + 2, widgetKey))
+                    return false;
+                list.push_back(std::move(widgetKey));
+                return true;
+            });
+            keys = std::move(list);
+            return ok;
+        }
+        return skip(member, depth + 1);
+    });
+    if (!read || !id || !displayName || !columns || !rows || !keys)
+        return false;
+    const int64_t version = schemaVersion.value_or(1);
+    if (version > LayerDefinition::kCurrentSchemaVersion)
+        return false;
+    out.schemaVersion = version;
+    out.id = std::move(*id);
+    out.displayName = std::move(*displayName);
+    out.columns = std::clamp(*columns, kMinGridSize, kMaxGridSize);
+    out.rows = std::clamp(*rows, kMinGridSize, kMaxGridSize);
+    out.keys = std::move(*keys);
+    return true;
+}
+
+} // namespace zentile::domain::scan

@@ -1,0 +1,150 @@
+// Layer documents as text: read straight into the model, written straight from it.
+#include "domain/json_text.h"
+#include "domain/layers/layer_definition.h"
+#include "domain/layers/layer_scan.h"
+
+#include <stdexcept>
+
+namespace zentile::domain {
+
+namespace {
+
+void appendOptionalInteger(std::string &out, const std::optional<int64_t> &value)
+{
+    if (value)
+        text::appendInteger(out, *value);
+    else
+        out += "null";
+}
+
+void appendAction(std::string &out, const SmartKeyAction &action)
+{
+    if (const auto *keystroke = dynamic_cast<const KeystrokeAction *>(&action)) {
+        out += R"({"type":"keystroke","keyCode":)";
+        text::appendInteger(out, keystroke->keyCode());
+        out += R"(,"modifiers":)";
+        text::appendInteger(out, keystroke->modifiers());
+        out += '}';
+    } else if (const auto *textBlock = dynamic_cast<const TextBlockAction *>(&action)) {
+        out += R"({"type":"text","text":)";
+        text::appendString(out, textBlock->text());
+        out += '}';
+    } else if (const auto *macro = dynamic_cast<const MacroAction *>(&action)) {
+        out += R"({"type":"macro","steps":[)";
+        bool first = true;
+        for (const MacroStep &step : macro->steps()) {
+            if (!first)
+                out += ',';
+            first = false;
+            const auto &usages = step.report().usages();
+            out += R"({"keyCode":)";
+            text::appendInteger(out, usages.empty() ? int64_t{0} : usages.front());
+            out += R"(,"modifiers":)";
+            text::appendInteger(out, step.report().modifiers());
+            out += R"(,"delayAfterMs":)";
+            text::appendInteger(out, step.delayAfterMs());
+            out += '}';
+        }
+        out += "]}";
+    } else if (const auto *consumer = dynamic_cast<const ConsumerKeyAction *>(&action)) {
+        out += R"({"type":"consumer","usageId":)";
+        text::appendInteger(out, consumer->usageId());
+        out += '}';
+    } else {
+        out += action.toJson().dump(); // noop, and any kind without a writer of its own
+    }
+}
+
+void appendWidget(std::string &out, const SmartKey &key)
+{
+    const SmartKey::Fields &fields = key.fields();
+    out += R"({"type":)";
+    text::appendString(out, widgetTypeName(fields.type));
+    out += R"(,"colSpan":)";
+    text::appendInteger(out, fields.colSpan);
+    out += R"(,"rowSpan":)";
+    text::appendInteger(out, fields.rowSpan);
+    out += R"(,"label":)";
+    text::appendString(out, fields.label);
+    out += R"(,"subLabel":)";
+    if (fields.subLabel)
+        text::appendString(out, *fields.subLabel);
+    else
+        out += "null";
+    out += R"(,"action":)";
+    appendAction(out, *fields.action);
+    out += R"(,"backgroundColorValue":)";
+    appendOptionalInteger(out, fields.backgroundColorValue);
+    out += R"(,"labelColorValue":)";
+    appendOptionalInteger(out, fields.labelColorValue);
+    out += R"(,"icon":)";
+    appendOptionalInteger(out, fields.icon);
+    if (fields.col) {
+        out += R"(,"col":)";
+        text::appendInteger(out, *fields.col);
+    }
+    if (fields.row) {
+        out += R"(,"row":)";
+        text::appendInteger(out, *fields.row);
+    }
+    if (!fields.params->empty()) {
+        out += R"(,"params":)";
+        out += fields.params->dump();
+    }
+    out += '}';
+}
+
+} // namespace
+
+LayerDefinition LayerDefinition::fromJsonText(std::string_view text)
+{
+    LayerDefinition layer;
+    if (scan::readDocument(text, [&](scan::Value &root) { return scan::layer(root, 1, layer); }))
+        return layer;
+    return fromJson(parseJson(text));
+}
+
+std::string LayerDefinition::toJsonText() const
+{
+    std::string out;
+    appendJsonText(out);
+    return out;
+}
+
+void LayerDefinition::appendJsonText(std::string &out) const
+{
+    // toJson() builds the whole tree before anything is written, so its exceptions come
+    // before any about the text.
+    for (const SmartKeyPtr &key : keys) {
+        if (!key)
+            throw std::invalid_argument("layer " + id + " holds a null key");
+        widgetTypeName(key->type());
+    }
+    const std::size_t start = out.size();
+    try {
+        out += R"({"schemaVersion":)";
+        text::appendInteger(out, schemaVersion);
+        out += R"(,"id":)";
+        text::appendString(out, id);
+        out += R"(,"displayName":)";
+        text::appendString(out, displayName);
+        out += R"(,"columns":)";
+        text::appendInteger(out, columns);
+        out += R"(,"rows":)";
+        text::appendInteger(out, rows);
+        out += R"(,"keys":[)";
+        bool first = true;
+        for (const SmartKeyPtr &key : keys) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendWidget(out, *key);
+        }
+        out += "]}";
+    } catch (...) {
+        out.resize(start);
+        throw;
+    }
+}
+
+} // namespace zentile::domain
