@@ -1,15 +1,19 @@
-// Feeds arbitrary bytes to the layer-document reader.
+// Feeds arbitrary bytes to the layer-document readers.
 //
 // The bytes are the UTF-8 text of a document, as a line from the phone would be: they go
-// through LayerDefinition::fromJsonText, which parses them (domain::parseJson: bounded
-// nesting, JSON errors become FormatError) and reads the layer. The reader may only
-// answer with a layer, FormatError or std::invalid_argument; anything else escapes and
-// libFuzzer reports it. A layer that reads must write back, read again to the very same
-// document, and pack onto its grid without overlaps or leaving the grid.
+// through LayerDefinition::fromJsonText, which reads them straight into the model, and
+// through the tree readers (domain::parseJson: bounded nesting, JSON errors become
+// FormatError; then LayerDefinition::fromJson). Both must give the same layer or the same
+// exception with the same message. The reader may only answer with a layer, FormatError
+// or std::invalid_argument; anything else escapes and libFuzzer reports it. A layer that
+// reads must write back without a tree exactly as its tree dumps, read again (without
+// falling back to the tree) to the very same document, and pack onto its grid without
+// overlaps or leaving the grid.
 
 #include "domain/format_error.h"
 #include "domain/layers/grid_packing.h"
 #include "domain/layers/layer_definition.h"
+#include "domain/layers/layer_scan.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,11 +57,28 @@ void checkPacking(const domain::LayerDefinition &layer)
         fail("more widgets placed than given");
 }
 
+// The written layer, or the kind and message of the exception.
+template<typename Read>
+std::string outcome(Read read)
+{
+    try {
+        return "layer " + read().toJson().dump();
+    } catch (const domain::FormatError &e) {
+        return std::string("FormatError ") + e.what();
+    } catch (const std::invalid_argument &e) {
+        return std::string("invalid_argument ") + e.what();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const std::string fromTree = outcome([&] { return domain::LayerDefinition::fromJson(domain::parseJson(text)); });
+    if (outcome([&] { return domain::LayerDefinition::fromJsonText(text); }) != fromTree)
+        fail("the text reader and the tree reader disagree");
+
     domain::LayerDefinition layer;
     try {
         layer = domain::LayerDefinition::fromJsonText(text);
@@ -67,14 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         return 0;
     }
 
-    const std::string written = layer.toJson().dump();
+    const std::string written = layer.toJsonText();
+    if (written != layer.toJson().dump())
+        fail("the text writer and the tree dump differ");
     domain::LayerDefinition again;
-    try {
-        again = domain::LayerDefinition::fromJsonText(written);
-    } catch (const std::exception &) {
-        fail("a written document does not read again");
-    }
-    if (again.toJson().dump() != written)
+    const bool readWithoutTree = domain::scan::readDocument(
+        written, [&](domain::scan::Value &root) { return domain::scan::layer(root, 1, again); });
+    if (!readWithoutTree)
+        fail("a written document needs the tree reader");
+    if (again.toJsonText() != written)
         fail("a written document reads back differently");
     if (again.keys.size() != layer.keys.size())
         fail("widgets lost on the way back");
