@@ -2,6 +2,7 @@
 
 #include "injector/datagram.h"
 
+#include <QCoroSignal>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -173,6 +174,23 @@ QCoro::Task<> KeyInjectorService::stop()
 void KeyInjectorService::dispose()
 {
     stop(); // completes without waiting for the queued release
+}
+
+QCoro::Task<bool> KeyInjectorService::stopAndRelease(std::chrono::milliseconds timeout)
+{
+    _stopListening();
+    auto done = std::make_shared<bool>(false);
+    const QPointer self(this);
+    enqueue(m_work, [done, self](Work &) -> QCoro::Task<> {
+        *done = true;
+        if (self)
+            Q_EMIT self->queuedWorkDone();
+        co_return;
+    });
+    if (*done)
+        co_return true;
+    co_await qCoro(this, &KeyInjectorService::queuedWorkDone, timeout);
+    co_return *done;
 }
 
 void KeyInjectorService::setSenderCheck(SenderCheck accepts)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -72,6 +73,10 @@ public:
     QCoro::Task<> stop();
     // stop() without waiting: what the state container runs on teardown.
     void dispose();
+    // Stops listening, queues the release of everything held and waits until the native
+    // side has run every queued call, for at most `timeout`: what a clean exit runs. False
+    // when the time ran out first.
+    QCoro::Task<bool> stopAndRelease(std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
     // Input datagrams (keyboard, consumer, pointer) are applied only when `accepts` returns
     // true for their sender; the default rejects every sender. Pings are answered regardless.
@@ -88,6 +93,10 @@ public:
     const NativeInjector &native() const;
 
     struct Work; // held input and the work chain; shared with running steps
+
+Q_SIGNALS:
+    // Every call queued before a stopAndRelease() has run.
+    void queuedWorkDone();
 
 private:
     using Usages = std::vector<quint8>; // the six usage bytes of a keyboard report

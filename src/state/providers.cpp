@@ -73,6 +73,23 @@ StateContainer::~StateContainer()
     }
 }
 
+QCoro::Task<> StateContainer::shutdown()
+{
+    if (m_layersController)
+        m_layersController->dispose();
+    if (m_linkController)
+        m_linkController->dispose();
+    if (m_injector && !co_await m_injector->stopAndRelease())
+        qCWarning(lcState, "[Zentile Studio] held input was still being released at exit");
+    if (m_server) {
+        try {
+            co_await m_server->stop();
+        } catch (...) {
+            logUnawaitedFailure(QStringLiteral("stop of the link server"), std::current_exception());
+        }
+    }
+}
+
 AppSettings &StateContainer::settingsProvider()
 {
     if (!m_settings)

@@ -78,6 +78,10 @@ public:
     // The user's settings (window, tray, start at login, the portal's restore token).
     AppSettings &settingsProvider();
 
+    // The clean exit: disposes the controllers, stops the receiver and waits (briefly) until
+    // everything it held is released, then stops the link server. Only destruction follows.
+    QCoro::Task<> shutdown();
+
     // Asks the system to let the studio inject input; nothing to ask on this desktop.
     QCoro::Task<> requestAccessibilityAccess();
 

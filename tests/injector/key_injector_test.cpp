@@ -56,6 +56,7 @@ private Q_SLOTS:
     void senderCheck();
     void bindFailureLeavesReceiverStopped();
     void queuedReleaseOutlivesService();
+    void stopAndReleaseWaitsForTheRelease();
     void sameHost_data();
     void sameHost();
 
@@ -501,6 +502,38 @@ void KeyInjectorServiceTest::queuedReleaseOutlivesService()
     QCOMPARE(m_state->calls, (QStringList{"keyDown 4 0", "keyUp 4 0"}));
     QVERIFY(m_state->completeNext());
     QVERIFY(!m_state->completeNext());
+}
+
+void KeyInjectorServiceTest::stopAndReleaseWaitsForTheRelease()
+{
+    m_state->holdCalls = true;
+    send(QByteArray::fromHex("010000040500000000"));
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls, QStringList{"keyDown 4 0"});
+
+    std::optional<bool> released;
+    auto wait = [&]() -> QCoro::Task<> { released = co_await m_service->stopAndRelease(std::chrono::seconds(20)); };
+    auto task = wait();
+    QVERIFY(!m_service->isListening());
+    // Not done while the press and the releases are still in flight.
+    QVERIFY(m_state->completeNext()); // keyDown 4
+    QVERIFY(m_state->completeNext()); // keyDown 5
+    QVERIFY(m_state->completeNext()); // keyUp 4
+    QVERIFY(!released);
+    QVERIFY(m_state->completeNext()); // keyUp 5
+    QTRY_VERIFY(released.has_value());
+    QVERIFY(*released);
+    QCOMPARE(m_state->calls, (QStringList{"keyDown 4 0", "keyDown 5 0", "keyUp 4 0", "keyUp 5 0"}));
+
+    // Nothing held: done at once. A call that never completes: false after the timeout.
+    QVERIFY(!runTask([&]() -> QCoro::Task<> { released = co_await m_service->stopAndRelease(); }()));
+    QVERIFY(*released);
+    m_state->calls.clear();
+    QVERIFY(!runTask(m_service->start()));
+    send(QByteArray::fromHex("010000060000000000"));
+    QVERIFY(sync());
+    QVERIFY(!runTask([&]() -> QCoro::Task<> { released = co_await m_service->stopAndRelease(std::chrono::milliseconds(50)); }()));
+    QVERIFY(!*released);
 }
 
 void KeyInjectorServiceTest::sameHost_data()

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void endOfLinkReleasesHeldInput();
     void inputFromAnUnlinkedPhoneIsIgnored();
     void teardownStopsServerAndReleasesInput();
+    void shutdownReleasesAndStopsBeforeItEnds();
 };
 
 void ProvidersTest::objectsAreMadeOnFirstUse()
@@ -165,6 +166,26 @@ void ProvidersTest::teardownStopsServerAndReleasesInput()
     QVERIFY(listener.listen(QHostAddress(QHostAddress::LocalHost), linkPort));
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), receiverPort, QUdpSocket::DontShareAddress));
+}
+
+void ProvidersTest::shutdownReleasesAndStopsBeforeItEnds()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone();
+    QVERIFY(phone);
+    QVERIFY(startReceiver(studio, *phone));
+    const quint16 linkPort = studio.server().serverPort();
+    phone->sendKeyboardReport(0x02, {0x04});
+    QTRY_COMPARE(*studio.calls, QStringList{"keyDown 4 2"});
+
+    testing::await(studio.state->shutdown());
+    // Done when the shutdown ends, not some time later.
+    QCOMPARE(*studio.calls, (QStringList{"keyDown 4 2", "keyUp 4 2"}));
+    QVERIFY(!studio.state->injectorProvider().isListening());
+    QVERIFY(studio.state->connectionProvider().isDisposed());
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress(QHostAddress::LocalHost), linkPort));
+    QTRY_VERIFY(!phone->isLinked());
 }
 
 QTEST_GUILESS_MAIN(ProvidersTest)
