@@ -1,15 +1,34 @@
-// The studio's entry point: the application, its look, the state container (no
-// overrides) and the one window. The window's root starts the services.
+// The studio's entry point: the command line, one instance per session, the application,
+// its look and language, the state container (no overrides), the one window, the tray,
+// and the clean exit on Quit, on closing and on SIGTERM / SIGINT / SIGHUP. The window's
+// root starts the services.
 #include "state/providers.h"
+#include "state/unawaited.h"
+#include "ui/desktop/app_identity.h"
+#include "ui/desktop/background_mode.h"
+#include "ui/desktop/command_line.h"
+#include "ui/desktop/desktop_logging.h"
+#include "ui/desktop/desktop_notifier.h"
+#include "ui/desktop/signal_watcher.h"
+#include "ui/desktop/single_instance.h"
+#include "ui/desktop/studio_tray.h"
+#include "ui/desktop/translations.h"
 #include "ui/theme.h"
 #include "ui/zentile_studio_app.h"
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 
+#include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
+
+using zentile::ui::lcDesktop;
 
 // The studio's own diagnostic lines ("[Zentile Studio] ...") are printed exactly as they
 // are written; everything else keeps Qt's usual format, category included.
@@ -23,23 +42,170 @@ void writeLogLine(QtMsgType type, const QMessageLogContext &context, const QStri
         std::abort();
 }
 
+void setApplicationNames()
+{
+    // Organization and application name make AppDataLocation per-user and stable:
+    // ~/.local/share/Zentile/Zentile Studio, where the pairing secret lives.
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentile"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zentile Studio"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZENTILE_VERSION));
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// --help, --version and a bad command line need no display: they are answered with a
+// plain application object, in the user's language.
+int answerWithoutWindow(zentile::ui::CommandLine::Outcome outcome, int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    setApplicationNames();
+    zentile::ui::Translations translations;
+    translations.install(QLocale());
+    zentile::ui::CommandLine commandLine; // built again: its texts in the user's language
+    commandLine.parse(QCoreApplication::arguments());
+    switch (outcome) {
+    case zentile::ui::CommandLine::Outcome::ShowHelp:
+        print(stdout, commandLine.helpText());
+        return 0;
+    case zentile::ui::CommandLine::Outcome::ShowVersion:
+        print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
+        return 0;
+    default:
+        print(stderr, commandLine.errorText() + QStringLiteral("\n\n") + commandLine.helpText());
+        return zentile::ui::CommandLine::kUsageExitCode;
+    }
+}
+
+zentile::state::StateOverrides overridesFor(const zentile::ui::StartOptions &options)
+{
+    zentile::state::StateOverrides overrides;
+    const QHostAddress address(options.loopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    if (options.linkPort || options.loopbackOnly) {
+        zentile::link::LinkServer::Options server;
+        server.port = options.linkPort.value_or(server.port);
+        server.address = address;
+        overrides.linkServerOptions = server;
+    }
+    if (options.inputPort || options.loopbackOnly) {
+        zentile::injector::KeyInjectorService::Options receiver;
+        receiver.port = options.inputPort.value_or(receiver.port);
+        receiver.address = address;
+        overrides.injectorOptions = receiver;
+    }
+    return overrides;
+}
+
+// Runs once: saves the window's place, releases every held key and button, stops both
+// services, then ends the event loop with status 0.
+QCoro::Task<> shutDown(zentile::state::StateContainer &state, QWidget &window)
+{
+    state.settingsProvider().setWindowGeometry(window.saveGeometry());
+    try {
+        co_await state.shutdown();
+    } catch (...) {
+        zentile::state::logUnawaitedFailure(QStringLiteral("clean exit"), std::current_exception());
+    }
+    qCDebug(lcDesktop) << "clean exit";
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(writeLogLine);
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    zentile::ui::CommandLine commandLine;
+    const auto outcome = commandLine.parse(arguments);
+    if (outcome != zentile::ui::CommandLine::Outcome::Run)
+        return answerWithoutWindow(outcome, argc, argv);
+    const zentile::ui::StartOptions options = commandLine.options();
+    if (options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("zentile.*.debug=true"));
+
     QApplication app(argc, argv);
-    // Organization and application name make AppDataLocation per-user and stable:
-    // ~/.local/share/Zentile/Zentile Studio, where the pairing secret lives.
-    QApplication::setOrganizationName(QStringLiteral("Zentile"));
-    QApplication::setApplicationName(QStringLiteral("Zentile Studio"));
+    setApplicationNames();
     QApplication::setApplicationDisplayName(QStringLiteral("Zentile Studio"));
+    // Wayland shells match the window to its launcher entry by this id.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(zentile::ui::kAppId));
+    // Closing the window hides it or quits through the clean exit; never by itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    zentile::ui::Translations translations;
+    translations.install(QLocale());
+
+    zentile::ui::SingleInstance instance;
+    switch (instance.claim()) {
+    case zentile::ui::SingleInstance::Claim::First:
+        break;
+    case zentile::ui::SingleInstance::Claim::AlreadyRunning:
+        if (instance.askRunningToShow()) {
+            print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running: its window was brought to the front.\n"));
+            return 0;
+        }
+        print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but does not answer.\n"));
+        return 1;
+    case zentile::ui::SingleInstance::Claim::Unavailable:
+        qCWarning(lcDesktop).noquote() << "[Zentile Studio] starting without the single-instance guard:" << instance.errorString();
+        break;
+    }
+
+    // From here on a stop signal ends the studio through the clean exit.
+    zentile::ui::SignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP});
+
     if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
         qWarning("[Zentile Studio] no per-user application data directory; the pairing secret cannot be stored");
 
     zentile::ui::Theme::apply(app);
-    zentile::state::StateContainer state;
+    zentile::state::StateContainer state(overridesFor(options));
+    zentile::state::AppSettings &settings = state.settingsProvider();
     zentile::ui::ZentileStudioApp window(state);
-    window.show();
+    if (const QByteArray geometry = settings.windowGeometry(); !geometry.isEmpty())
+        window.restoreGeometry(geometry);
+
+    std::unique_ptr<zentile::ui::StudioTray> tray;
+    std::unique_ptr<zentile::ui::DesktopNotifier> notifier;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray = std::make_unique<zentile::ui::StudioTray>();
+        notifier = std::make_unique<zentile::ui::TrayNotifier>(tray->icon());
+        tray->icon().show();
+    } else {
+        notifier = std::make_unique<zentile::ui::DBusNotifier>();
+    }
+    qCDebug(lcDesktop) << "tray:" << (tray ? "yes" : "no") << "settings:" << settings.filePath();
+    zentile::ui::BackgroundMode background(window, settings, tray.get(), std::move(notifier));
+
+    zentile::state::LinkController &link = state.connectionProvider();
+    background.setLinkName(link.linkName());
+    QObject::connect(&link, &zentile::state::LinkController::linkNameChanged, &background,
+                     [&background](const std::optional<QString> &, const std::optional<QString> &current) {
+                         background.setLinkName(current);
+                     });
+    QObject::connect(&background, &zentile::ui::BackgroundMode::unlinkRequested, &link, [&link] {
+        zentile::state::runUnawaited(link.disconnect(), QStringLiteral("unlink from the tray"));
+    });
+    QObject::connect(&instance, &zentile::ui::SingleInstance::showRequested, &background,
+                     &zentile::ui::BackgroundMode::showWindow);
+
+    bool quitting = false;
+    auto quit = [&] {
+        if (quitting)
+            return;
+        quitting = true;
+        [[maybe_unused]] auto running = shutDown(state, window); // catches everything itself
+    };
+    QObject::connect(&background, &zentile::ui::BackgroundMode::quitRequested, &app, quit);
+    QObject::connect(&stopSignals, &zentile::ui::SignalWatcher::signalReceived, &app, quit);
+
+    if (options.minimized)
+        background.startMinimized();
+    else
+        window.show();
     return app.exec();
 }

@@ -136,6 +136,7 @@ public:
         link.helloTimeout = std::chrono::milliseconds(2000);
         link.unlinkGrace = std::chrono::milliseconds(10);
         overrides.linkServerOptions = link;
+        overrides.settingsFilePath = secretDirectory.filePath(QStringLiteral("settings.ini"));
         injector::KeyInjectorService::Options receiver;
         receiver.port = options.receiverPort;
         receiver.address = QHostAddress(QHostAddress::LocalHost);

@@ -1,0 +1,69 @@
+#include "ui/desktop/autostart_entry.h"
+
+#include "ui/desktop/app_identity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zentile::ui {
+
+AutostartEntry::AutostartEntry(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
+
+QString AutostartEntry::defaultFilePath()
+{
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/autostart/") + QLatin1String(kAppId) + QStringLiteral(".desktop");
+}
+
+QByteArray AutostartEntry::contents()
+{
+    return QByteArrayLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Zentile Studio\n"
+                             "Comment=Use your phone as keyboard, mouse and control deck\n"
+                             "Icon=")
+        + QByteArray(kAppId)
+        + QByteArrayLiteral("\n"
+                            "Exec=")
+        + QByteArray(kExecutableName)
+        + QByteArrayLiteral(" --minimized\n"
+                            "Terminal=false\n"
+                            "X-GNOME-Autostart-enabled=true\n");
+}
+
+bool AutostartEntry::isEnabled() const
+{
+    return QFileInfo(m_filePath).isFile();
+}
+
+bool AutostartEntry::setEnabled(bool enabled)
+{
+    m_error.clear();
+    if (!enabled) {
+        QFile file(m_filePath);
+        if (!file.exists() || file.remove())
+            return true;
+        m_error = file.errorString();
+        return false;
+    }
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        m_error = tr("Cannot create the folder %1").arg(folder);
+        return false;
+    }
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents()) < 0 || !file.commit()) {
+        m_error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zentile::ui

@@ -1,0 +1,137 @@
+#include "ui/desktop/background_mode.h"
+
+#include "state/app_settings.h"
+#include "ui/desktop/autostart_entry.h"
+#include "ui/desktop/desktop_logging.h"
+#include "ui/desktop/desktop_notifier.h"
+#include "ui/desktop/settings_dialog.h"
+#include "ui/desktop/studio_tray.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace zentile::ui {
+
+BackgroundMode::BackgroundMode(QWidget &window, state::AppSettings &settings, StudioTray *tray,
+                               std::unique_ptr<DesktopNotifier> notifier, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_settings(settings)
+    , m_tray(tray)
+    , m_notifier(std::move(notifier))
+{
+    m_window.installEventFilter(this);
+    if (m_tray) {
+        connect(m_tray, &StudioTray::showRequested, this, &BackgroundMode::showWindow);
+        connect(m_tray, &StudioTray::settingsRequested, this, &BackgroundMode::openSettings);
+        connect(m_tray, &StudioTray::unlinkRequested, this, &BackgroundMode::unlinkRequested);
+        connect(m_tray, &StudioTray::quitRequested, this, &BackgroundMode::quitRequested);
+    }
+}
+
+BackgroundMode::~BackgroundMode()
+{
+    m_window.removeEventFilter(this);
+    delete m_question;
+    delete m_settingsDialog;
+}
+
+void BackgroundMode::setLinkName(const std::optional<QString> &name)
+{
+    const std::optional<QString> previous = m_linkName;
+    m_linkName = name;
+    if (m_tray)
+        m_tray->setLinkName(name);
+    if (previous == name || !m_notifier || !_windowHidden())
+        return;
+    if (name)
+        m_notifier->notify(tr("Phone linked"), tr("Linked to %1").arg(*name));
+    else
+        m_notifier->notify(tr("Phone unlinked"), tr("%1 is no longer linked").arg(previous.value_or(QString())));
+}
+
+void BackgroundMode::showWindow()
+{
+    m_window.show();
+    m_window.setWindowState((m_window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+void BackgroundMode::startMinimized()
+{
+    if (m_tray)
+        m_window.hide();
+    else
+        m_window.showMinimized();
+}
+
+void BackgroundMode::openSettings()
+{
+    if (!m_settingsDialog) {
+        m_settingsDialog = new SettingsDialog(m_settings, AutostartEntry(), m_tray != nullptr);
+        m_settingsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_settingsDialog->show();
+    m_settingsDialog->raise();
+    m_settingsDialog->activateWindow();
+}
+
+bool BackgroundMode::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Close) {
+        // The studio never closes its window itself: it exits (the window goes with it).
+        event->ignore();
+        _closeRequested();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BackgroundMode::_closeRequested()
+{
+    m_settings.setWindowGeometry(m_window.saveGeometry());
+    if (m_tray && m_settings.closeToTray()) {
+        m_window.hide();
+        if (!m_settings.trayNoticeShown() && m_notifier) {
+            m_notifier->notify(tr("Zentile Studio is still running"),
+                               tr("The phone's keys keep working. Use Quit in the tray menu to stop the studio."));
+            m_settings.setTrayNoticeShown(true);
+        }
+        qCDebug(lcDesktop) << "window hidden to the tray";
+        return;
+    }
+    if (m_linkName) {
+        _askBeforeQuitting();
+        return;
+    }
+    Q_EMIT quitRequested();
+}
+
+void BackgroundMode::_askBeforeQuitting()
+{
+    if (m_question) {
+        m_question->raise();
+        return;
+    }
+    m_question = new QMessageBox(QMessageBox::Question, tr("Quit Zentile Studio?"), tr("Closing stops the phone's keys"),
+                                 QMessageBox::NoButton, &m_window);
+    m_question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *quit = m_question->addButton(tr("Quit"), QMessageBox::AcceptRole);
+    m_question->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    m_question->setDefaultButton(quit);
+    connect(m_question, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton *button) {
+        if (button == quit)
+            Q_EMIT quitRequested();
+    });
+    m_question->open();
+}
+
+bool BackgroundMode::_windowHidden() const
+{
+    return !m_window.isVisible() || m_window.isMinimized();
+}
+
+} // namespace zentile::ui

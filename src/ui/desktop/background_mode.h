@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/desktop/settings_dialog.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace zentile::state {
+class AppSettings;
+}
+
+namespace zentile::ui {
+
+class DesktopNotifier;
+class StudioTray;
+
+// How the main window lives beside the tray. With a tray (and close-to-tray on), closing
+// the window hides it while the studio keeps receiving input, with a one-time notice;
+// otherwise closing quits, after asking while a phone is linked. While the window is
+// hidden, linking and link loss raise a desktop notification. Watches the window through
+// an event filter; owns no window. GUI thread.
+class BackgroundMode : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `tray` is null where the desktop has none; `notifier` may be null (no notifications).
+    BackgroundMode(QWidget &window, state::AppSettings &settings, StudioTray *tray,
+                   std::unique_ptr<DesktopNotifier> notifier, QObject *parent = nullptr);
+    ~BackgroundMode() override;
+
+    // Follows the link state (the linked phone's name, or none).
+    void setLinkName(const std::optional<QString> &name);
+    const std::optional<QString> &linkName() const { return m_linkName; }
+
+    // Shows the window, restores it from minimised, raises and activates it.
+    void showWindow();
+    // The start with --minimized: only the tray icon, or a minimised window without a tray.
+    void startMinimized();
+    // Opens the settings dialog (or raises the open one).
+    void openSettings();
+
+    // The question asked before quitting while linked, while it is open.
+    QMessageBox *closeQuestion() const { return m_question; }
+    SettingsDialog *settingsDialog() const { return m_settingsDialog; }
+
+Q_SIGNALS:
+    // Closing, or the tray's Quit, asks the studio to shut down.
+    void quitRequested();
+    // The tray's Unlink.
+    void unlinkRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _closeRequested();
+    void _askBeforeQuitting();
+    bool _windowHidden() const;
+
+    QWidget &m_window;
+    state::AppSettings &m_settings;
+    QPointer<StudioTray> m_tray;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::optional<QString> m_linkName;
+    QPointer<QMessageBox> m_question;
+    QPointer<SettingsDialog> m_settingsDialog;
+};
+
+} // namespace zentile::ui
