@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs, only when something is missing.
+# Installs the Debian packages the project needs, only when something is missing.
+#   setup.sh          what building and running the studio need
+#   setup.sh --test   that, plus what the tests, benchmarks, developer tools and the
+#                     install and package checks need
+#   setup.sh --package  that, plus what cpack needs to compute the package's dependencies
 # Safe to run again and again: with everything present it only asks dpkg.
 set -euo pipefail
 
-packages=(
+build_and_run=(
     g++ cmake ninja-build pkgconf
-    qt6-base-dev qt6-base-dev-tools libqt6gui6
+    qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libqrcodegencpp-dev
     libx11-dev libxtst-dev libevdev-dev
+    fonts-dejavu-core fonts-roboto-unhinted
+)
+test_only=(
     libbenchmark-dev
     xvfb xauth x11-utils
-    fonts-dejavu-core fonts-roboto-unhinted
     python3-fonttools python3-brotli
     clang libclang-rt-14-dev ccache
+    dbus-daemon
+    desktop-file-utils appstream man-db groff-base file dpkg-dev
 )
+
+packages=("${build_and_run[@]}")
+list_only=false
+for arg in "$@"; do
+    case "$arg" in
+        --test) packages+=("${test_only[@]}") ;;
+        --package) packages+=(dpkg-dev file) ;;
+        --list) list_only=true ;; # print the packages, install nothing
+        *) echo "usage: $0 [--test | --package] [--list]" >&2; exit 2 ;;
+    esac
+done
+if $list_only; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -23,13 +23,21 @@ QIcon unlinkedLook(const QIcon &logo)
     return QIcon(QPixmap::fromImage(image));
 }
 
+QIcon logo()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/desktop/io.zentile.Studio-48.png"));
+    icon.addFile(QStringLiteral(":/desktop/io.zentile.Studio-128.png"));
+    return icon;
+}
+
 } // namespace
 
 StudioTray::StudioTray(QObject *parent)
     : QObject(parent)
     , m_menu(std::make_unique<QMenu>())
     , m_icon(new QSystemTrayIcon(this))
-    , m_linkedIcon(QStringLiteral(":/logo-icon.png"))
+    , m_linkedIcon(logo())
     , m_unlinkedIcon(unlinkedLook(m_linkedIcon))
 {
     m_show = m_menu->addAction(tr("Show"), this, &StudioTray::showRequested);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The split between building and testing: the default package list holds nothing that only
+# the tests need, a configure with -DZENTILE_BUILD_TESTS=OFF has no test, benchmark or tool
+# target, warnings are errors only when asked for, and the scripts ask for it.
+set -euo pipefail
+source_dir="$1"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+run_list="$(bash "$source_dir/scripts/setup.sh" --list)"
+test_list="$(bash "$source_dir/scripts/setup.sh" --test --list)"
+for p in xvfb clang libbenchmark-dev python3-fonttools dbus-daemon desktop-file-utils appstream; do
+    grep -qx "$p" <<<"$run_list" && fail "setup.sh installs the test-only $p for building and running"
+    grep -qx "$p" <<<"$test_list" || fail "setup.sh --test lacks $p"
+done
+for p in qt6-base-dev qt6-l10n-tools qt6-tools-dev qcoro-qt6-dev; do
+    grep -qx "$p" <<<"$run_list" || fail "setup.sh lacks $p"
+done
+grep -q 'build.sh" --test' "$source_dir/scripts/test.sh" && grep -q 'setup.sh" "\$@"' "$source_dir/scripts/build.sh" \
+    || fail "test.sh does not install the test packages"
+for script in build.sh run.sh package.sh; do
+    grep -q -- '-DCMAKE_COMPILE_WARNING_AS_ERROR=ON' "$source_dir/scripts/$script" || fail "$script builds without warnings as errors"
+done
+
+tree="$(mktemp -d)"
+trap 'rm -rf "$tree"' EXIT
+cmake -S "$source_dir" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTILE_BUILD_TESTS=OFF > "$tree.log" 2>&1 \
+    || { cat "$tree.log" >&2; rm -f "$tree.log"; fail "configure without tests"; }
+rm -f "$tree.log"
+targets="$(cmake --build "$tree" --target help)"
+grep -q 'zentile-studio' <<<"$targets" || fail "no zentile-studio target"
+for t in _test: _bench: phone-sim: zentile-screens: zentile-logo:; do
+    grep -q -- "$t" <<<"$targets" && fail "a packaging configure still has a $t target"
+done
+grep -qx 'CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=OFF' "$tree/CMakeCache.txt" || fail "warnings are errors by default"
+echo "build options check passed"

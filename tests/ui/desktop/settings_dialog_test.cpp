@@ -1,0 +1,126 @@
+// The settings dialog and the autostart entry it writes: the switch writes and removes
+// the XDG autostart file, follows XDG_CONFIG_HOME, shows failures, and the close-to-tray
+// switch is stored.
+#include "state/app_settings.h"
+#include "ui/desktop/autostart_entry.h"
+#include "ui/desktop/settings_dialog.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zentile;
+
+class SettingsDialogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startAtLoginWritesAndRemovesTheEntry();
+    void entryPathFollowsXdgConfigHome_data();
+    void entryPathFollowsXdgConfigHome();
+    void failureIsShownAndTheSwitchStaysOff();
+    void closeToTraySwitch_data();
+    void closeToTraySwitch();
+};
+
+void SettingsDialogTest::startAtLoginWritesAndRemovesTheEntry()
+{
+    QTemporaryDir dir;
+    state::AppSettings settings(dir.filePath(QStringLiteral("settings.ini")));
+    const QString entryPath = dir.filePath(QStringLiteral("config/autostart/io.zentile.Studio.desktop"));
+    ui::SettingsDialog dialog(settings, ui::AutostartEntry(entryPath), true);
+    QVERIFY(!dialog.startAtLoginSwitch().isChecked());
+    QCOMPARE(dialog.startAtLoginSwitch().text(), QStringLiteral("Start at login"));
+
+    dialog.startAtLoginSwitch().click();
+    QVERIFY(QFile::exists(entryPath));
+    QVERIFY(settings.startAtLogin());
+    // A valid entry that starts the studio hidden.
+    QSettings entry(entryPath, QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    QCOMPARE(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
+    QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("zentile-studio --minimized"));
+    QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("io.zentile.Studio"));
+    QCOMPARE(entry.value(QStringLiteral("Name")).toString(), QStringLiteral("Zentile Studio"));
+
+    // A new dialog reads the entry on disk.
+    ui::SettingsDialog reopened(settings, ui::AutostartEntry(entryPath), true);
+    QVERIFY(reopened.startAtLoginSwitch().isChecked());
+    reopened.startAtLoginSwitch().click();
+    QVERIFY(!QFile::exists(entryPath));
+    QVERIFY(!settings.startAtLogin());
+    QVERIFY(reopened.errorText().isEmpty());
+}
+
+void SettingsDialogTest::entryPathFollowsXdgConfigHome_data()
+{
+    QTest::addColumn<QByteArray>("xdgConfigHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("set") << QByteArray("/tmp/cfg") << QStringLiteral("/tmp/cfg/autostart/io.zentile.Studio.desktop");
+    QTest::newRow("unset") << QByteArray() << QStringLiteral("/home/u/.config/autostart/io.zentile.Studio.desktop");
+    QTest::newRow("relative is ignored") << QByteArray("cfg") << QStringLiteral("/home/u/.config/autostart/io.zentile.Studio.desktop");
+}
+
+void SettingsDialogTest::entryPathFollowsXdgConfigHome()
+{
+    QFETCH(QByteArray, xdgConfigHome);
+    QFETCH(QString, expected);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", "/home/u");
+    if (xdgConfigHome.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", xdgConfigHome);
+    const QString path = ui::AutostartEntry::defaultFilePath();
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(path, expected);
+}
+
+void SettingsDialogTest::failureIsShownAndTheSwitchStaysOff()
+{
+    QTemporaryDir dir;
+    state::AppSettings settings(dir.filePath(QStringLiteral("settings.ini")));
+    // A plain file where the autostart folder should be.
+    QFile blocker(dir.filePath(QStringLiteral("autostart")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ui::SettingsDialog dialog(settings, ui::AutostartEntry(dir.filePath(QStringLiteral("autostart/x.desktop"))), true);
+    dialog.show();
+    dialog.startAtLoginSwitch().click();
+    QVERIFY(!dialog.startAtLoginSwitch().isChecked());
+    QVERIFY(!settings.startAtLogin());
+    QVERIFY2(dialog.errorText().startsWith(QStringLiteral("Could not change the start at login: ")), qPrintable(dialog.errorText()));
+}
+
+void SettingsDialogTest::closeToTraySwitch_data()
+{
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::newRow("tray") << true;
+    QTest::newRow("no tray") << false;
+}
+
+void SettingsDialogTest::closeToTraySwitch()
+{
+    QFETCH(bool, trayAvailable);
+    QTemporaryDir dir;
+    state::AppSettings settings(dir.filePath(QStringLiteral("settings.ini")));
+    ui::SettingsDialog dialog(settings, ui::AutostartEntry(dir.filePath(QStringLiteral("a.desktop"))), trayAvailable);
+    dialog.show();
+    QCOMPARE(dialog.closeToTraySwitch().isVisible(), trayAvailable);
+    QVERIFY(dialog.closeToTraySwitch().isChecked());
+    if (!trayAvailable)
+        return;
+    dialog.closeToTraySwitch().click();
+    QVERIFY(!state::AppSettings(settings.filePath()).closeToTray());
+}
+
+QTEST_MAIN(SettingsDialogTest)
+#include "settings_dialog_test.moc"
