@@ -9,7 +9,43 @@
     </message>
 </context>
 <context>
-    <name>BackgroundMode</name>
+    <name>CommandLine</name>
+    <message>
+        <source>Invalid port: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zentile Studio turns your phone into a keyboard, mouse and control deck for this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start hidden in the system tray (minimised where there is no tray).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write the studio&apos;s debug messages to the log.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Zentile Studio is already running: its window was brought to the front.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zentile Studio is already running but does not answer.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::BackgroundMode</name>
     <message>
         <source>Phone linked</source>
         <translation type="unfinished"></translation>
@@ -52,30 +88,7 @@
     </message>
 </context>
 <context>
-    <name>CommandLine</name>
-    <message>
-        <source>Invalid port: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Zentile Studio turns your phone into a keyboard, mouse and control deck for this computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start hidden in the system tray (minimised where there is no tray).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Write the studio&apos;s debug messages to the log.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unexpected argument: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>SettingsDialog</name>
+    <name>zentile::ui::SettingsDialog</name>
     <message>
         <source>Start at login</source>
         <translation type="unfinished"></translation>
@@ -98,7 +111,7 @@
     </message>
 </context>
 <context>
-    <name>StudioTray</name>
+    <name>zentile::ui::StudioTray</name>
     <message>
         <source>Show</source>
         <translation type="unfinished"></translation>
@@ -121,19 +134,6 @@
     </message>
     <message>
         <source>Zentile Studio — not linked</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Zentile Studio is already running: its window was brought to the front.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Zentile Studio is already running but does not answer.
-</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,7 @@
 // window and exits, and a lock left by a studio that was killed is taken over.
 #include "studio_process.h"
 
+#include "state/app_settings.h"
 #include "ui/desktop/single_instance.h"
 
 #include <QFile>
@@ -49,6 +50,8 @@ void SingleInstanceTest::secondStartRaisesTheFirst()
     QCOMPARE(::kill(pid_t(first.pid()), SIGTERM), 0);
     QVERIFY(first.waitForExit());
     QCOMPARE(first.exitCode(), 0);
+    // The clean exit saved the window's place.
+    QVERIFY(!state::AppSettings(sandbox.home() + QStringLiteral("/.config/Zentile/Zentile Studio.ini")).windowGeometry().isEmpty());
     // A clean exit leaves neither the lock nor the socket behind.
     ui::SingleInstance probe(sandbox.runtimeDir());
     QVERIFY(!QFile::exists(probe.lockFilePath()));
