@@ -39,5 +39,9 @@ dpkg-deb --extract "$deb" "$out/x"
 file "$out/x/usr/bin/zentile-studio" | grep -q ', stripped' || fail "binary not stripped: $(file "$out/x/usr/bin/zentile-studio")"
 "$out/x/usr/bin/zentile-studio" --version | grep -q '^Zentile Studio ' || fail "packaged binary does not run"
 
+# apt can install it here: every dependency resolves (simulated, nothing is installed).
+apt-get install --simulate "$deb" > "$out/apt.log" 2>&1 || { cat "$out/apt.log" >&2; fail "apt cannot install the package"; }
+grep -q '^Inst zentile-studio ' "$out/apt.log" || { cat "$out/apt.log" >&2; fail "apt would not install zentile-studio"; }
+
 echo "package check passed: $(basename "$deb")"
 echo "Depends: $depends"
