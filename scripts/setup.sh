@@ -19,7 +19,7 @@ test_only=(
     xvfb xauth x11-utils
     python3-fonttools python3-brotli
     clang libclang-rt-14-dev ccache
-    dbus-daemon
+    dbus-daemon strace
     desktop-file-utils appstream man-db groff-base file dpkg-dev
 )
 

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -62,6 +64,17 @@ public:
 
     // Sends what the calls since the last flush buffered. Never throws.
     virtual void flush() {}
+
+    // How a backend stops working for good after it was opened.
+    enum class Loss {
+        Closed,  // the system ended it (the desktop closed the session, ...)
+        Refused, // the user refused permission
+    };
+    using LossHandler = std::function<void(Loss loss, const std::string &reason)>;
+    // Called, from the event loop and never from within a call, when this backend stops
+    // working for good; the handler may destroy the backend. Backends that cannot be lost
+    // ignore it.
+    virtual void setLossHandler(LossHandler handler) { static_cast<void>(handler); }
 
     // The channel form: a method name and its argument map. Dispatches to the methods
     // above and flushes; an unknown method or a missing or mistyped argument fails with

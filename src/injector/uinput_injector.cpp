@@ -7,6 +7,7 @@
 
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zentile::injector {
@@ -36,8 +37,11 @@ struct UinputInjector::Device {
 UinputInjector::UinputInjector(std::chrono::milliseconds settleTime)
     : m_settleTime(settleTime)
 {
-    if (::access(kDevicePath, W_OK) != 0)
-        throw BackendUnavailable(std::string(kDevicePath) + " is not writable: " + std::strerror(errno));
+    // Opening is the only true test: access() ignores how the device node's ACL treats us.
+    const int fd = ::open(kDevicePath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw BackendUnavailable(std::string(kDevicePath) + " cannot be opened: " + std::strerror(errno));
+    ::close(fd);
 }
 
 UinputInjector::~UinputInjector() = default;

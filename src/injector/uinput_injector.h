@@ -19,7 +19,7 @@ public:
     static constexpr const char *kDevicePath = "/dev/uinput";
     static constexpr const char *kDeviceName = "Zentile Studio virtual input";
 
-    // Throws BackendUnavailable when /dev/uinput is not writable by this process.
+    // Throws BackendUnavailable when this process cannot open /dev/uinput for writing.
     explicit UinputInjector(std::chrono::milliseconds settleTime = kDefaultSettleTime);
     ~UinputInjector() override;
 

@@ -2,7 +2,10 @@
 
 #include "injector/native_injector.h"
 #include "injector/native_injector_factory.h"
+#include "injector/session_injector.h"
 #include "state/unawaited.h"
+
+#include <QPointer>
 
 namespace zentile::state {
 
@@ -59,6 +62,9 @@ StateContainer::~StateContainer()
         m_layersController->dispose();
     if (m_linkController)
         m_linkController->dispose();
+    if (m_session)
+        m_session->setStatusListener(nullptr); // it may outlive this container
+    m_session = nullptr;
     if (m_injector) {
         // Stops listening and queues the release of everything held; the queued work runs
         // on after the service is gone.
@@ -109,11 +115,31 @@ link::LinkServer &StateContainer::linkServerProvider()
 injector::KeyInjectorService &StateContainer::injectorProvider()
 {
     if (!m_injector) {
-        auto native = m_overrides.nativeInjectorFactory ? m_overrides.nativeInjectorFactory()
-                                                        : injector::createNativeInjector();
+        std::unique_ptr<injector::NativeInjector> native;
+        injector::InputStatus status;
+        if (m_overrides.nativeInjectorFactory) {
+            native = m_overrides.nativeInjectorFactory();
+            status.kind = injector::InputStatus::Kind::Full;
+            status.backend = std::string(native->name());
+        } else {
+            // The portal's restore token lives in the settings, so the user consents once.
+            injector::PortalTokenStore tokens;
+            tokens.load = [self = QPointer(this)] { return self ? self->settingsProvider().portalRestoreToken() : QString(); };
+            tokens.store = [self = QPointer(this)](const QString &token) {
+                if (self)
+                    self->settingsProvider().setPortalRestoreToken(token);
+            };
+            auto session = std::make_unique<injector::SessionInjector>(
+                m_overrides.inputEnvironment.value_or(injector::InputEnvironment::system(tokens)));
+            m_session = session.get();
+            status = session->status();
+            session->setStatusListener([this](const injector::InputStatus &changed) { _onInputStatus(changed); });
+            native = std::move(session);
+        }
         m_injector = std::make_unique<injector::KeyInjectorService>(
             std::move(native), m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
         _wireReceiver();
+        _onInputStatus(status);
     }
     return *m_injector;
 }
@@ -134,15 +160,38 @@ LayersController &StateContainer::layersProvider()
 
 AccessibilityState &StateContainer::accessibilityTrustedProvider()
 {
-    if (!m_accessibility)
-        m_accessibility = std::make_unique<AccessibilityState>(m_overrides.accessibilityTrusted.value_or(true));
+    if (!m_accessibility) {
+        m_accessibility = std::make_unique<AccessibilityState>(m_overrides.accessibilityTrusted);
+        if (!m_overrides.accessibilityTrusted)
+            m_accessibility->setValue(inputStatusProvider().isFull());
+    }
     return *m_accessibility;
+}
+
+InputStatusState &StateContainer::inputStatusProvider()
+{
+    if (!m_inputStatus)
+        m_inputStatus = std::make_unique<InputStatusState>();
+    injectorProvider();
+    return *m_inputStatus;
 }
 
 QCoro::Task<> StateContainer::requestAccessibilityAccess()
 {
-    // The X server and uinput need no permission that the studio could ask for.
+    // The X server and uinput need no permission; the desktop portal asks the user.
+    injectorProvider();
+    if (m_session)
+        m_session->reprobe();
     co_return;
+}
+
+void StateContainer::_onInputStatus(const injector::InputStatus &status)
+{
+    if (!m_inputStatus)
+        m_inputStatus = std::make_unique<InputStatusState>();
+    m_inputStatus->setValue(status);
+    if (m_accessibility && !m_overrides.accessibilityTrusted)
+        m_accessibility->setValue(m_inputStatus->isFull());
 }
 
 bool StateContainer::acceptsSender(const QHostAddress &sender) const

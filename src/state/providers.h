@@ -3,6 +3,8 @@
 #include "injector/key_injector.h"
 #include "link/link_server.h"
 #include "state/app_settings.h"
+#include "injector/native_injector_factory.h"
+#include "state/input_status_state.h"
 #include "state/layers_controller.h"
 #include "state/link_controller.h"
 
@@ -16,7 +18,8 @@
 
 namespace zentile::injector {
 class NativeInjector;
-}
+class SessionInjector;
+} // namespace zentile::injector
 
 namespace zentile::state {
 
@@ -43,10 +46,13 @@ private:
 struct StateOverrides
 {
     std::optional<injector::KeyInjectorService::Options> injectorOptions;
-    // Builds the native injection backend; empty: createNativeInjector() (XTest, uinput, ...).
+    // Builds the native injection backend, taken as reaching everything; empty: the session's
+    // own choice (XTest, uinput, the desktop portal, ...) over `inputEnvironment`.
     std::function<std::unique_ptr<injector::NativeInjector>()> nativeInjectorFactory;
+    // The session the backend choice probes; empty: this process's own.
+    std::optional<injector::InputEnvironment> inputEnvironment;
     std::optional<link::LinkServer::Options> linkServerOptions;
-    // The first value of the accessibility state (true on this desktop).
+    // Pins the accessibility state to this value; empty: it follows the input status.
     std::optional<bool> accessibilityTrusted;
     // The settings file; empty: AppSettings::defaultFilePath().
     std::optional<QString> settingsFilePath;
@@ -73,8 +79,11 @@ public:
     LinkController &connectionProvider();
     // The layer-list state.
     LayersController &layersProvider();
-    // The accessibility state.
+    // The accessibility state: true while input reaches every program (the input status is
+    // Full), false otherwise. Creates the receiver to learn it.
     AccessibilityState &accessibilityTrustedProvider();
+    // How far input reaches on this desktop; creates the receiver to learn it.
+    InputStatusState &inputStatusProvider();
     // The user's settings (window, tray, start at login, the portal's restore token).
     AppSettings &settingsProvider();
 
@@ -82,7 +91,8 @@ public:
     // everything it held is released, then stops the link server. Only destruction follows.
     QCoro::Task<> shutdown();
 
-    // Asks the system to let the studio inject input; nothing to ask on this desktop.
+    // Asks the system again to let the studio inject input ("Allow again"): chooses the
+    // input backend anew, which asks the desktop portal for its permission again.
     QCoro::Task<> requestAccessibilityAccess();
 
     bool hasInjector() const { return m_injector != nullptr; }
@@ -94,6 +104,7 @@ public:
 
 private:
     void _wireReceiver();
+    void _onInputStatus(const injector::InputStatus &status);
     void _onLinkAnnouncement(bool linked);
 
     StateOverrides m_overrides;
@@ -103,6 +114,8 @@ private:
     std::unique_ptr<LinkController> m_linkController;
     std::unique_ptr<LayersController> m_layersController;
     std::unique_ptr<AccessibilityState> m_accessibility;
+    std::unique_ptr<InputStatusState> m_inputStatus;
+    injector::SessionInjector *m_session = nullptr; // the receiver's native side, when it is one
     std::unique_ptr<AppSettings> m_settings;
     // The peer of the link the receiver last served; a different peer (or none) means
     // that link has ended.

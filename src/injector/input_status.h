@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace zentile::injector {
+
+// How far the studio's input reaches on this desktop, as the backend factory found it and
+// as it changes later (the desktop closed the portal session, the user refused it).
+struct InputStatus {
+    enum class Kind {
+        Full,        // uinput, the desktop portal, or XTest in an X11 session
+        Partial,     // XTest into Xwayland: X11 programs only
+        Unavailable, // nothing reaches the desktop
+        Refused,     // the user refused the desktop portal's permission
+    };
+
+    Kind kind = Kind::Unavailable;
+    // The backend in use: "xtest", "uinput", "portal" or "unavailable".
+    std::string backend = "unavailable";
+    // Why the better backends were not used, "; "-separated; empty when none was skipped.
+    std::string reason;
+
+    bool operator==(const InputStatus &) const = default;
+};
+
+} // namespace zentile::injector

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "injector/key_code_injector.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <functional>
+
+namespace zentile::injector {
+
+// Where the desktop portal's restore token is kept between runs, so that the user consents
+// once rather than at every start; the state container wires it to the settings. Either
+// callable may be empty.
+struct PortalTokenStore {
+    std::function<QString()> load;
+    std::function<void(const QString &token)> store;
+};
+
+// Injects through the desktop's remote-input portal (org.freedesktop.portal.RemoteDesktop
+// on the session bus), the way into a Wayland desktop without /dev/uinput: one remote
+// desktop session with a keyboard and a pointer, which the desktop starts only once the
+// user allowed it. Keys go in as Linux input codes, so the desktop's layout applies; motion
+// is relative, in the desktop's pointer units; buttons are BTN_LEFT, BTN_RIGHT, ... . Until
+// the session has started every call fails (input is dropped rather than replayed late).
+// When the portal version allows it, the session asks to be kept (persist_mode 2) and the
+// restore token goes to the token store. GUI thread.
+class PortalInjector final : public KeyCodeInjector
+{
+public:
+    static constexpr const char *kService = "org.freedesktop.portal.Desktop";
+    static constexpr const char *kPath = "/org/freedesktop/portal/desktop";
+    static constexpr const char *kInterface = "org.freedesktop.portal.RemoteDesktop";
+
+    // Throws BackendUnavailable when `bus` is not connected or has no portal service (running
+    // or activatable). Starts creating the session at once; the desktop may ask the user.
+    explicit PortalInjector(QDBusConnection bus, PortalTokenStore tokens = {});
+    ~PortalInjector() override;
+
+    std::string_view name() const override { return "portal"; }
+    // Whether the desktop has started the session (the user allowed it).
+    bool isStarted() const;
+    void flush() override {}
+    void setLossHandler(LossHandler handler) override;
+
+    // Turns the wheel by whole steps: axis 0 vertical, 1 horizontal.
+    QCoro::Task<> scroll(int axis, int steps);
+
+protected:
+    QCoro::Task<> ready() override;
+    void sendKey(int evdevCode, bool down) override;
+    void sendConsumer(const keymap::ConsumerKey &key, bool down) override;
+    void sendMotion(int dx, int dy) override;
+    void sendButton(const keymap::PointerButton &button, bool down) override;
+
+private:
+    class Session; // the D-Bus conversation, a QObject kept out of this header
+    Session *m_session; // deleted later: a portal signal may be what ends this injector
+};
+
+} // namespace zentile::injector

@@ -1,0 +1,106 @@
+#include "injector/session_injector.h"
+
+#include <QString>
+
+namespace zentile::injector {
+
+namespace {
+
+// Keeps the backend alive until the call that runs on it has completed.
+QCoro::Task<> onBackend(std::shared_ptr<NativeInjector> backend, QCoro::Task<> call)
+{
+    co_await std::move(call);
+    backend.reset();
+}
+
+} // namespace
+
+SessionInjector::SessionInjector(InputEnvironment environment)
+    : m_environment(std::move(environment))
+    , m_alive(std::make_shared<bool>(true))
+{
+    use(chooseInputBackend(m_environment));
+}
+
+SessionInjector::~SessionInjector()
+{
+    *m_alive = false;
+}
+
+void SessionInjector::setStatusListener(StatusListener listener)
+{
+    m_listener = std::move(listener);
+}
+
+void SessionInjector::reprobe()
+{
+    qCInfo(lcInjector).noquote() << "[Zentile Studio] input: choosing the backend again";
+    use(chooseInputBackend(m_environment));
+}
+
+void SessionInjector::use(InputBackendChoice choice)
+{
+    std::shared_ptr<NativeInjector> previous = std::move(m_backend);
+    m_backend = std::shared_ptr<NativeInjector>(std::move(choice.injector));
+    m_status = std::move(choice.status);
+    m_backend->setLossHandler([this, alive = m_alive](Loss loss, const std::string &reason) {
+        if (*alive)
+            onLost(loss, reason);
+    });
+    if (previous)
+        previous->setLossHandler(nullptr);
+    previous.reset();
+    if (m_listener)
+        m_listener(m_status);
+}
+
+void SessionInjector::onLost(Loss loss, const std::string &reason)
+{
+    const QString lost = QString::fromUtf8(m_backend->name().data(), qsizetype(m_backend->name().size()));
+    InputBackendChoice next = chooseInputBackend(m_environment, false);
+    qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] input: %1 lost (%2); now injecting through %3")
+                                        .arg(lost, QString::fromStdString(reason),
+                                             QString::fromUtf8(next.injector->name().data(),
+                                                               qsizetype(next.injector->name().size())));
+    next.status.reason = next.status.reason.empty() ? reason : reason + "; " + next.status.reason;
+    if (loss == Loss::Refused)
+        next.status.kind = InputStatus::Kind::Refused;
+    use(std::move(next));
+}
+
+QCoro::Task<> SessionInjector::keyDown(int usage, int modifiers)
+{
+    return onBackend(m_backend, m_backend->keyDown(usage, modifiers));
+}
+
+QCoro::Task<> SessionInjector::keyUp(int usage, int modifiers)
+{
+    return onBackend(m_backend, m_backend->keyUp(usage, modifiers));
+}
+
+QCoro::Task<> SessionInjector::consumerDown(int usage)
+{
+    return onBackend(m_backend, m_backend->consumerDown(usage));
+}
+
+QCoro::Task<> SessionInjector::consumerUp(int usage)
+{
+    return onBackend(m_backend, m_backend->consumerUp(usage));
+}
+
+QCoro::Task<> SessionInjector::mouseMove(int dx, int dy)
+{
+    return onBackend(m_backend, m_backend->mouseMove(dx, dy));
+}
+
+QCoro::Task<> SessionInjector::mouseButton(int button, bool down)
+{
+    return onBackend(m_backend, m_backend->mouseButton(button, down));
+}
+
+void SessionInjector::flush()
+{
+    m_backend->flush();
+}
+
+} // namespace zentile::injector
