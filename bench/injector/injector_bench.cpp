@@ -2,13 +2,20 @@
 // a native side that only records when each call arrives) and, in the same run, at a bare
 // blocking recv loop on a socket set up the same way: the floor the receiver is held to.
 //
-//   injector_bench [--count N] [--step-ms MS]
+//   injector_bench [--count N] [--step-ms MS] [--syscalls-only] [--keys N]
 //
 // Prints p50/p99 latency from send to native call under a light paced load, and the highest
 // rate of a ladder that arrives with nothing lost or reordered. Bounded: every ladder step
 // sends for about --step-ms milliseconds, and the ladder stops at the first failing step.
+//
+// Then the system calls per key event: --keys keyboard reports (each releases one key and
+// presses the next), paced so that each arrives on its own, counted by `strace -c` attached
+// to the receiving thread alone. With an X display both sides inject through XTest (the bare
+// loop: recv, XTestFakeKeyEvent twice, XFlush); without one the receiver's native side only
+// records and the bare loop only receives.
 
 #include "injector/key_injector.h"
+#include "injector/xtest_injector.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -24,11 +31,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <netinet/in.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Xlib last: its macros break Qt headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 using namespace zentile;
 using namespace zentile::injector;
@@ -331,6 +353,210 @@ Ladder climb(Side &side, double stepSeconds)
     return ladder;
 }
 
+// ---- system calls per key event ----------------------------------------------------------
+
+// The calls strace counted, by name, and in all.
+struct SyscallCount {
+    std::map<std::string, long> byName;
+    long total = 0;
+};
+
+bool traced()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("TracerPid:", 0) == 0)
+            return std::atol(line.c_str() + 10) != 0;
+    }
+    return false;
+}
+
+// Runs `work` with `strace -c` attached to this process's main thread (the receiving side;
+// the sender thread is not traced). nullopt when strace is missing or may not attach.
+std::optional<SyscallCount> countSyscalls(const std::function<void()> &work)
+{
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    char path[] = "/tmp/injector-bench-strace-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    const std::string target = std::to_string(::getpid());
+    const pid_t tracer = ::fork();
+    if (tracer == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, STDERR_FILENO);
+        ::execlp("strace", "strace", "-c", "-o", path, "-p", target.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    bool attached = false;
+    for (int i = 0; i < 300 && !attached; ++i) {
+        attached = traced();
+        if (!attached) {
+            int status = 0;
+            if (::waitpid(tracer, &status, WNOHANG) == tracer)
+                break; // strace gave up (not installed, not permitted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (!attached) {
+        ::kill(tracer, SIGKILL);
+        ::waitpid(tracer, nullptr, 0);
+        ::unlink(path);
+        return std::nullopt;
+    }
+    work();
+    ::kill(tracer, SIGINT);
+    ::waitpid(tracer, nullptr, 0);
+
+    SyscallCount count;
+    std::ifstream report(path);
+    std::string line;
+    while (std::getline(report, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        // "% time  seconds  usecs/call  calls  [errors]  syscall"
+        if (words.size() < 5 || !std::isdigit(static_cast<unsigned char>(words[0][0])))
+            continue;
+        const long calls = std::atol(words[3].c_str());
+        if (words.back() == "total")
+            count.total = calls;
+        else
+            count.byName[words.back()] = calls;
+    }
+    ::unlink(path);
+    return count;
+}
+
+// Sends `count` keyboard reports (usage cycling a..z) to 127.0.0.1:port, `gap` apart, then a
+// ping; returns once the pong came back (or after 5 s).
+void sendKeyReports(quint16 port, std::size_t count, std::chrono::microseconds gap, bool ping)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::this_thread::sleep_for(gap);
+        const unsigned char report[9] = {1, 0, 0, static_cast<unsigned char>(usageOf(2 * i)), 0, 0, 0, 0, 0};
+        ::sendto(fd, report, sizeof report, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    }
+    if (ping) {
+        const unsigned char type = 2;
+        ::sendto(fd, &type, 1, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        unsigned char pong[16];
+        ::recv(fd, pong, sizeof pong, 0);
+    }
+    ::close(fd);
+}
+
+struct SyscallRun {
+    std::optional<SyscallCount> count;
+    std::size_t keys = 0;
+};
+
+// The receiver, with XTest as its native side when there is a display.
+SyscallRun receiverSyscalls(std::size_t keys, bool xtest)
+{
+    std::unique_ptr<NativeInjector> native;
+    if (xtest)
+        native = std::make_unique<XTestInjector>();
+    else
+        native = std::make_unique<NullInjector>();
+    Arrivals arrivals(1);
+    if (auto *null = dynamic_cast<NullInjector *>(native.get()))
+        null->arrivals = &arrivals;
+    KeyInjectorService service(std::move(native), KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+    service.setSenderCheck([](const QHostAddress &) { return true; });
+    QCoro::waitFor(service.start());
+    const quint16 port = service.localPort();
+
+    SyscallRun run;
+    run.keys = keys;
+    run.count = countSyscalls([&] {
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            sendKeyReports(port, keys, std::chrono::microseconds(300), true);
+            done = true;
+        });
+        QEventLoop loop;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (done.load())
+                loop.quit();
+        });
+        watch.start(50);
+        loop.exec();
+        sender.join();
+    });
+    service.releaseAll();
+    return run;
+}
+
+// The floor: a blocking recv loop, injecting through XTest itself when there is a display.
+SyscallRun bareSyscalls(std::size_t keys, bool xtest)
+{
+    BareSide bare;
+    Display *display = xtest ? XOpenDisplay(nullptr) : nullptr;
+    SyscallRun run;
+    run.keys = keys;
+    run.count = countSyscalls([&] {
+        std::thread sender([&] { sendKeyReports(bare.port(), keys, std::chrono::microseconds(300), false); });
+        unsigned char buffer[64];
+        int held = 0;
+        for (std::size_t received = 0; received < keys;) {
+            const ssize_t size = ::recv(bare.fd, buffer, sizeof buffer, 0);
+            if (size < 0)
+                break; // quiet for 200 ms: the sender is done
+            if (size < 9 || buffer[0] != 1)
+                continue;
+            ++received;
+            if (display) {
+                // Linux input code + 8: a..z are not in HID order there, but any key will do.
+                const int keycode = 38 + buffer[3] % 20;
+                if (held != 0)
+                    XTestFakeKeyEvent(display, unsigned(held), False, CurrentTime);
+                XTestFakeKeyEvent(display, unsigned(keycode), True, CurrentTime);
+                XFlush(display);
+                held = keycode;
+            }
+        }
+        sender.join();
+        if (display && held != 0) {
+            XTestFakeKeyEvent(display, unsigned(held), False, CurrentTime);
+            XFlush(display);
+        }
+    });
+    if (display)
+        XCloseDisplay(display);
+    return run;
+}
+
+void printSyscalls(const char *name, const SyscallRun &run)
+{
+    if (!run.count) {
+        std::printf("  %-10s not counted: strace is missing or may not attach (apt-get install strace)\n", name);
+        return;
+    }
+    const double keys = double(run.keys);
+    std::printf("  %-10s %6.2f system calls per key event:", name, double(run.count->total) / keys);
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto &[call, count] : run.count->byName)
+        sorted.emplace_back(count, call);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (const auto &[count, call] : sorted) {
+        if (double(count) / keys >= 0.05)
+            std::printf(" %s %.2f", call.c_str(), double(count) / keys);
+    }
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -339,11 +565,46 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
     std::size_t latencyCount = 5000;
     double stepSeconds = 0.25;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--count") == 0)
-            latencyCount = std::size_t(std::max(100L, std::atol(argv[i + 1])));
-        else if (std::strcmp(argv[i], "--step-ms") == 0)
-            stepSeconds = std::clamp(std::atof(argv[i + 1]), 50.0, 2000.0) / 1000.0;
+    std::size_t syscallKeys = 2000;
+    bool syscallsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--syscalls-only") == 0)
+            syscallsOnly = true;
+        else if (i + 1 < argc && std::strcmp(argv[i], "--count") == 0)
+            latencyCount = std::size_t(std::max(100L, std::atol(argv[++i])));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--step-ms") == 0)
+            stepSeconds = std::clamp(std::atof(argv[++i]), 50.0, 2000.0) / 1000.0;
+        else if (i + 1 < argc && std::strcmp(argv[i], "--keys") == 0)
+            syscallKeys = std::size_t(std::max(100L, std::atol(argv[++i])));
+    }
+
+    // Held open for the whole run: an X server that lost its last client resets, and may
+    // refuse the next one meanwhile.
+    Display *const held = XOpenDisplay(nullptr);
+    const bool xtest = held != nullptr;
+    const auto printSyscallSection = [&] {
+        std::printf("\nSystem calls per key event (%zu keyboard reports ~300 us apart; native side: %s)\n",
+                    syscallKeys, xtest ? "XTest" : "recording only, no X display");
+        // Alternate the sides, twice each, and keep each side's lower count: a stray wakeup
+        // of the shared machine only ever adds calls.
+        SyscallRun receiverRun;
+        SyscallRun bareRun;
+        const auto lower = [](SyscallRun &best, SyscallRun run) {
+            if (!best.count || (run.count && run.count->total < best.count->total))
+                best = std::move(run);
+        };
+        for (int round = 0; round < 2; ++round) {
+            lower(receiverRun, receiverSyscalls(syscallKeys, xtest));
+            lower(bareRun, bareSyscalls(syscallKeys, xtest));
+        }
+        printSyscalls("receiver", receiverRun);
+        printSyscalls("bare loop", bareRun);
+    };
+    if (syscallsOnly) {
+        printSyscallSection();
+        if (held)
+            XCloseDisplay(held);
+        return 0;
     }
 
     ReceiverSide receiver;
@@ -388,7 +649,12 @@ int main(int argc, char **argv)
                 receiverRate.bestRate);
     std::printf("  %-10s p50 %8.1f us  p99 %8.1f us  sustained %9.0f datagrams/s\n", "bare recv",
                 percentile(bareLatency.latencyUs, 0.50), percentile(bareLatency.latencyUs, 0.99), bareRate.bestRate);
+    const double p50Ratio = percentile(receiverLatency.latencyUs, 0.50) / percentile(bareLatency.latencyUs, 0.50);
+    std::printf("  p50 ratio receiver/bare  %.2f\n", p50Ratio);
     std::printf("  p99 ratio receiver/bare  %.2f  (goal <= 2.00)  %s\n", p99Ratio, p99Ratio <= 2.0 ? "met" : "NOT met");
     std::printf("  rate ratio receiver/bare %.2f  (goal >= 0.50)  %s\n", rateRatio, rateRatio >= 0.5 ? "met" : "NOT met");
+    printSyscallSection();
+    if (held)
+        XCloseDisplay(held);
     return 0;
 }

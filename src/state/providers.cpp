@@ -162,7 +162,7 @@ AccessibilityState &StateContainer::accessibilityTrustedProvider()
 {
     if (!m_accessibility) {
         m_accessibility = std::make_unique<AccessibilityState>(m_overrides.accessibilityTrusted);
-        if (!m_overrides.accessibilityTrusted)
+        if (!m_overrides.accessibilityTrusted && inputStatusProvider().value())
             m_accessibility->setValue(inputStatusProvider().isFull());
     }
     return *m_accessibility;
@@ -172,7 +172,6 @@ InputStatusState &StateContainer::inputStatusProvider()
 {
     if (!m_inputStatus)
         m_inputStatus = std::make_unique<InputStatusState>();
-    injectorProvider();
     return *m_inputStatus;
 }
 

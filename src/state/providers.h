@@ -80,9 +80,9 @@ public:
     // The layer-list state.
     LayersController &layersProvider();
     // The accessibility state: true while input reaches every program (the input status is
-    // Full), false otherwise. Creates the receiver to learn it.
+    // Full), false otherwise; loading until the receiver has been created.
     AccessibilityState &accessibilityTrustedProvider();
-    // How far input reaches on this desktop; creates the receiver to learn it.
+    // How far input reaches on this desktop; loading until the receiver has been created.
     InputStatusState &inputStatusProvider();
     // The user's settings (window, tray, start at login, the portal's restore token).
     AppSettings &settingsProvider();

@@ -83,6 +83,10 @@ void InputStatusTest::containerFollowsTheInjector()
 
     state::AccessibilityState &accessibility = container.accessibilityTrustedProvider();
     state::InputStatusState &input = container.inputStatusProvider();
+    // Loading until the receiver exists; the start-up creates it.
+    QVERIFY(!input.value());
+    QVERIFY(!accessibility.value());
+    container.injectorProvider();
     QVERIFY(input.value());
     QCOMPARE(input.value()->kind, InputStatus::Kind::Partial);
     QCOMPARE(state::inputNoticeText(*input.value()), QStringLiteral("Keys reach only X11 apps on this Wayland desktop"));
