@@ -100,9 +100,10 @@ InputBackendChoice chooseInputBackend(const InputEnvironment &environment, bool 
     }
     qCInfo(lcInjector).noquote()
         << QStringLiteral("[Zentile Studio] input injection unavailable (%1). To enable it, run the studio in an "
-                          "X11 session, allow the desktop's remote-input permission, or let your user write to "
-                          "/dev/uinput: load the uinput module and add a udev rule such as KERNEL==\"uinput\", "
-                          "GROUP=\"input\", MODE=\"0660\" with your user in the input group.")
+                          "X11 session, allow the desktop's remote-input permission, or give your session access "
+                          "to /dev/uinput: load the uinput module and add the udev rule KERNEL==\"uinput\", "
+                          "SUBSYSTEM==\"misc\", TAG+=\"uaccess\", OPTIONS+=\"static_node=uinput\" (the package "
+                          "installs both), then log out and back in.")
                .arg(QString::fromStdString(why));
     choice.injector = std::make_unique<UnavailableInjector>(why);
     choice.status.kind = InputStatus::Kind::Unavailable;
