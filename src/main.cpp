@@ -173,11 +173,13 @@ int main(int argc, char *argv[])
     std::unique_ptr<zentile::ui::DesktopNotifier> notifier;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray = std::make_unique<zentile::ui::StudioTray>();
-        notifier = std::make_unique<zentile::ui::TrayNotifier>(tray->icon());
         tray->icon().show();
-    } else {
-        notifier = std::make_unique<zentile::ui::DBusNotifier>();
     }
+    // The tray's balloon where it has one, the desktop's notification service otherwise.
+    if (tray && QSystemTrayIcon::supportsMessages())
+        notifier = std::make_unique<zentile::ui::TrayNotifier>(tray->icon());
+    else
+        notifier = std::make_unique<zentile::ui::DBusNotifier>();
     qCDebug(lcDesktop) << "tray:" << (tray ? "yes" : "no") << "settings:" << settings.filePath();
     zentile::ui::BackgroundMode background(window, settings, tray.get(), std::move(notifier));
 
