@@ -125,6 +125,12 @@ bool optionalInteger(Value &value, std::optional<int64_t> &out)
     return false; // a real
 }
 
+bool isType(Value &value, json_type expected)
+{
+    json_type type;
+    return !value.type().get(type) && type == expected;
+}
+
 bool boolean(Value &value, bool &out)
 {
     return !value.get_bool().get(out);

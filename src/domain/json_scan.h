@@ -61,6 +61,20 @@ bool skip(Value &value, Depth depth);
 // (first place, last value).
 bool tree(Value &value, Depth depth, Json &out);
 
+// Calls member(name, value) for every member of an object value in text order; false
+// when the value is no object, the text is broken or member returns false. Members are
+// read as they come: a key given twice is read twice, and the last reading stays.
+template<typename Member>
+bool members(Value &value, Depth depth, Member &&member);
+
+// Calls element(value) for every element of an array value, after giving `list` room
+// for them all (so that long lists grow once); false as for members.
+template<typename List, typename Element>
+bool elements(Value &value, Depth depth, List &list, Element &&element);
+
+// Whether the value is of the type (without reading it).
+bool isType(Value &value, simdjson::ondemand::json_type expected);
+
 namespace detail {
 
 simdjson::ondemand::parser &threadParser();
@@ -82,6 +96,41 @@ bool readDocument(std::string_view text, Read &&read)
         return false;
     // Past the last token the parser reports OUT_OF_BOUNDS; anything else is trailing text.
     return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+template<typename Member>
+bool members(Value &value, Depth depth, Member &&member)
+{
+    if (depth > kMaxJsonDepth)
+        return false;
+    simdjson::ondemand::object object;
+    if (value.get_object().get(object))
+        return false;
+    for (auto item : object) {
+        simdjson::ondemand::field field;
+        std::string_view name;
+        if (std::move(item).get(field) || !key(field, name) || !member(name, field.value()))
+            return false;
+    }
+    return true;
+}
+
+template<typename List, typename Element>
+bool elements(Value &value, Depth depth, List &list, Element &&element)
+{
+    if (depth > kMaxJsonDepth)
+        return false;
+    simdjson::ondemand::array array;
+    std::size_t count = 0;
+    if (value.get_array().get(array) || array.count_elements().get(count))
+        return false;
+    list.reserve(count);
+    for (auto item : array) {
+        Value itemValue;
+        if (std::move(item).get(itemValue) || !element(itemValue))
+            return false;
+    }
+    return true;
 }
 
 } // namespace zentile::domain::scan

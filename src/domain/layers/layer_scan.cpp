@@ -13,54 +13,12 @@ constexpr int64_t kDefaultStepDelayMs = 40;
 
 using simdjson::ondemand::json_type;
 
-// Calls member(name, value) for every member of an object value in text order; false
-// when the value is no object, the text is broken or member returns false. Members are
-// read as they come, so a key given twice is read twice and the last one stays.
-template<typename Member>
-bool forEachMember(Value &value, Depth depth, Member &&member)
-{
-    if (depth > kMaxJsonDepth)
-        return false;
-    simdjson::ondemand::object object;
-    if (value.get_object().get(object))
-        return false;
-    for (auto item : object) {
-        simdjson::ondemand::field field;
-        std::string_view name;
-        if (std::move(item).get(field) || !key(field, name) || !member(name, field.value()))
-            return false;
-    }
-    return true;
-}
-
-template<typename Element>
-bool forEachElement(Value &value, Depth depth, Element &&element)
-{
-    if (depth > kMaxJsonDepth)
-        return false;
-    simdjson::ondemand::array array;
-    if (value.get_array().get(array))
-        return false;
-    for (auto item : array) {
-        Value itemValue;
-        if (std::move(item).get(itemValue) || !element(itemValue))
-            return false;
-    }
-    return true;
-}
-
-bool isType(Value &value, json_type expected)
-{
-    json_type type;
-    return !value.type().get(type) && type == expected;
-}
-
 bool macroStep(Value &value, Depth depth, std::vector<MacroStep> &steps)
 {
     std::optional<int64_t> modifiers;
     std::optional<int64_t> keyCode;
     std::optional<int64_t> delay;
-    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+    const bool read = members(value, depth, [&](std::string_view name, Value &member) {
         if (name == "keyCode")
             return optionalInteger(member, keyCode);
         if (name == "modifiers")
@@ -86,7 +44,7 @@ bool action(Value &value, Depth depth, SmartKeyActionPtr &out)
     std::optional<int64_t> usageId;
     std::optional<std::string> text;
     std::optional<std::vector<MacroStep>> steps;
-    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+    const bool read = members(value, depth, [&](std::string_view name, Value &member) {
         if (name == "type")
             return optionalString(member, type);
         if (name == "keyCode")
@@ -106,7 +64,7 @@ bool action(Value &value, Depth depth, SmartKeyActionPtr &out)
                 return true;
             }
             std::vector<MacroStep> list;
-            const bool ok = forEachElement(member, depth + 1, [&](Value &step) {
+            const bool ok = elements(member, depth + 1, list, [&](Value &step) {
                 return isType(step, json_type::object) && macroStep(step, depth + 2, list);
             });
             steps = std::move(list);
@@ -149,7 +107,7 @@ bool widget(Value &value, Depth depth, SmartKeyPtr &out)
     std::optional<int64_t> flex;
     std::optional<int64_t> rowSpan;
     bool hasAction = false;
-    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+    const bool read = members(value, depth, [&](std::string_view name, Value &member) {
         if (name == "label")
             return optionalString(member, label);
         if (name == "subLabel")
@@ -216,7 +174,7 @@ bool layer(Value &value, Depth depth, LayerDefinition &out)
     std::optional<int64_t> columns;
     std::optional<int64_t> rows;
     std::optional<std::vector<SmartKeyPtr>> keys;
-    const bool read = forEachMember(value, depth, [&](std::string_view name, Value &member) {
+    const bool read = members(value, depth, [&](std::string_view name, Value &member) {
         if (name == "schemaVersion")
             return optionalInteger(member, schemaVersion);
         if (name == "id")
@@ -236,7 +194,7 @@ bool layer(Value &value, Depth depth, LayerDefinition &out)
                 return true;
             }
             std::vector<SmartKeyPtr> list;
-            const bool ok = forEachElement(member, depth + 1, [&](Value &element) {
+            const bool ok = elements(member, depth + 1, list, [&](Value &element) {
                 SmartKeyPtr widgetKey;
                 if (!isType(element, json_type::object) || !widget(element, depth + 2, widgetKey))
                     return false;
