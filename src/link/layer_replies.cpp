@@ -1,0 +1,175 @@
+#include "link/layer_replies.h"
+
+#include "domain/format_error.h"
+#include "domain/json_scan.h"
+#include "domain/layers/layer_scan.h"
+#include "link/link_exception.h"
+
+#include <string>
+#include <string_view>
+
+namespace zentile::link {
+namespace {
+
+using domain::Json;
+namespace scan = domain::scan;
+
+std::string_view textOf(QByteArrayView line)
+{
+    return std::string_view(line.data(), std::size_t(line.size()));
+}
+
+const Json &requiredMember(const Json &reply, const char *key)
+{
+    const auto it = reply.find(key);
+    if (it == reply.end() || it->is_null())
+        throw domain::FormatError(std::string("the phone's reply has no \"") + key + "\"");
+    return *it;
+}
+
+// Reads a reply object without a tree: "ok" must be true and `member` is called for the
+// member named `name` (the last one, when the name comes twice; it must leave `found` set
+// when the value read); everything else is checked and passed over. False for anything
+// the tree path answers differently, or that it answers with an error.
+template<typename Member>
+bool readSuccessfulReply(QByteArrayView line, std::string_view name, bool &found, Member &&member)
+{
+    bool ok = false;
+    found = false;
+    const bool read = scan::readDocument(textOf(line), [&](scan::Value &root) {
+        return scan::members(root, 1, [&](std::string_view key, scan::Value &value) {
+            if (key == "ok")
+                return scan::boolean(value, ok);
+            if (key == name) {
+                bool null = false;
+                if (!scan::isNull(value, null))
+                    return false;
+                found = false;
+                return null || member(value);
+            }
+            return scan::skip(value, 2);
+        });
+    });
+    return read && ok && found;
+}
+
+bool readSummary(scan::Value &value, LayerSummary &summary)
+{
+    std::optional<std::string> id;
+    std::optional<std::string> displayName;
+    std::optional<bool> custom;
+    bool hidden = false;
+    const bool read = scan::members(value, 3, [&](std::string_view key, scan::Value &member) {
+        // id, displayName and custom must not be null; hidden may be.
+        if (key == "id" || key == "displayName") {
+            std::string text;
+            if (!scan::string(member, text))
+                return false;
+            (key == "id" ? id : displayName) = std::move(text);
+            return true;
+        }
+        if (key == "custom") {
+            bool flag = false;
+            if (!scan::boolean(member, flag))
+                return false;
+            custom = flag;
+            return true;
+        }
+        if (key == "hidden") {
+            bool null = false;
+            if (!scan::isNull(member, null))
+                return false;
+            hidden = false;
+            return null || scan::boolean(member, hidden);
+        }
+        return scan::skip(member, 4);
+    });
+    if (!read || !id || !displayName || !custom)
+        return false;
+    summary.id = QString::fromUtf8(id->data(), qsizetype(id->size()));
+    summary.displayName = QString::fromUtf8(displayName->data(), qsizetype(displayName->size()));
+    summary.custom = *custom;
+    summary.hidden = hidden;
+    return true;
+}
+
+} // namespace
+
+Json parseReply(QByteArrayView line)
+{
+    Json reply = domain::parseJson(textOf(line));
+    if (!reply.is_object())
+        throw domain::FormatError("the phone's reply is not a JSON object");
+    return reply;
+}
+
+void checkReply(const Json &reply)
+{
+    if (const auto ok = reply.find("ok"); ok != reply.end() && ok->is_boolean() && ok->get<bool>())
+        return;
+    const auto error = reply.find("error");
+    if (error == reply.end() || error->is_null())
+        throw LinkException(QStringLiteral("unknown"));
+    if (!error->is_string())
+        throw domain::FormatError("the phone's \"error\" must be a string");
+    throw LinkException(QString::fromStdString(error->get_ref<const std::string &>()));
+}
+
+domain::LayerDefinition readGetLayerReply(QByteArrayView line)
+{
+    domain::LayerDefinition layer;
+    bool found = false;
+    const bool read = readSuccessfulReply(line, "definition", found, [&](scan::Value &value) {
+        found = scan::isType(value, simdjson::ondemand::json_type::object) && scan::layer(value, 2, layer);
+        return found;
+    });
+    if (read)
+        return layer;
+
+    const Json reply = parseReply(line);
+    checkReply(reply);
+    const Json &definition = requiredMember(reply, "definition");
+    if (!definition.is_object())
+        throw domain::FormatError("the phone's \"definition\" must be a JSON object");
+    return domain::LayerDefinition::fromJson(definition);
+}
+
+std::vector<LayerSummary> readListLayersReply(QByteArrayView line)
+{
+    std::vector<LayerSummary> summaries;
+    bool found = false;
+    const bool read = readSuccessfulReply(line, "layers", found, [&](scan::Value &value) {
+        summaries.clear();
+        found = scan::elements(value, 2, summaries, [&](scan::Value &entry) {
+            LayerSummary summary;
+            if (!readSummary(entry, summary))
+                return false;
+            summaries.push_back(std::move(summary));
+            return true;
+        });
+        return found;
+    });
+    if (read)
+        return summaries;
+
+    const Json reply = parseReply(line);
+    checkReply(reply);
+    const Json &layers = requiredMember(reply, "layers");
+    if (!layers.is_array())
+        throw domain::FormatError("the phone's \"layers\" must be an array");
+    std::vector<LayerSummary> result;
+    result.reserve(layers.size());
+    for (const Json &entry : layers)
+        result.push_back(LayerSummary::fromJson(entry));
+    return result;
+}
+
+QByteArray putLayerRequest(const domain::LayerDefinition &definition)
+{
+    std::string text = R"({"cmd":"putLayer","definition":)";
+    definition.appendJsonText(text);
+    text += "}\n";
+    return QByteArray::fromStdString(text);
+}
+
+} // namespace zentile::link
