@@ -1,8 +1,36 @@
 #include "link/line_framer.h"
 
+#include <cstring>
 #include <utility>
 
 namespace zentile::link {
+
+namespace {
+
+// Whether any byte of the word is zero (the classic test: a borrow into the top bit).
+constexpr bool hasZeroByte(quint64 word)
+{
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+// The end of the run of ASCII bytes other than CR and LF that starts at `from`, looked at
+// eight bytes at a time; the byte-wise loop takes over at the first word that holds
+// anything else.
+qsizetype plainAsciiEnd(const char *data, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+    while (size - i >= 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0 || hasZeroByte(word ^ 0x0A0A0A0A0A0A0A0AULL)
+            || hasZeroByte(word ^ 0x0D0D0D0D0D0D0D0DULL))
+            break;
+        i += 8;
+    }
+    return i;
+}
+
+} // namespace
 
 LineFramer::LineFramer(qsizetype maxLineBytes)
     : m_maxLineBytes(maxLineBytes)
@@ -25,6 +53,18 @@ LineFramer::Status LineFramer::feed(QByteArrayView bytes, std::vector<QByteArray
     const qsizetype size = bytes.size();
     qsizetype runStart = 0; // bytes [runStart, i) belong to the current line, not yet copied
     for (qsizetype i = 0; i < size; ++i) {
+        if (m_continuations == 0) {
+            // Most of a line is ASCII without terminators: pass over it eight bytes at a time.
+            const qsizetype plainEnd = plainAsciiEnd(data, i, size);
+            if (plainEnd > i) {
+                m_afterCr = false;
+                if (m_line.size() + (plainEnd - runStart) > m_maxLineBytes)
+                    return fail(Status::LineTooLong);
+                i = plainEnd;
+                if (i == size)
+                    break;
+            }
+        }
         const auto byte = static_cast<unsigned char>(data[i]);
         if (m_continuations > 0) {
             if (byte < m_low || byte > m_high)

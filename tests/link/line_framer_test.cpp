@@ -54,6 +54,21 @@ void LineFramerTest::frames_data()
     QTest::newRow("line of exactly the limit") << L{"12345678\n"} << false << L{"12345678"} << ok << 8;
     QTest::newRow("line above the limit, unterminated") << L{"1234", "56789"} << false << L{} << tooLong << 8;
     QTest::newRow("line above the limit after good lines") << L{"ab\n123456789\n"} << false << L{"ab"} << tooLong << 8;
+
+    // Long ASCII runs are passed over a word at a time: a terminator, a multi-byte
+    // character, a bad byte or the limit at every place within a word is still seen.
+    const QByteArray run(40, 'x');
+    for (int at = 0; at < 17; ++at) {
+        const QByteArray head = run.left(at);
+        const QByteArray tail = run.mid(at);
+        QTest::addRow("LF at %d of a long run", at) << L{head + "\n" + tail + "\n"} << false << L{head, tail} << ok << 64;
+        QTest::addRow("CR LF at %d of a long run", at) << L{head + "\r\n" + tail + "\r"} << false << L{head, tail} << ok << 64;
+        QTest::addRow("character at %d of a long run", at)
+            << L{head + "\xE2\x9C\x93" + tail + "\n"} << false << L{head + "\xE2\x9C\x93" + tail} << ok << 64;
+        QTest::addRow("bad byte at %d of a long run", at) << L{head + "\xFF" + tail + "\n"} << false << L{} << bad << 64;
+        QTest::addRow("limit of %d in a long run", at) << L{run + "\n"} << false << L{} << tooLong << at;
+        QTest::addRow("long run in chunks split at %d", at) << L{head, tail + "\n" + run} << true << L{run, run} << ok << 40;
+    }
 }
 
 void LineFramerTest::frames()
