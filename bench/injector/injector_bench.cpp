@@ -507,13 +507,20 @@ SyscallRun bareSyscalls(std::size_t keys, bool xtest)
     SyscallRun run;
     run.keys = keys;
     run.count = countSyscalls([&] {
-        std::thread sender([&] { sendKeyReports(bare.port(), keys, std::chrono::microseconds(300), false); });
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            sendKeyReports(bare.port(), keys, std::chrono::microseconds(300), false);
+            done = true;
+        });
         unsigned char buffer[64];
         int held = 0;
-        for (std::size_t received = 0; received < keys;) {
+        std::size_t received = 0;
+        while (received < keys) {
             const ssize_t size = ::recv(bare.fd, buffer, sizeof buffer, 0);
+            if (size < 0 && done.load())
+                break; // quiet for 200 ms after the sender finished: the rest was lost
             if (size < 0)
-                break; // quiet for 200 ms: the sender is done
+                continue;
             if (size < 9 || buffer[0] != 1)
                 continue;
             ++received;
@@ -528,6 +535,7 @@ SyscallRun bareSyscalls(std::size_t keys, bool xtest)
             }
         }
         sender.join();
+        run.keys = received;
         if (display && held != 0) {
             XTestFakeKeyEvent(display, unsigned(held), False, CurrentTime);
             XFlush(display);
@@ -544,7 +552,7 @@ void printSyscalls(const char *name, const SyscallRun &run)
         std::printf("  %-10s not counted: strace is missing or may not attach (apt-get install strace)\n", name);
         return;
     }
-    const double keys = double(run.keys);
+    const double keys = double(std::max<std::size_t>(run.keys, 1));
     std::printf("  %-10s %6.2f system calls per key event:", name, double(run.count->total) / keys);
     std::vector<std::pair<long, std::string>> sorted;
     for (const auto &[call, count] : run.count->byName)
