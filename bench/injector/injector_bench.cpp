@@ -593,20 +593,11 @@ int main(int argc, char **argv)
     const auto printSyscallSection = [&] {
         std::printf("\nSystem calls per key event (%zu keyboard reports ~300 us apart; native side: %s)\n",
                     syscallKeys, xtest ? "XTest" : "recording only, no X display");
-        // Alternate the sides, twice each, and keep each side's lower count: a stray wakeup
-        // of the shared machine only ever adds calls.
-        SyscallRun receiverRun;
-        SyscallRun bareRun;
-        const auto lower = [](SyscallRun &best, SyscallRun run) {
-            if (!best.count || (run.count && run.count->total < best.count->total))
-                best = std::move(run);
-        };
+        // Alternate the sides, twice each, so that both meet the same load on a shared machine.
         for (int round = 0; round < 2; ++round) {
-            lower(receiverRun, receiverSyscalls(syscallKeys, xtest));
-            lower(bareRun, bareSyscalls(syscallKeys, xtest));
+            printSyscalls("receiver", receiverSyscalls(syscallKeys, xtest));
+            printSyscalls("bare loop", bareSyscalls(syscallKeys, xtest));
         }
-        printSyscalls("receiver", receiverRun);
-        printSyscalls("bare loop", bareRun);
     };
     if (syscallsOnly) {
         printSyscallSection();
