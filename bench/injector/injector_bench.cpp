@@ -456,6 +456,25 @@ void sendKeyReports(quint16 port, std::size_t count, std::chrono::microseconds g
     ::close(fd);
 }
 
+// Datagrams the kernel dropped on the loopback UDP socket bound to `port` (its receive
+// buffer was full), from /proc/net/udp; 0 when it is not listed.
+long udpDrops(quint16 port)
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", unsigned(port));
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        if (words.size() >= 13 && words[1] == local)
+            return std::atol(words.back().c_str());
+    }
+    return 0;
+}
+
 struct SyscallRun {
     std::optional<SyscallCount> count;
     std::size_t keys = 0;
@@ -478,7 +497,7 @@ SyscallRun receiverSyscalls(std::size_t keys, bool xtest)
     const quint16 port = service.localPort();
 
     SyscallRun run;
-    run.keys = keys;
+    const long dropsBefore = udpDrops(port);
     run.count = countSyscalls([&] {
         std::atomic<bool> done{false};
         std::thread sender([&] {
@@ -495,6 +514,8 @@ SyscallRun receiverSyscalls(std::size_t keys, bool xtest)
         loop.exec();
         sender.join();
     });
+    // Per report that reached the receiver: the traced receiver may fall behind and lose some.
+    run.keys = keys - std::size_t(std::clamp(udpDrops(port) - dropsBefore, 0L, long(keys)));
     service.releaseAll();
     return run;
 }
@@ -552,8 +573,13 @@ void printSyscalls(const char *name, const SyscallRun &run)
         std::printf("  %-10s not counted: strace is missing or may not attach (apt-get install strace)\n", name);
         return;
     }
+    if (run.keys == 0) {
+        std::printf("  %-10s not counted: no report arrived\n", name);
+        return;
+    }
     const double keys = double(std::max<std::size_t>(run.keys, 1));
-    std::printf("  %-10s %6.2f system calls per key event:", name, double(run.count->total) / keys);
+    std::printf("  %-10s %6.2f system calls per key event (%zu reports):", name, double(run.count->total) / keys,
+                run.keys);
     std::vector<std::pair<long, std::string>> sorted;
     for (const auto &[call, count] : run.count->byName)
         sorted.emplace_back(count, call);
