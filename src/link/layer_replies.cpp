@@ -95,6 +95,13 @@ bool readSummary(scan::Value &value, LayerSummary &summary)
 
 } // namespace
 
+QByteArray requestLine(const Json &request)
+{
+    QByteArray line = QByteArray::fromStdString(request.dump());
+    line.append('\n');
+    return line;
+}
+
 Json parseReply(QByteArrayView line)
 {
     Json reply = domain::parseJson(textOf(line));

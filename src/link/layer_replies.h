@@ -21,6 +21,10 @@
 
 namespace zentile::link {
 
+// The line of a request: compact JSON, keys in their order, and LF. Throws the JSON
+// library's type_error for text that is no UTF-8.
+QByteArray requestLine(const domain::Json &request);
+
 // The phone's reply line as a JSON object; domain::FormatError for text that is no JSON
 // or a reply that is no object.
 domain::Json parseReply(QByteArrayView line);
