@@ -94,6 +94,22 @@ void appendWidget(std::string &out, const SmartKey &key)
     out += '}';
 }
 
+// About the size of the written document (a little more for plain text), so that a
+// large one is written into one buffer instead of growing it many times.
+std::size_t approximateTextSize(const LayerDefinition &layer)
+{
+    std::size_t size = 128 + layer.id.size() + layer.displayName.size();
+    for (const SmartKeyPtr &key : layer.keys) {
+        size += 256 + key->label().size() + (key->subLabel() ? key->subLabel()->size() : 0);
+        const SmartKeyAction &action = *key->action();
+        if (const auto *textBlock = dynamic_cast<const TextBlockAction *>(&action))
+            size += textBlock->text().size() + textBlock->text().size() / 8;
+        else if (const auto *macro = dynamic_cast<const MacroAction *>(&action))
+            size += macro->steps().size() * 56;
+    }
+    return size;
+}
+
 } // namespace
 
 LayerDefinition LayerDefinition::fromJsonText(std::string_view text)
@@ -121,6 +137,7 @@ void LayerDefinition::appendJsonText(std::string &out) const
         widgetTypeName(key->type());
     }
     const std::size_t start = out.size();
+    out.reserve(start + approximateTextSize(*this));
     try {
         out += R"({"schemaVersion":)";
         text::appendInteger(out, schemaVersion);
