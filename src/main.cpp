@@ -13,8 +13,8 @@
 #include "ui/desktop/single_instance.h"
 #include "ui/desktop/studio_tray.h"
 #include "ui/desktop/translations.h"
-#include "ui/theme.h"
-#include "ui/zentile_studio_app.h"
+#include "ui/theme/theme.h"
+#include "ui/shell/zentile_studio_app.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -133,4 +133,15 @@ void LayersController::_setState(LayersState state)
     Q_EMIT stateChanged();
 }
 
+QCoro::Task<domain::LayerDefinition> LayersController::fetchLayer(QString id)
+{
+    co_return co_await _server.getLayer(id);
+}
+
+QCoro::Task<> LayersController::pushLayer(domain::LayerDefinition definition)
+{
+    co_await _server.putLayer(definition);
+    co_await _server.setActiveLayer(QString::fromStdString(definition.id));
+}
+
 } // namespace zentile::state

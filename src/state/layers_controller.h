@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/layers/layer_definition.h"
 #include "link/layer_summary.h"
 
 #include <QCoroTask>
@@ -15,6 +16,15 @@ class LinkServer;
 }
 
 namespace zentile::state {
+
+// The layer list's value types, named here so that the screens see the phone through this
+// folder only.
+using link::isCustomLayerId;
+using link::LayerKind;
+using link::layerKind;
+using link::layerKindLabel;
+using link::LayerSummary;
+using link::newCustomLayerId;
 
 // The phone's layer list as the screens see it: exactly one of loading, data or error.
 struct LayersState
@@ -65,6 +75,11 @@ public:
     // Stores a copy of the layer as a new custom layer ("<name> Copy", id "custom_<ms>"),
     // refreshes, and returns the new id. The copy is neither activated nor selected.
     QCoro::Task<QString> duplicateAsCustom(QString id);
+    // Fetches one layer from the phone (getLayer); fails as the call fails.
+    QCoro::Task<domain::LayerDefinition> fetchLayer(QString id);
+    // Stores the layer on the phone and makes it the active layer (putLayer, then
+    // setActiveLayer); no refresh. Fails as the first failing call fails.
+    QCoro::Task<> pushLayer(domain::LayerDefinition definition);
 
     // No notification follows.
     void dispose() { m_disposed = true; }

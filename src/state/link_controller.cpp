@@ -3,6 +3,9 @@
 #include "link/link_server.h"
 #include "state/unawaited.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace zentile::state {
 
 LinkController::LinkController(link::LinkServer &server, QObject *parent)
@@ -18,6 +21,17 @@ LinkController::LinkController(link::LinkServer &server, QObject *parent)
 LinkController::~LinkController()
 {
     dispose();
+}
+
+std::optional<QString> LinkController::pairingPayload() const
+{
+    if (!_server.lanIp())
+        return std::nullopt;
+    QString payload = _server.qrPayload();
+    const QUrl url(payload);
+    if (!url.isValid() || QUrlQuery(url).queryItemValue(QStringLiteral("secret")).isEmpty())
+        return std::nullopt;
+    return payload;
 }
 
 QCoro::Task<> LinkController::newQrCode()
@@ -42,6 +56,7 @@ void LinkController::_onLinkChanged(bool linked)
 {
     if (m_disposed)
         return;
+    Q_EMIT pairingChanged();
     std::optional<QString> next;
     if (linked) {
         next = _server.deviceName();

@@ -31,6 +31,10 @@ public:
     // The link state: present while a phone is linked.
     const std::optional<QString> &linkName() const { return m_linkName; }
 
+    // The pairing payload for the QR code, once the server knows its LAN address and has its
+    // secret; absent before that.
+    std::optional<QString> pairingPayload() const;
+
     // A new pairing secret for this run; ends any link without telling the phone.
     QCoro::Task<> newQrCode();
     // Ends the link after telling the phone.
@@ -42,6 +46,8 @@ public:
 Q_SIGNALS:
     // The link state changed from `previous` to `current` (they always differ).
     void linkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current);
+    // The server announced a link change; the pairing payload may have changed with it.
+    void pairingChanged();
 
 private:
     void _onLinkChanged(bool linked);

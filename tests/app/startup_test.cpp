@@ -2,8 +2,8 @@
 // the start-up task starts the link server and then the receiver.
 #include "state/studio_fixture.h"
 
-#include "ui/pairing_view.h"
-#include "ui/zentile_studio_app.h"
+#include "ui/shell/pairing_view.h"
+#include "ui/shell/zentile_studio_app.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

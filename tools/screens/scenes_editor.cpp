@@ -5,11 +5,12 @@
 
 #include "domain/actions/smart_key_action.h"
 #include "link/link_server.h"
-#include "ui/editor_canvas.h"
-#include "ui/editor_palette.h"
-#include "ui/editor_screen.h"
-#include "ui/key_action_editor.h"
-#include "ui/ui_icon.h"
+#include "state/layers_controller.h"
+#include "ui/editor/editor_canvas.h"
+#include "ui/editor/editor_palette.h"
+#include "ui/editor/editor_screen.h"
+#include "ui/editor/key_action_editor.h"
+#include "ui/theme/ui_icon.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,12 +25,13 @@ constexpr QSize kEditorSize(1280, 800);
 // Tall enough for the whole key editor panel.
 constexpr QSize kPanelSize(1280, 1120);
 
-link::LinkServer &idleServer(screens::SceneContext &context)
+state::LayersController &idleLayers(screens::SceneContext &context)
 {
     link::LinkServer::Options options;
     options.port = 0;
     options.secretDirectory = context.scratchDirectory();
-    return *context.keep(std::make_unique<link::LinkServer>(options));
+    auto &server = *context.keep(std::make_unique<link::LinkServer>(options));
+    return *context.keep(std::make_unique<state::LayersController>(server));
 }
 
 domain::SmartKeyPtr withFields(domain::SmartKeyPtr key, const std::function<void(SmartKey::Fields &)> &change)
@@ -42,7 +44,7 @@ domain::SmartKeyPtr withFields(domain::SmartKeyPtr key, const std::function<void
 // A new layer holding one widget of every type, some with colours and icons.
 std::unique_ptr<ui::EditorScreen> everyTypeEditor(screens::SceneContext &context)
 {
-    auto screen = std::make_unique<ui::EditorScreen>(idleServer(context), std::nullopt);
+    auto screen = std::make_unique<ui::EditorScreen>(idleLayers(context), std::nullopt);
     ui::EditorState &state = screen->state();
     state._resize(4, 6);
     for (LayerWidgetType type : {LayerWidgetType::jogDial, LayerWidgetType::slider, LayerWidgetType::key,
@@ -145,7 +147,7 @@ std::unique_ptr<QWidget> buildFullGrid(screens::SceneContext &context)
         fields.action = std::make_shared<const domain::KeystrokeAction>(36, 0);
         layer.keys.push_back(SmartKey::create(std::move(fields)));
     }
-    return std::make_unique<ui::EditorScreen>(idleServer(context), layer);
+    return std::make_unique<ui::EditorScreen>(idleLayers(context), layer);
 }
 
 void tapTrackpadEntry(QWidget &widget, screens::SceneContext &)

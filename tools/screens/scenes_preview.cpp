@@ -3,10 +3,10 @@
 #include "scene_registry.h"
 #include "studio_fixture.h"
 
-#include "ui/cell_visual.h"
-#include "ui/icon_library.h"
-#include "ui/layer_preview.h"
-#include "ui/theme.h"
+#include "ui/cells/cell_visual.h"
+#include "ui/icons/icon_library.h"
+#include "ui/preview/layer_preview.h"
+#include "ui/theme/theme.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -80,7 +80,7 @@ tools::PhoneSimulator::Layer gridLayer(std::string id, std::string name, int64_t
 // A pane on a simulated phone holding `layers`, showing `summary`; `prepare` runs on the
 // phone before the fetch.
 std::unique_ptr<QWidget> buildPane(screens::SceneContext &context, std::vector<tools::PhoneSimulator::Layer> layers,
-                                   link::LayerSummary summary,
+                                   state::LayerSummary summary,
                                    const std::function<void(tools::PhoneSimulator &)> &prepare = {})
 {
     state::StateContainer &state = screens::makeSceneState(context);
@@ -89,7 +89,7 @@ std::unique_ptr<QWidget> buildPane(screens::SceneContext &context, std::vector<t
         return nullptr;
     if (prepare)
         prepare(*phone);
-    auto pane = std::make_unique<ui::LayerPreviewPane>(state.linkServerProvider(), state.layersProvider());
+    auto pane = std::make_unique<ui::LayerPreviewPane>(state.layersProvider());
     pane->setAutoFillBackground(true);
     QPalette palette = pane->palette();
     palette.setColor(QPalette::Window, ui::Theme::colors().screenBackground);

@@ -4,9 +4,9 @@
 #include "scene_registry.h"
 #include "studio_fixture.h"
 
-#include "ui/app_shell.h"
-#include "ui/pairing_view.h"
-#include "ui/zentile_studio_app.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/pairing_view.h"
+#include "ui/shell/zentile_studio_app.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 // The theme's building blocks side by side: text styles, button kinds, notice, progress.
 #include "scene_registry.h"
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,0 +1,280 @@
+#include "ui/editor/editor_canvas.h"
+
+#include "ui/cells/cell_visual.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentile::ui {
+
+using domain::PlacedWidget;
+using domain::SmartKeyPtr;
+
+namespace dragmime {
+
+namespace {
+
+std::unique_ptr<QMimeData> withGrab(QPointF grabOffset)
+{
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QString::fromLatin1(kGrabOffset),
+                  QByteArray::number(grabOffset.x()) + ',' + QByteArray::number(grabOffset.y()));
+    return mime;
+}
+
+} // namespace
+
+std::unique_ptr<QMimeData> forIndex(int index, QPointF grabOffset)
+{
+    auto mime = withGrab(grabOffset);
+    mime->setData(QString::fromLatin1(kWidgetIndex), QByteArray::number(index));
+    return mime;
+}
+
+std::unique_ptr<QMimeData> forType(domain::LayerWidgetType type, QPointF grabOffset)
+{
+    auto mime = withGrab(grabOffset);
+    mime->setData(QString::fromLatin1(kWidgetType), QByteArray::fromStdString(domain::widgetTypeName(type)));
+    return mime;
+}
+
+DragData dataOf(const QMimeData *mime)
+{
+    if (!mime)
+        return {};
+    if (mime->hasFormat(QString::fromLatin1(kWidgetIndex))) {
+        bool ok = false;
+        const int index = mime->data(QString::fromLatin1(kWidgetIndex)).toInt(&ok);
+        return ok ? DragData(index) : DragData();
+    }
+    if (mime->hasFormat(QString::fromLatin1(kWidgetType))) {
+        const QByteArray name = mime->data(QString::fromLatin1(kWidgetType));
+        if (const auto type = domain::widgetTypeFromName(name.toStdString()))
+            return DragData(*type);
+    }
+    return {};
+}
+
+QPointF grabOffsetOf(const QMimeData *mime)
+{
+    if (!mime || !mime->hasFormat(QString::fromLatin1(kGrabOffset)))
+        return {};
+    const QList<QByteArray> parts = mime->data(QString::fromLatin1(kGrabOffset)).split(',');
+    if (parts.size() != 2)
+        return {};
+    bool okX = false;
+    bool okY = false;
+    const double x = parts[0].toDouble(&okX);
+    const double y = parts[1].toDouble(&okY);
+    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y))
+        return {};
+    return QPointF(x, y);
+}
+
+} // namespace dragmime
+
+EditorCanvas::EditorCanvas(EditorState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_state.setCanvasHandle([this] { return rectInWindow(); });
+    connect(&m_state, &EditorState::changed, this, qOverload<>(&QWidget::update));
+}
+
+EditorCanvas::~EditorCanvas()
+{
+    m_state.setCanvasHandle({});
+}
+
+QSizeF EditorCanvas::cellSize() const
+{
+    return QSizeF(qreal(width()) / m_state.cols(), qreal(height()) / m_state.rows());
+}
+
+QRectF EditorCanvas::boxOf(int column, int row, int columnSpan, int rowSpan) const
+{
+    const QSizeF cell = cellSize();
+    return QRectF(column * cell.width(), row * cell.height(), columnSpan * cell.width(), rowSpan * cell.height());
+}
+
+std::optional<PlacedWidget> EditorCanvas::placedAt(QPointF point) const
+{
+    for (const PlacedWidget &placed : m_state.placed()) {
+        const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan)
+                               .adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+        if (box.contains(point))
+            return placed;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRectF> EditorCanvas::rectInWindow() const
+{
+    if (!isVisible() || width() <= 0 || height() <= 0)
+        return std::nullopt;
+    return QRectF(mapTo(window(), QPointF(0, 0)), QSizeF(size()));
+}
+
+QPixmap EditorCanvas::dragImage(const domain::SmartKey &key, QSizeF boxSize) const
+{
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap((boxSize * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(kDragImageOpacity);
+    CellVisual(key, CellVisualOptions{false, true, true}).paint(painter, QRectF(QPointF(0, 0), boxSize));
+    return pixmap;
+}
+
+void EditorCanvas::startCellDrag(const PlacedWidget &placed, QPointF grabOffset)
+{
+    const auto &keys = m_state.keys();
+    const auto found = std::find(keys.begin(), keys.end(), placed.key);
+    if (found == keys.end())
+        return;
+    const QPointer<EditorCanvas> self(this);
+    m_draggedKey = placed.key;
+    update();
+    const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(dragmime::forIndex(int(found - keys.begin()), grabOffset).release());
+    drag->setPixmap(dragImage(*placed.key, box.size()));
+    drag->setHotSpot(grabOffset.toPoint());
+    drag->exec(Qt::MoveAction);
+    if (!self)
+        return;
+    m_draggedKey.reset();
+    m_state.endDrag();
+    update();
+}
+
+void EditorCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int cols = m_state.cols();
+    const int rows = m_state.rows();
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Theme::white(0.06), 1));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < cols; ++column) {
+            const QRectF slot = boxOf(column, row, 1, 1).adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+            painter.drawRoundedRect(slot.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        }
+    }
+
+    for (const PlacedWidget &placed : m_state.placed()) {
+        const QRectF cell = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan)
+                                .adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+        const bool dragged = placed.key == m_draggedKey;
+        painter.save();
+        if (dragged)
+            painter.setOpacity(kSourceOpacity);
+        const bool selected = !dragged && m_state.isSelected(placed.key);
+        CellVisual(*placed.key, CellVisualOptions{selected, false, true}).paint(painter, cell);
+        painter.restore();
+    }
+
+    if (const std::optional<HoverTarget> hover = m_state.hoverTarget()) {
+        const int columnSpan = std::clamp(hover->columnSpan, 1, std::max(1, cols - hover->column));
+        const int rowSpan = std::clamp(hover->rowSpan, 1, std::max(1, rows - hover->row));
+        const QRectF outline = boxOf(hover->column, hover->row, columnSpan, rowSpan)
+                                   .adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+        QColor fill = Theme::colors().accentCyan;
+        fill.setAlphaF(0.12f);
+        painter.setBrush(fill);
+        painter.setPen(QPen(Theme::colors().accentCyan, 1));
+        painter.drawRoundedRect(outline.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    }
+}
+
+void EditorCanvas::mousePressEvent(QMouseEvent *event)
+{
+    m_press.reset();
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (const auto placed = placedAt(event->position()))
+        m_press = Press{placed->key, event->position()};
+    event->accept();
+}
+
+void EditorCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_press || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position() - m_press->position).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const Press press = *std::exchange(m_press, std::nullopt);
+    for (const PlacedWidget &placed : m_state.placed()) {
+        if (placed.key == press.key) {
+            const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan);
+            startCellDrag(placed, press.position - box.topLeft());
+            return;
+        }
+    }
+}
+
+void EditorCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    const std::optional<Press> press = std::exchange(m_press, std::nullopt);
+    if (press) {
+        for (const PlacedWidget &placed : m_state.placed()) {
+            if (placed.key == press->key) {
+                m_state._selectPlaced(placed);
+                return;
+            }
+        }
+    }
+    // A tap that no cell takes clears the selection.
+    m_state.clearSelection();
+}
+
+QPointF EditorCanvas::imageCornerInWindow(QPointF pointer, const QMimeData *mime) const
+{
+    return mapTo(window(), pointer - dragmime::grabOffsetOf(mime));
+}
+
+void EditorCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->acceptProposedAction();
+    m_state._updateHover(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
+}
+
+void EditorCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->acceptProposedAction();
+    m_state._updateHover(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
+}
+
+void EditorCanvas::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+    m_state._clearHover();
+}
+
+void EditorCanvas::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    m_state._handleDrop(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
+}
+
+} // namespace zentile::ui

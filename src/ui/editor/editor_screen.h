@@ -1,0 +1,89 @@
+#pragma once
+
+// The layer editor, a full-window page over the main window: the title bar with the name
+// field and the push button, the grid canvas, and the side panel with the grid size, the
+// widget palette or the key editor panel. Opened by the app shell for a fetched layer
+// (replace mode) or for none (create mode); it emits closed() once, after a successful
+// push (true) or from the back control (false), and the shell then removes it.
+
+#include "domain/layers/layer_definition.h"
+#include "ui/editor/editor_state.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace zentile::state {
+class LayersController;
+}
+
+namespace zentile::ui {
+
+class EditorCanvas;
+class KeyEditorPanel;
+class LayerHeader;
+class PalettePane;
+
+class EditorScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kSidePanelWidth = 300;
+    static constexpr int kCanvasMaxWidth = 720;
+    static constexpr int kCanvasMargin = 24;
+    static constexpr int kNameLimit = 20;
+    static inline const QString kPushText = QStringLiteral("Push to phone");
+    static inline const QString kPushingText = QStringLiteral("Pushing\u2026");
+
+    // `layers` must outlive the screen.
+    EditorScreen(state::LayersController &layers, std::optional<domain::LayerDefinition> layer, QWidget *parent = nullptr);
+    ~EditorScreen() override;
+
+    EditorState &state() { return *m_state; }
+
+    QAbstractButton *backButton() const { return m_back; }
+    QLineEdit *nameField() const { return m_name; }
+    QPushButton *pushButton() const { return m_push; }
+    EditorCanvas *canvas() const { return m_canvas; }
+    LayerHeader *layerHeader() const { return m_header; }
+    PalettePane *palettePane() const { return m_palette; }
+    // The key editor panel of the current selection, or null while nothing is selected.
+    KeyEditorPanel *keyPanel() const { return m_panel; }
+    // The open replace confirmation, if any.
+    QDialog *replaceDialog() const { return m_dialog; }
+
+Q_SIGNALS:
+    // The editor is done: after a successful push (pushed = true) or the back control.
+    void closed(bool pushed);
+
+private:
+    QWidget *buildTitleBar();
+    QWidget *buildSidePanel();
+    void showSelection();
+    void refreshPushButton();
+    void close(bool pushed);
+    QCoro::Task<bool> confirmReplace(ReplaceDialogTexts texts);
+
+    std::unique_ptr<EditorState> m_state;
+    bool m_closed = false;
+    QAbstractButton *m_back = nullptr;
+    QLineEdit *m_name = nullptr;
+    QPushButton *m_push = nullptr;
+    EditorCanvas *m_canvas = nullptr;
+    LayerHeader *m_header = nullptr;
+    PalettePane *m_palette = nullptr;
+    QStackedWidget *m_sideStack = nullptr;
+    QPointer<KeyEditorPanel> m_panel;
+    quint64 m_panelSerial = 0;
+    QPointer<QDialog> m_dialog;
+};
+
+} // namespace zentile::ui

@@ -1,0 +1,380 @@
+#include "ui/icons/icon_library.h"
+
+#include "ui/theme/theme.h"
+#include "ui/theme/ui_icon.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+namespace zentile::ui {
+
+namespace {
+
+QList<IconCategory> makeCatalog()
+{
+    return {
+        {QStringLiteral("Media"),
+         {
+             {QStringLiteral("Play"), 0xE4CB},
+             {QStringLiteral("Pause"), 0xE47C},
+             {QStringLiteral("Stop"), 0xE606},
+             {QStringLiteral("Previous track"), 0xE5BE},
+             {QStringLiteral("Next track"), 0xE5BD},
+             {QStringLiteral("Rewind"), 0xE259},
+             {QStringLiteral("Fast forward"), 0xE258},
+             {QStringLiteral("Record"), 0xE265},
+             {QStringLiteral("Volume up"), 0xE6C5},
+             {QStringLiteral("Volume down"), 0xE6C2},
+             {QStringLiteral("Mute"), 0xE6C4},
+             {QStringLiteral("Mic"), 0xE3E1},
+             {QStringLiteral("Mic off"), 0xE3E5},
+             {QStringLiteral("Camera"), 0xE6A8},
+             {QStringLiteral("Camera off"), 0xE6A9},
+             {QStringLiteral("Headphones"), 0xE2FF},
+         }},
+        {QStringLiteral("Arrows & navigation"),
+         {
+             {QStringLiteral("Arrow left"), 0xE092},
+             {QStringLiteral("Arrow right"), 0xE09B},
+             {QStringLiteral("Arrow up"), 0xE0A0},
+             {QStringLiteral("Arrow down"), 0xE097},
+             {QStringLiteral("Chevron left"), 0xE15E},
+             {QStringLiteral("Chevron right"), 0xE15F},
+             {QStringLiteral("Up"), 0xE356},
+             {QStringLiteral("Down"), 0xE353},
+             {QStringLiteral("Enter"), 0xE35A},
+             {QStringLiteral("Backspace"), 0xEEB5},
+             {QStringLiteral("Delete"), 0xE1BB},
+             {QStringLiteral("Home"), 0xF107},
+             {QStringLiteral("Undo"), 0xE68C},
+             {QStringLiteral("Redo"), 0xE512},
+             {QStringLiteral("Refresh"), 0xE514},
+             {QStringLiteral("Fullscreen"), 0xE2CB},
+         }},
+        {QStringLiteral("Editing & tools"),
+         {
+             {QStringLiteral("Save"), 0xF334},
+             {QStringLiteral("Search"), 0xE567},
+             {QStringLiteral("Copy"), 0xEF7F},
+             {QStringLiteral("Cut"), 0xE191},
+             {QStringLiteral("Paste"), 0xE192},
+             {QStringLiteral("Select"), 0xF206},
+             {QStringLiteral("Razor / split"), 0xE12D},
+             {QStringLiteral("Marker"), 0xEEE0},
+             {QStringLiteral("Brush"), 0xEF02},
+             {QStringLiteral("Crop"), 0xE1A3},
+             {QStringLiteral("Zoom in"), 0xE6FD},
+             {QStringLiteral("Zoom out"), 0xE6FE},
+             {QStringLiteral("Magic"), 0xE0BB},
+             {QStringLiteral("Format"), 0xE2BB},
+             {QStringLiteral("Calculator"), 0xEF10},
+             {QStringLiteral("Terminal"), 0xF0589},
+             {QStringLiteral("Code"), 0xE176},
+             {QStringLiteral("Bug / debug"), 0xEF04},
+             {QStringLiteral("Build"), 0xEF06},
+         }},
+        {QStringLiteral("Communication & presence"),
+         {
+             {QStringLiteral("Chat"), 0xE155},
+             {QStringLiteral("Raise hand"), 0xF250},
+             {QStringLiteral("Share screen"), 0xF344},
+             {QStringLiteral("Leave / logout"), 0xE3B3},
+             {QStringLiteral("Broadcast"), 0xE576},
+             {QStringLiteral("Game"), 0xF3CA},
+             {QStringLiteral("Scene"), 0xF1F5},
+             {QStringLiteral("BRB / away"), 0xE556},
+         }},
+        {QStringLiteral("Symbols & misc"),
+         {
+             {QStringLiteral("Star"), 0xE5FD},
+             {QStringLiteral("Favorite"), 0xE25C},
+             {QStringLiteral("Flag"), 0xF07B},
+             {QStringLiteral("Check"), 0xE156},
+             {QStringLiteral("Close"), 0xE16A},
+             {QStringLiteral("Add"), 0xE047},
+             {QStringLiteral("Remove"), 0xE516},
+             {QStringLiteral("Settings"), 0xF36E},
+             {QStringLiteral("Lock"), 0xE3B1},
+             {QStringLiteral("Lightning"), 0xE0EE},
+             {QStringLiteral("Timer"), 0xF44A},
+             {QStringLiteral("Camera shutter"), 0xF29B},
+             {QStringLiteral("Screenshot"), 0xF0710},
+             {QStringLiteral("Light / dark"), 0xEF9F},
+             {QStringLiteral("Dot"), 0xE163},
+         }},
+    };
+}
+
+// Square tiles in rows of IconPickerDialog::kColumns, as wide as the grid allows; the
+// height follows from the width so that the scroll area can size it.
+class TileGrid : public QWidget
+{
+public:
+    explicit TileGrid(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setTiles(const QList<IconTile *> &tiles)
+    {
+        m_tiles = tiles;
+        updateGeometry();
+        placeTiles();
+    }
+
+    static int tileSide(int width)
+    {
+        constexpr int columns = IconPickerDialog::kColumns;
+        return qMax(1, (width - (columns - 1) * IconPickerDialog::kSpacing) / columns);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const int rows = int((m_tiles.size() + IconPickerDialog::kColumns - 1) / IconPickerDialog::kColumns);
+        return rows == 0 ? 0 : rows * tileSide(width) + (rows - 1) * IconPickerDialog::kSpacing;
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = IconPickerDialog::kContentWidth;
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { placeTiles(); }
+
+private:
+    void placeTiles()
+    {
+        const int side = tileSide(width());
+        const int step = side + IconPickerDialog::kSpacing;
+        for (qsizetype i = 0; i < m_tiles.size(); ++i) {
+            const int column = int(i % IconPickerDialog::kColumns);
+            const int row = int(i / IconPickerDialog::kColumns);
+            m_tiles[i]->setGeometry(column * step, row * step, side, side);
+        }
+    }
+
+    QList<IconTile *> m_tiles;
+};
+
+} // namespace
+
+const QList<IconCategory> &iconCatalog()
+{
+    static const QList<IconCategory> catalog = makeCatalog();
+    return catalog;
+}
+
+QList<IconCatalogEntry> searchIconCatalog(const QString &query)
+{
+    const QString needle = query.trimmed().toLower();
+    QList<IconCatalogEntry> result;
+    for (const IconCategory &category : iconCatalog())
+        for (const IconCatalogEntry &entry : category.entries)
+            if (needle.isEmpty() || entry.name.toLower().contains(needle))
+                result.append(entry);
+    return result;
+}
+
+std::optional<int> iconAfterPick(std::optional<int> current, const IconPick &pick)
+{
+    switch (pick.kind) {
+    case IconPick::Kind::Icon:
+        return pick.codePoint;
+    case IconPick::Kind::NoIcon:
+        return std::nullopt;
+    case IconPick::Kind::Dismissed:
+        break;
+    }
+    return current;
+}
+
+IconTile::IconTile(const IconCatalogEntry &entry, bool current, QWidget *parent)
+    : QAbstractButton(parent), m_entry(entry), m_current(current)
+{
+    setToolTip(entry.name);
+    setAccessibleName(entry.name);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize IconTile::sizeHint() const
+{
+    return {64, 64};
+}
+
+void IconTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal border = m_current ? 2 : 1;
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QColor fill = isDown() ? Theme::white(0.10) : (m_hovered || hasFocus()) ? Theme::white(0.06) : Qt::transparent;
+    painter.setPen(QPen(m_current ? Theme::colors().primary : Theme::white(0.12), border));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, Theme::kRadiusSmall, Theme::kRadiusSmall);
+    materialIcon(m_entry.codePoint).paint(painter, rect(), 22, Theme::colors().onSurface);
+}
+
+void IconTile::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void IconTile::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+IconPickerDialog::IconPickerDialog(std::optional<int> current, QWidget *parent)
+    : QDialog(parent), m_current(current)
+{
+    ensureIconFontLoaded();
+    setWindowTitle(QStringLiteral("Choose icon"));
+    setModal(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 16);
+    outer->setSpacing(16);
+    outer->addWidget(Theme::makeLabel(QStringLiteral("Choose icon"), TextStyle::HeadlineSmall,
+                                      Theme::colors().onSurface, this));
+
+    auto *content = new QWidget(this);
+    content->setFixedSize(kContentWidth, kContentHeight);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    m_search = new QLineEdit(content);
+    m_search->setPlaceholderText(QStringLiteral("Search icons\u2026"));
+    m_search->addAction(materialIcon(icons::kSearch).icon(Theme::colors().onSurfaceVariant),
+                        QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(false);
+    column->addWidget(m_search);
+
+    m_results = new QStackedWidget(content);
+    m_scroll = new QScrollArea(m_results);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_grid = new TileGrid;
+    m_grid->setAutoFillBackground(false);
+    m_scroll->setWidget(m_grid);
+    m_results->addWidget(m_scroll);
+
+    m_empty = new QLabel(m_results);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    // The search text is shown as typed, markup included.
+    m_empty->setTextFormat(Qt::PlainText);
+    Theme::setTextStyle(m_empty, TextStyle::BodyMedium, Theme::white(0.5));
+    m_results->addWidget(m_empty);
+    column->addWidget(m_results, 1);
+    outer->addWidget(content);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *noIcon = Theme::makeButton(ButtonKind::Text, QStringLiteral("No icon (text label)"), 0, this);
+    auto *cancel = Theme::makeButton(ButtonKind::Text, QStringLiteral("Cancel"), 0, this);
+    // Enter in the search field must not press either of them.
+    noIcon->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    buttons->addWidget(noIcon);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+    m_noIcon = noIcon;
+    m_cancel = cancel;
+
+    connect(m_search, &QLineEdit::textChanged, this, &IconPickerDialog::setQuery);
+    connect(noIcon, &QPushButton::clicked, this, [this] { _finish({IconPick::Kind::NoIcon, 0}); });
+    connect(cancel, &QPushButton::clicked, this, &IconPickerDialog::reject);
+
+    _rebuildResults();
+    setFocusProxy(m_search);
+    m_search->setFocus();
+}
+
+IconPickerDialog::~IconPickerDialog()
+{
+    // Torn down while open (its parent went away): whoever waits gets "dismissed".
+    if (!m_finished)
+        Q_EMIT picked(IconPick{});
+}
+
+void IconPickerDialog::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    if (m_search->text() != query)
+        m_search->setText(query);
+    _rebuildResults();
+}
+
+void IconPickerDialog::reject()
+{
+    _finish({IconPick::Kind::Dismissed, 0});
+}
+
+void IconPickerDialog::_rebuildResults()
+{
+    qDeleteAll(m_tiles);
+    m_tiles.clear();
+    const QList<IconCatalogEntry> entries = searchIconCatalog(m_query);
+    for (const IconCatalogEntry &entry : entries) {
+        auto *tile = new IconTile(entry, m_current && *m_current == entry.codePoint, m_grid);
+        connect(tile, &IconTile::clicked, this, [this, codePoint = entry.codePoint] {
+            _finish({IconPick::Kind::Icon, codePoint});
+        });
+        tile->show();
+        m_tiles.append(tile);
+    }
+    static_cast<TileGrid *>(m_grid)->setTiles(m_tiles);
+    m_empty->setText(QStringLiteral("No icons match \"%1\"").arg(m_query));
+    m_results->setCurrentWidget(m_tiles.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
+}
+
+void IconPickerDialog::_finish(const IconPick &pick)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_pick = pick;
+    if (pick.kind == IconPick::Kind::Dismissed)
+        QDialog::reject();
+    else
+        QDialog::accept();
+    Q_EMIT picked(pick);
+}
+
+QCoro::Task<std::optional<int>> IconPickerDialog::choose(QWidget *parent, std::optional<int> current)
+{
+    QPointer<IconPickerDialog> dialog = new IconPickerDialog(current, parent);
+    dialog->open();
+    const IconPick pick = co_await qCoro(dialog.get(), &IconPickerDialog::picked);
+    if (dialog)
+        dialog->deleteLater();
+    co_return iconAfterPick(current, pick);
+}
+
+} // namespace zentile::ui

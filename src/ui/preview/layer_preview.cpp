@@ -1,0 +1,506 @@
+#include "ui/preview/layer_preview.h"
+
+#include "state/layers_controller.h"
+#include "state/providers.h"
+#include "state/unawaited.h"
+#include "ui/cells/cell_visual.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/ui_icon.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zentile::ui {
+
+namespace {
+
+constexpr QRgb kDestructiveRed = 0xFFFF5252;
+
+// One line of text, cut with an ellipsis when the label is narrower than the text.
+class ElidingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, int(alignment()) | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+QCoro::Task<> duplicateLayer(state::LayersController *layers, QString id)
+{
+    co_await layers->duplicateAsCustom(id);
+}
+
+int clampDimension(int64_t value)
+{
+    return int(std::clamp<int64_t>(value, 1, 64));
+}
+
+} // namespace
+
+// ---- Geometry -------------------------------------------------------------------------
+
+GridPreviewGeometry GridPreviewGeometry::compute(const QSizeF &body, int columns, int rows)
+{
+    GridPreviewGeometry g;
+    g.columns = qMax(1, columns);
+    g.rows = qMax(1, rows);
+    const qreal areaWidth = qMax<qreal>(0, qMin(body.width(), kMaxWidth));
+    const qreal areaHeight = qMax<qreal>(0, qMin(body.height(), kMaxHeight));
+    g.area = QRectF((body.width() - areaWidth) / 2, (body.height() - areaHeight) / 2, areaWidth, areaHeight);
+    const QRectF inner = g.area.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const qreal cell = qMax<qreal>(0, qMin(inner.width() / g.columns, inner.height() / g.rows));
+    const QSizeF gridSize(cell * g.columns, cell * g.rows);
+    g.grid = QRectF(inner.center() - QPointF(gridSize.width() / 2, gridSize.height() / 2), gridSize);
+    g.cellWidth = gridSize.width() / g.columns;
+    g.cellHeight = gridSize.height() / g.rows;
+    return g;
+}
+
+QRectF GridPreviewGeometry::cellRect(int column, int row) const
+{
+    return {grid.left() + column * cellWidth, grid.top() + row * cellHeight, cellWidth, cellHeight};
+}
+
+QRectF GridPreviewGeometry::slotRect(int column, int row) const
+{
+    return cellRect(column, row).adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+}
+
+QRectF GridPreviewGeometry::widgetRect(const domain::PlacedWidget &placed) const
+{
+    const QRectF box(grid.left() + placed.column * cellWidth, grid.top() + placed.row * cellHeight,
+                     placed.columnSpan * cellWidth, placed.rowSpan * cellHeight);
+    return box.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+}
+
+// ---- State ----------------------------------------------------------------------------
+
+state::LayerKind LayerPreviewState::kind(const state::LayerSummary &summary)
+{
+    return state::layerKind(summary);
+}
+
+QString LayerPreviewState::badgeText(const state::LayerSummary &summary)
+{
+    return state::layerKindLabel(kind(summary));
+}
+
+QString LayerPreviewState::subtitle(const state::LayerSummary &summary)
+{
+    QString text = badgeText(summary);
+    if (summary.hidden)
+        text += QStringLiteral(" \u00B7 hidden on phone");
+    return text;
+}
+
+QList<PreviewActionButton> LayerPreviewState::actionButtons(const state::LayerSummary &summary)
+{
+    QList<PreviewActionButton> buttons{
+        {PreviewAction::Duplicate, QStringLiteral("Duplicate"), QStringLiteral("Duplicate as custom"),
+         icons::kContentCopyOutlined, false},
+        {PreviewAction::SetActive, QStringLiteral("Set active"), QStringLiteral("Set active on phone"),
+         icons::kPlayCircleOutline, false},
+    };
+    if (summary.hidden)
+        buttons.append({PreviewAction::Show, QStringLiteral("Show"), QStringLiteral("Show on phone"),
+                        icons::kVisibilityOffOutlined, false});
+    else
+        buttons.append({PreviewAction::Hide, QStringLiteral("Hide"), QStringLiteral("Hide on phone"),
+                        icons::kVisibilityOutlined, false});
+    switch (kind(summary)) {
+    case state::LayerKind::ModifiedPreset:
+        buttons.append({PreviewAction::Revert, QStringLiteral("Revert"), QStringLiteral("Revert to default"),
+                        icons::kUndo, true});
+        break;
+    case state::LayerKind::Custom:
+        buttons.append({PreviewAction::Delete, QStringLiteral("Delete"), QStringLiteral("Delete"),
+                        icons::kDeleteOutline, true});
+        break;
+    case state::LayerKind::Preset:
+        break;
+    }
+    return buttons;
+}
+
+std::optional<RemovalTexts> LayerPreviewState::removalTexts(const state::LayerSummary &summary)
+{
+    switch (kind(summary)) {
+    case state::LayerKind::ModifiedPreset:
+        return RemovalTexts{QStringLiteral("Revert \"%1\" to default?").arg(summary.displayName),
+                            QStringLiteral("Your modifications are removed; the preset returns to its default layout."),
+                            QStringLiteral("Revert")};
+    case state::LayerKind::Custom:
+        return RemovalTexts{QStringLiteral("Delete \"%1\"?").arg(summary.displayName),
+                            QStringLiteral("This removes the layer from the phone."), QStringLiteral("Delete")};
+    case state::LayerKind::Preset:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool LayerPreviewState::setInputs(const state::LayerSummary &summary, int refreshCounter)
+{
+    const bool reload = !m_hasInputs || summary.id != m_summary.id || refreshCounter != m_refreshCounter;
+    m_hasInputs = true;
+    m_summary = summary;
+    m_refreshCounter = refreshCounter;
+    return reload;
+}
+
+quint64 LayerPreviewState::beginRequest()
+{
+    m_loading = true;
+    return ++m_request;
+}
+
+bool LayerPreviewState::finishRequest(quint64 request, domain::LayerDefinition layer)
+{
+    if (request != m_request)
+        return false;
+    m_loading = false;
+    m_hasOutcome = true;
+    m_layer = std::move(layer);
+    m_error.clear();
+    return true;
+}
+
+bool LayerPreviewState::failRequest(quint64 request, QString errorText)
+{
+    if (request != m_request)
+        return false;
+    m_loading = false;
+    m_hasOutcome = true;
+    m_layer.reset();
+    m_error = std::move(errorText);
+    return true;
+}
+
+LayerPreviewState::Body LayerPreviewState::body() const
+{
+    if (!m_hasOutcome)
+        return Body::Progress;
+    return m_layer ? Body::Grid : Body::Error;
+}
+
+// ---- Grid -----------------------------------------------------------------------------
+
+GridPreview::GridPreview(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void GridPreview::setLayer(std::optional<domain::LayerDefinition> layer)
+{
+    m_layer = std::move(layer);
+    m_placed = m_layer ? domain::packWidgets(clampDimension(m_layer->columns), clampDimension(m_layer->rows),
+                                             m_layer->keys)
+                       : std::vector<domain::PlacedWidget>{};
+    update();
+}
+
+GridPreviewGeometry GridPreview::geometryFor(const QSizeF &size) const
+{
+    if (!m_layer)
+        return GridPreviewGeometry::compute(size, 1, 1);
+    return GridPreviewGeometry::compute(size, clampDimension(m_layer->columns), clampDimension(m_layer->rows));
+}
+
+void GridPreview::paintEvent(QPaintEvent *)
+{
+    if (!m_layer)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const GridPreviewGeometry g = geometryFor(size());
+    painter.setPen(QPen(Theme::white(0.06), 1));
+    painter.setBrush(Qt::NoBrush);
+    for (int row = 0; row < g.rows; ++row)
+        for (int column = 0; column < g.columns; ++column)
+            painter.drawRoundedRect(g.slotRect(column, row).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    for (const domain::PlacedWidget &placed : m_placed)
+        CellVisual(*placed.key, {}).paint(painter, g.widgetRect(placed));
+}
+
+// ---- Pane -----------------------------------------------------------------------------
+
+LayerPreviewPane::LayerPreviewPane(state::LayersController &layers, QWidget *parent)
+    : QWidget(parent), m_layers(layers)
+{
+    ensureIconFontLoaded();
+    const ThemeColors &colors = Theme::colors();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: name and kind, "Edit", the actions.
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(24, 20, 24, 16);
+    header->setSpacing(0);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_title = new ElidingLabel(this);
+    Theme::setTextStyle(m_title, TextStyle::TitleLarge, colors.onSurface);
+    QFont titleFont = m_title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    m_subtitle = new ElidingLabel(this);
+    Theme::setTextStyle(m_subtitle, TextStyle::BodySmall, Theme::white(0.55));
+    names->addWidget(m_title);
+    names->addWidget(m_subtitle);
+    header->addLayout(names, 1);
+    header->addSpacing(16);
+
+    auto *edit = Theme::makeButton(ButtonKind::Filled, QStringLiteral("Edit"), icons::kEdit, this);
+    connect(edit, &QPushButton::clicked, this, [this] {
+        if (const auto callback = m_callbacks.edit)
+            callback();
+    });
+    m_edit = edit;
+    header->addWidget(edit);
+
+    m_actionsBox = new QWidget(this);
+    auto *actions = new QHBoxLayout(m_actionsBox);
+    actions->setContentsMargins(8, 0, 0, 0);
+    actions->setSpacing(8);
+    header->addWidget(m_actionsBox);
+    column->addLayout(header);
+    column->addWidget(Theme::makeDivider(this, 0.08));
+
+    // Body: progress, error with "Retry", or the grid.
+    m_body = new QStackedWidget(this);
+    m_progress = new QWidget(m_body);
+    auto *progressLayout = new QVBoxLayout(m_progress);
+    progressLayout->addStretch(1);
+    progressLayout->addWidget(new CircularProgressIndicator(36, m_progress), 0, Qt::AlignCenter);
+    progressLayout->addStretch(1);
+    m_body->addWidget(m_progress);
+
+    m_error = new QWidget(m_body);
+    auto *errorLayout = new QVBoxLayout(m_error);
+    errorLayout->setContentsMargins(24, 24, 24, 24);
+    errorLayout->setSpacing(0);
+    errorLayout->addStretch(1);
+    errorLayout->addWidget(new MaterialIconLabel(icons::kErrorOutline, 40, Theme::white(0.40), m_error), 0,
+                           Qt::AlignHCenter);
+    errorLayout->addSpacing(12);
+    m_errorText = new QLabel(m_error);
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextFormat(Qt::PlainText);
+    Theme::setTextStyle(m_errorText, TextStyle::BodyMedium, Theme::white(0.60));
+    errorLayout->addWidget(m_errorText);
+    errorLayout->addSpacing(16);
+    auto *retry = Theme::makeButton(ButtonKind::Outlined, QStringLiteral("Retry"), icons::kRefresh, m_error);
+    connect(retry, &QPushButton::clicked, this, &LayerPreviewPane::_load);
+    m_retry = retry;
+    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    errorLayout->addStretch(1);
+    m_body->addWidget(m_error);
+
+    m_grid = new GridPreview(m_body);
+    m_body->addWidget(m_grid);
+    column->addWidget(m_body, 1);
+
+    m_body->setCurrentWidget(m_progress);
+}
+
+LayerPreviewPane::~LayerPreviewPane() = default;
+
+void LayerPreviewPane::setInputs(const state::LayerSummary &summary, int refreshCounter,
+                                 LayerPreviewCallbacks callbacks)
+{
+    m_callbacks = std::move(callbacks);
+    const bool reload = m_state.setInputs(summary, refreshCounter);
+    _rebuildHeader();
+    if (reload)
+        _load();
+}
+
+QAbstractButton *LayerPreviewPane::actionButton(PreviewAction action) const
+{
+    for (QAbstractButton *button : m_actionButtons)
+        if (button->property("previewAction").toInt() == int(action))
+            return button;
+    return nullptr;
+}
+
+QWidget *LayerPreviewPane::currentBody() const
+{
+    return m_body->currentWidget();
+}
+
+void LayerPreviewPane::_rebuildHeader()
+{
+    const state::LayerSummary &summary = m_state.summary();
+    m_title->setText(summary.displayName);
+    // The name comes from the phone: a tooltip would render markup in it, so it is escaped.
+    m_title->setToolTip(Qt::convertFromPlainText(summary.displayName, Qt::WhiteSpaceNoWrap));
+    m_subtitle->setText(LayerPreviewState::subtitle(summary));
+
+    qDeleteAll(m_actionButtons);
+    m_actionButtons.clear();
+    auto *row = static_cast<QHBoxLayout *>(m_actionsBox->layout());
+    for (const PreviewActionButton &entry : LayerPreviewState::actionButtons(summary)) {
+        auto *button = Theme::makeButton(ButtonKind::Outlined, entry.label, entry.icon, m_actionsBox);
+        if (entry.destructive)
+            Theme::setDestructive(button, true);
+        button->setIconSize(QSize(16, 16));
+        Theme::setTooltip(button, entry.tooltip);
+        button->setProperty("previewAction", int(entry.action));
+        connect(button, &QPushButton::clicked, this, [this, action = entry.action] { _runAction(action); });
+        row->addWidget(button);
+        m_actionButtons.append(button);
+    }
+}
+
+void LayerPreviewPane::_load()
+{
+    const quint64 request = m_state.beginRequest();
+    _showBody();
+    // The task runs on by itself and catches everything; a newer request makes it stale.
+    [[maybe_unused]] auto task = _fetch(QPointer<LayerPreviewPane>(this), &m_layers, m_state.summary().id, request);
+}
+
+QCoro::Task<> LayerPreviewPane::_fetch(QPointer<LayerPreviewPane> self, state::LayersController *layers, QString id,
+                                       quint64 request)
+{
+    std::optional<domain::LayerDefinition> layer;
+    QString errorText;
+    try {
+        domain::LayerDefinition fetched = co_await layers->fetchLayer(id);
+        layer = std::move(fetched);
+    } catch (...) {
+        errorText = state::failureText(std::current_exception());
+    }
+    if (self)
+        self->_finishLoad(request, std::move(layer), std::move(errorText));
+}
+
+void LayerPreviewPane::_finishLoad(quint64 request, std::optional<domain::LayerDefinition> layer, QString errorText)
+{
+    const bool current = layer ? m_state.finishRequest(request, std::move(*layer))
+                               : m_state.failRequest(request, std::move(errorText));
+    if (!current)
+        return;
+    _showBody();
+    Q_EMIT loadFinished();
+}
+
+void LayerPreviewPane::_showBody()
+{
+    switch (m_state.body()) {
+    case LayerPreviewState::Body::Progress:
+        m_body->setCurrentWidget(m_progress);
+        break;
+    case LayerPreviewState::Body::Error:
+        m_errorText->setText(m_state.errorText());
+        m_grid->setLayer(std::nullopt);
+        m_body->setCurrentWidget(m_error);
+        break;
+    case LayerPreviewState::Body::Grid:
+        m_grid->setLayer(m_state.layer());
+        m_body->setCurrentWidget(m_grid);
+        break;
+    }
+}
+
+QCoro::Task<> LayerPreviewPane::_afterCall(QPointer<LayerPreviewPane> self, QCoro::Task<> call, bool deleted)
+{
+    co_await std::move(call);
+    if (!self)
+        co_return;
+    // A copy: the callback may make the shell discard this pane.
+    const std::function<void()> callback = deleted ? self->m_callbacks.deleted : self->m_callbacks.changed;
+    if (callback)
+        callback();
+}
+
+void LayerPreviewPane::_runAction(PreviewAction action)
+{
+    const QString id = m_state.summary().id;
+    const QPointer<LayerPreviewPane> self(this);
+    switch (action) {
+    case PreviewAction::Duplicate:
+        state::runUnawaited(_afterCall(self, duplicateLayer(&m_layers, id), false), QStringLiteral("Duplicate"));
+        break;
+    case PreviewAction::SetActive:
+        state::runUnawaited(m_layers.setActive(id), QStringLiteral("Set active"));
+        break;
+    case PreviewAction::Hide:
+    case PreviewAction::Show:
+        state::runUnawaited(_afterCall(self, m_layers.setHidden(id, action == PreviewAction::Hide), false),
+                            action == PreviewAction::Hide ? QStringLiteral("Hide") : QStringLiteral("Show"));
+        break;
+    case PreviewAction::Revert:
+    case PreviewAction::Delete:
+        _delete();
+        break;
+    }
+}
+
+void LayerPreviewPane::_delete()
+{
+    const state::LayerSummary summary = m_state.summary();
+    const std::optional<RemovalTexts> texts = LayerPreviewState::removalTexts(summary);
+    if (!texts)
+        return;
+
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("removalDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(texts->title);
+    dialog->setModal(true);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto *title = Theme::makeLabel(texts->title, TextStyle::HeadlineSmall, Theme::colors().onSurface, dialog);
+    title->setWordWrap(true);
+    title->setTextFormat(Qt::PlainText);
+    column->addWidget(title);
+    auto *body = Theme::makeLabel(texts->body, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant, dialog);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = Theme::makeButton(ButtonKind::Text, QStringLiteral("Cancel"), 0, dialog);
+    auto *confirm = Theme::makeButton(ButtonKind::Filled, texts->confirm, 0, dialog);
+    cancel->setAutoDefault(false);
+    confirm->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    dialog->setMinimumWidth(360);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+
+    const QString id = summary.id;
+    connect(dialog, &QDialog::finished, this, [this, id](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        state::runUnawaited(_afterCall(QPointer<LayerPreviewPane>(this), m_layers.deleteLayer(id), true),
+                            QStringLiteral("Delete"));
+    });
+    dialog->open();
+}
+
+} // namespace zentile::ui

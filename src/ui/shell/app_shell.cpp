@@ -1,0 +1,704 @@
+#include "ui/shell/app_shell.h"
+
+#include "state/providers.h"
+#include "state/unawaited.h"
+#include "ui/shell/pairing_view.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/ui_icon.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zentile::ui {
+
+namespace {
+
+constexpr int kSidebarWidth = 240;
+
+// Deletes a widget that may be running one of its own handlers right now.
+void discard(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+void fillBackground(QWidget *widget, const QColor &color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+// Emits `closed` when an editor page asks to be closed.
+class PageCloser : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void closed();
+};
+
+// The notice shown when the system does not let the studio inject input.
+QWidget *makeAccessibilityBanner(state::StateContainer &state, QWidget *parent)
+{
+    const ThemeColors &colors = Theme::colors();
+    auto *banner = new QFrame(parent);
+    banner->setObjectName(QStringLiteral("_AccessibilityBanner"));
+    QColor tint = colors.redAccent;
+    tint.setAlphaF(0.14f);
+    fillBackground(banner, tint);
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(12);
+    row->addWidget(new MaterialIconLabel(icons::kWarningAmber, 22, colors.redAccent, banner));
+    auto *text = Theme::makeLabel(QStringLiteral("Keystrokes are blocked: Zentile Studio needs Accessibility access "
+                                                 "(System Settings \u2192 Privacy & Security \u2192 Accessibility)."),
+                                  TextStyle::BodyMedium, colors.onSurface, banner);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    auto *grant = Theme::makeButton(ButtonKind::Filled, QStringLiteral("Grant access"), 0, banner);
+    row->addWidget(grant);
+    QObject::connect(grant, &QPushButton::clicked, banner, [&state] {
+        state::runUnawaited(state.requestAccessibilityAccess(), QStringLiteral("Grant access"));
+    });
+    return banner;
+}
+
+QWidget *makeEmptyContent(QWidget *parent)
+{
+    auto *hint = new QWidget(parent);
+    hint->setObjectName(QStringLiteral("_EmptyContent"));
+    auto *layout = new QVBoxLayout(hint);
+    layout->addStretch();
+    layout->addWidget(new MaterialIconLabel(icons::kGridView, 64, Theme::white(0.2), hint), 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    auto *title = Theme::makeLabel(QStringLiteral("Select a layer from the sidebar"), TextStyle::TitleMedium,
+                                   Theme::white(0.7), hint);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addSpacing(4);
+    auto *subtitle = Theme::makeLabel(QStringLiteral("or create a new one with the button below the list."),
+                                      TextStyle::BodySmall, Theme::white(0.45), hint);
+    subtitle->setAlignment(Qt::AlignCenter);
+    layout->addWidget(subtitle);
+    layout->addStretch();
+    return hint;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// ShellViews
+
+// ---------------------------------------------------------------------------------------
+// AppShellState
+
+AppShellState::AppShellState(state::StateContainer &state, OpenEditor openEditor, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_openEditor(std::move(openEditor))
+{
+    connect(&m_state.connectionProvider(), &state::LinkController::linkNameChanged, this,
+            &AppShellState::_onLinkNameChanged);
+    connect(&m_state.layersProvider(), &state::LayersController::stateChanged, this, &AppShellState::changed);
+    connect(&m_state.accessibilityTrustedProvider(), &state::AccessibilityState::valueChanged, this,
+            &AppShellState::changed);
+    // The first refresh runs once the current step of the event loop is done.
+    QTimer::singleShot(0, this, &AppShellState::_refreshList);
+}
+
+const std::optional<QString> &AppShellState::linkName() const
+{
+    return m_state.connectionProvider().linkName();
+}
+
+const state::LayersState &AppShellState::listState() const
+{
+    return m_state.layersProvider().state();
+}
+
+bool AppShellState::pairingShown() const
+{
+    return !linkName() || _showPairing;
+}
+
+std::optional<state::LayerSummary> AppShellState::selectedSummary() const
+{
+    const state::LayersState &list = listState();
+    if (!list.hasData() || !_selectedId)
+        return std::nullopt;
+    for (const state::LayerSummary &summary : list.layers) {
+        if (summary.id == *_selectedId)
+            return summary;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AppShellState::highlightedId() const
+{
+    if (pairingShown())
+        return std::nullopt;
+    return _selectedId;
+}
+
+bool AppShellState::showsAccessibilityNotice() const
+{
+    return m_state.accessibilityTrustedProvider().value() == std::optional<bool>(false);
+}
+
+void AppShellState::_select(const QString &id)
+{
+    _selectedId = id;
+    _showPairing = false;
+    Q_EMIT changed();
+}
+
+void AppShellState::_refresh()
+{
+    ++_previewRevision;
+    Q_EMIT changed();
+    _refreshList();
+}
+
+QCoro::Task<> AppShellState::_edit(QString id)
+{
+    const QPointer<AppShellState> self(this);
+    domain::LayerDefinition layer = co_await m_state.layersProvider().fetchLayer(id);
+    if (!self)
+        co_return;
+    co_await m_openEditor(std::move(layer));
+    if (self)
+        _refresh();
+}
+
+QCoro::Task<> AppShellState::_newLayer()
+{
+    const QPointer<AppShellState> self(this);
+    co_await m_openEditor(std::nullopt);
+    if (self)
+        _refresh();
+}
+
+void AppShellState::togglePairing()
+{
+    _showPairing = linkName() ? !_showPairing : true;
+    Q_EMIT changed();
+}
+
+void AppShellState::back()
+{
+    _showPairing = false;
+    Q_EMIT changed();
+}
+
+void AppShellState::clearSelection()
+{
+    _selectedId.reset();
+    Q_EMIT changed();
+}
+
+void AppShellState::_onLinkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current)
+{
+    if (current && !previous) {
+        Q_EMIT changed();
+        _refreshList();
+    } else if (!current) {
+        _selectedId.reset();
+        _showPairing = false;
+        Q_EMIT changed();
+        _refreshList();
+    } else {
+        // Another name for the linked phone: only the pill and the pairing view change.
+        Q_EMIT changed();
+    }
+}
+
+void AppShellState::_refreshList()
+{
+    // refresh() never fails; the guard only keeps the log honest should that change.
+    state::runUnawaited(m_state.layersProvider().refresh(), QStringLiteral("refresh of the layer list"));
+}
+
+// ---------------------------------------------------------------------------------------
+// TappableRow
+
+TappableRow::TappableRow(QWidget *parent)
+    : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TappableRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void TappableRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void TappableRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------
+// LinkPill
+
+LinkPill::LinkPill(QWidget *parent)
+    : TappableRow(parent)
+{
+    setObjectName(QStringLiteral("_LinkPill"));
+    setFixedHeight(40);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    m_icon = new MaterialIconLabel(icons::kLinkOff, 18, Theme::colors().redAccent, this);
+    m_name = new ElidedLabel(QString(), this);
+    Theme::setTextStyle(m_name, TextStyle::LabelLarge);
+    row->addWidget(m_icon);
+    row->addWidget(m_name, 1);
+    row->addWidget(new MaterialIconLabel(icons::kQrCode, 18, Theme::white(0.45), this));
+    setLinkName(std::nullopt);
+}
+
+void LinkPill::setLinkName(const std::optional<QString> &linkName)
+{
+    m_linked = linkName.has_value();
+    const QColor color = m_linked ? Theme::colors().greenAccent : Theme::colors().redAccent;
+    m_icon->setCodePoint(m_linked ? icons::kLink : icons::kLinkOff);
+    m_icon->setColor(color);
+    m_name->setText(m_linked ? *linkName : QStringLiteral("Not linked"));
+    m_name->setColor(color);
+    setToolTip(m_linked ? QStringLiteral("Show the QR code") : QStringLiteral("Link a phone"));
+}
+
+QString LinkPill::text() const
+{
+    return m_name->text();
+}
+
+int LinkPill::iconCodePoint() const
+{
+    return m_icon->codePoint();
+}
+
+void LinkPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::white(isHovered() ? 0.10 : 0.05));
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+}
+
+// ---------------------------------------------------------------------------------------
+// LayerTile
+
+LayerTile::LayerTile(const state::LayerSummary &summary, bool highlighted, QWidget *parent)
+    : TappableRow(parent)
+    , m_summary(summary)
+    , m_highlighted(highlighted)
+{
+    setObjectName(QStringLiteral("_LayerTile"));
+    connect(this, &TappableRow::tapped, this, [this] { Q_EMIT activated(m_summary.id); });
+    setAccessibleName(summary.displayName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 10, 8);
+    row->setSpacing(12);
+    row->addWidget(new MaterialIconLabel(iconCodePoint(), 20, highlighted ? QColor(Qt::white) : Theme::white(0.55), this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *name = new ElidedLabel(summary.displayName, this);
+    QFont nameFont = Theme::font(TextStyle::BodyMedium);
+    if (highlighted)
+        nameFont.setWeight(QFont::Bold);
+    name->setFont(nameFont);
+    name->setColor(highlighted ? QColor(Qt::white) : Theme::white(0.85));
+    auto *kind = new ElidedLabel(kindLabel(), this);
+    kind->setFont(Theme::font(TextStyle::BodySmall));
+    kind->setColor(Theme::white(0.45));
+    texts->addWidget(name);
+    texts->addWidget(kind);
+    row->addLayout(texts, 1);
+    if (summary.hidden) {
+        m_hiddenIcon = new MaterialIconLabel(icons::kVisibilityOffOutlined, 16, Theme::white(0.4), this);
+        m_hiddenIcon->setToolTip(QStringLiteral("Hidden on phone"));
+        row->addWidget(m_hiddenIcon);
+    }
+}
+
+QString LayerTile::kindLabel() const
+{
+    return state::layerKindLabel(state::layerKind(m_summary));
+}
+
+int LayerTile::iconCodePoint() const
+{
+    return m_summary.custom ? icons::kDashboardCustomize : icons::kGridView;
+}
+
+void LayerTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_highlighted || isHovered()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::white(m_highlighted ? 0.08 : 0.04));
+        painter.drawRoundedRect(box, Theme::kRadiusSmall, Theme::kRadiusSmall);
+    }
+    if (m_highlighted) {
+        const QRectF bar(box.left() + 4, box.top() + 10, 3, box.height() - 20);
+        painter.setBrush(Theme::colors().accentCyan);
+        painter.drawRoundedRect(bar, 1.5, 1.5);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// AppShell
+
+AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_views(std::move(views))
+{
+    setObjectName(QStringLiteral("AppShell"));
+    const ThemeColors &colors = Theme::colors();
+    m_pages = new QStackedLayout(this);
+    m_home = new QWidget(this);
+    m_pages->addWidget(m_home);
+    fillBackground(m_home, colors.screenBackground);
+
+    auto *homeRow = new QHBoxLayout(m_home);
+    homeRow->setContentsMargins(0, 0, 0, 0);
+    homeRow->setSpacing(0);
+
+    // Sidebar
+    auto *sidebar = new QWidget(m_home);
+    sidebar->setObjectName(QStringLiteral("_Sidebar"));
+    sidebar->setFixedWidth(kSidebarWidth);
+    fillBackground(sidebar, colors.sidebarBackground);
+    auto *side = new QVBoxLayout(sidebar);
+    side->setContentsMargins(16, 20, 16, 16);
+    side->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *logo = new QLabel(sidebar);
+    logo->setObjectName(QStringLiteral("logo"));
+    const QPixmap logoPixmap(QStringLiteral(":/logo-icon.png"));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap scaled = logoPixmap.scaled(QSize(40, 40) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    logo->setPixmap(scaled);
+    logo->setFixedSize(40, 40);
+    header->addWidget(logo);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *product = Theme::makeLabel(QStringLiteral("Zentile"), TextStyle::TitleMedium, colors.onSurface, sidebar);
+    QFont productFont = product->font();
+    productFont.setPixelSize(18);
+    productFont.setWeight(QFont::Bold);
+    product->setFont(productFont);
+    titles->addWidget(product);
+    titles->addWidget(Theme::makeLabel(QStringLiteral("Studio"), TextStyle::BodySmall, Theme::white(0.5), sidebar));
+    header->addLayout(titles, 1);
+    side->addLayout(header);
+    side->addSpacing(20);
+
+    m_pill = new LinkPill(sidebar);
+    side->addWidget(m_pill);
+    side->addSpacing(20);
+
+    auto *caption = new QHBoxLayout;
+    auto *layersLabel = Theme::makeLabel(QStringLiteral("LAYERS"), TextStyle::LabelSmall, Theme::white(0.45), sidebar);
+    QFont captionFont = layersLabel->font();
+    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    layersLabel->setFont(captionFont);
+    caption->addWidget(layersLabel);
+    caption->addStretch();
+    m_refreshButton = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Refresh"), icons::kRefresh, sidebar);
+    caption->addWidget(m_refreshButton);
+    side->addLayout(caption);
+    side->addSpacing(6);
+
+    m_listStack = new QStackedWidget(sidebar);
+    auto *progressPage = new QWidget(m_listStack);
+    auto *progressLayout = new QVBoxLayout(progressPage);
+    m_listProgress = new CircularProgressIndicator(24, progressPage);
+    progressLayout->addWidget(m_listProgress, 0, Qt::AlignCenter);
+    m_listMessage = Theme::makeLabel(QString(), TextStyle::BodySmall, Theme::white(0.45), m_listStack);
+    m_listMessage->setAlignment(Qt::AlignCenter);
+    m_listMessage->setWordWrap(true);
+    m_listScroll = new QScrollArea(m_listStack);
+    m_listScroll->setWidgetResizable(true);
+    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_tileHost = new QWidget;
+    m_tileLayout = new QVBoxLayout(m_tileHost);
+    m_tileLayout->setContentsMargins(0, 0, 0, 0);
+    m_tileLayout->setSpacing(2);
+    m_tileLayout->addStretch();
+    m_listScroll->setWidget(m_tileHost);
+    m_listScroll->viewport()->setAutoFillBackground(false);
+    m_tileHost->setAutoFillBackground(false);
+    m_listStack->addWidget(progressPage);
+    m_listStack->addWidget(m_listMessage);
+    m_listStack->addWidget(m_listScroll);
+    side->addWidget(m_listStack, 1);
+
+    side->addSpacing(8);
+    side->addWidget(Theme::makeDivider(sidebar, 0.08));
+    side->addSpacing(12);
+    m_newLayer = Theme::makeButton(ButtonKind::Filled, QStringLiteral("New layer"), icons::kAdd, sidebar);
+    side->addWidget(m_newLayer);
+    homeRow->addWidget(sidebar);
+
+    // Content
+    auto *content = new QWidget(m_home);
+    content->setObjectName(QStringLiteral("content"));
+    fillBackground(content, colors.screenBackground);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    m_banner = makeAccessibilityBanner(m_state, content);
+    contentColumn->addWidget(m_banner);
+    m_contentStack = new QStackedWidget(content);
+    m_emptyContent = makeEmptyContent(m_contentStack);
+    m_contentStack->addWidget(m_emptyContent);
+    contentColumn->addWidget(m_contentStack, 1);
+    homeRow->addWidget(content, 1);
+
+    m_shellState = new AppShellState(
+        m_state, [this](std::optional<domain::LayerDefinition> layer) { return openEditorPage(std::move(layer)); },
+        this);
+
+    connect(m_pill, &LinkPill::tapped, m_shellState, &AppShellState::togglePairing);
+    connect(m_refreshButton, &QPushButton::clicked, m_shellState, &AppShellState::_refresh);
+    connect(m_newLayer, &QPushButton::clicked, m_shellState, [this] {
+        state::runUnawaited(m_shellState->_newLayer(), QStringLiteral("New layer"));
+    });
+    connect(m_shellState, &AppShellState::changed, this, &AppShell::_rebuild);
+    _rebuild();
+}
+
+AppShell::~AppShell() = default;
+
+QCoro::Task<> AppShell::openEditorPage(std::optional<domain::LayerDefinition> layer)
+{
+    auto *closer = new PageCloser(this);
+    const QPointer<PageCloser> closerGuard(closer);
+    std::function<void()> close = [closerGuard] {
+        if (closerGuard)
+            Q_EMIT closerGuard->closed();
+    };
+    QPointer<QWidget> page = m_views.createEditorPage(m_state, std::move(layer), close, this);
+    if (!page) {
+        closer->deleteLater();
+        co_return;
+    }
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+    const QPointer<AppShell> self(this);
+    co_await qCoro(closer, &PageCloser::closed);
+    if (!self)
+        co_return;
+    closer->deleteLater();
+    if (page) {
+        m_pages->removeWidget(page);
+        discard(page);
+    }
+    m_pages->setCurrentIndex(m_pages->count() - 1);
+}
+
+std::vector<QWidget *> AppShell::pages() const
+{
+    std::vector<QWidget *> result;
+    for (int i = 1; i < m_pages->count(); ++i)
+        result.push_back(m_pages->widget(i));
+    return result;
+}
+
+std::vector<LayerTile *> AppShell::tiles() const
+{
+    std::vector<LayerTile *> result;
+    for (int i = 0; i < m_tileLayout->count(); ++i) {
+        if (auto *tile = qobject_cast<LayerTile *>(m_tileLayout->itemAt(i)->widget()))
+            result.push_back(tile);
+    }
+    return result;
+}
+
+QString AppShell::listMessage() const
+{
+    return m_listStack->currentWidget() == m_listMessage ? m_listMessage->text() : QString();
+}
+
+bool AppShell::isListLoading() const
+{
+    return m_listStack->currentIndex() == 0;
+}
+
+PairingView *AppShell::pairingView() const
+{
+    return m_pairing && m_contentStack->currentWidget() == m_pairing ? m_pairing.data() : nullptr;
+}
+
+QWidget *AppShell::previewPane() const
+{
+    return m_preview && m_contentStack->currentWidget() == m_preview ? m_preview.data() : nullptr;
+}
+
+bool AppShell::isShowingEmptyContent() const
+{
+    return m_contentStack->currentWidget() == m_emptyContent;
+}
+
+bool AppShell::isShowingAccessibilityNotice() const
+{
+    return !m_banner->isHidden();
+}
+
+void AppShell::_rebuild()
+{
+    const AppShellState &s = *m_shellState;
+    m_pill->setLinkName(s.linkName());
+    m_newLayer->setEnabled(s.canCreateLayer());
+    m_banner->setVisible(s.showsAccessibilityNotice());
+    _rebuildList();
+    _rebuildContent();
+}
+
+void AppShell::_rebuildList()
+{
+    const AppShellState &s = *m_shellState;
+    const state::LayersState &list = s.listState();
+
+    // Old tiles may be handling the click that led here: hide now, delete later.
+    while (m_tileLayout->count() > 1) {
+        QLayoutItem *item = m_tileLayout->takeAt(0);
+        discard(item->widget());
+        delete item;
+    }
+
+    if (list.isLoading()) {
+        m_listStack->setCurrentIndex(0);
+        return;
+    }
+    if (list.hasError()) {
+        m_listMessage->setText(list.errorText);
+        m_listStack->setCurrentWidget(m_listMessage);
+        return;
+    }
+    if (list.layers.empty()) {
+        m_listMessage->setText(s.linkName() ? QStringLiteral("No layers yet")
+                                            : QStringLiteral("Link your phone to see layers"));
+        m_listStack->setCurrentWidget(m_listMessage);
+        return;
+    }
+    const std::optional<QString> highlighted = s.highlightedId();
+    int index = 0;
+    for (const state::LayerSummary &summary : list.layers) {
+        auto *tile = new LayerTile(summary, highlighted == summary.id, m_tileHost);
+        connect(tile, &LayerTile::activated, m_shellState, &AppShellState::_select);
+        m_tileLayout->insertWidget(index++, tile);
+    }
+    m_listStack->setCurrentWidget(m_listScroll);
+}
+
+PreviewPaneInputs AppShell::_previewInputs(const state::LayerSummary &summary)
+{
+    const QPointer<AppShellState> shellState(m_shellState);
+    PreviewPaneInputs inputs;
+    inputs.summary = summary;
+    inputs.revision = m_shellState->previewRevision();
+    inputs.onEdit = [shellState, id = summary.id] {
+        if (shellState)
+            state::runUnawaited(shellState->_edit(id), QStringLiteral("Edit"));
+    };
+    inputs.onChanged = [shellState] {
+        if (shellState)
+            shellState->_refresh();
+    };
+    inputs.onDeleted = [shellState] {
+        if (shellState)
+            shellState->clearSelection();
+    };
+    return inputs;
+}
+
+void AppShell::_rebuildContent()
+{
+    const AppShellState &s = *m_shellState;
+
+    if (s.pairingShown()) {
+        if (!m_pairing) {
+            m_pairing = new PairingView(m_state, {}, m_contentStack);
+            m_contentStack->addWidget(m_pairing);
+        }
+        // A back action only while a phone is linked.
+        if (s.linkName())
+            m_pairing->setBackAction([shellState = QPointer<AppShellState>(m_shellState)] {
+                if (shellState)
+                    shellState->back();
+            });
+        else
+            m_pairing->setBackAction({});
+        m_contentStack->setCurrentWidget(m_pairing);
+    }
+
+    const std::optional<state::LayerSummary> selected = s.pairingShown() ? std::nullopt : s.selectedSummary();
+    if (!selected || selected->id != m_previewId) {
+        if (m_preview) {
+            m_contentStack->removeWidget(m_preview);
+            discard(m_preview);
+        }
+        m_preview = nullptr;
+        m_previewId.clear();
+    }
+    if (selected) {
+        const PreviewPaneInputs inputs = _previewInputs(*selected);
+        if (m_preview) {
+            if (m_views.updatePreviewPane)
+                m_views.updatePreviewPane(m_preview, inputs);
+        } else if (m_views.createPreviewPane) {
+            m_preview = m_views.createPreviewPane(m_state, inputs, m_contentStack);
+            m_previewId = selected->id;
+            if (m_preview)
+                m_contentStack->addWidget(m_preview);
+        }
+    }
+
+    if (s.pairingShown())
+        return;
+    if (m_preview)
+        m_contentStack->setCurrentWidget(m_preview);
+    else
+        m_contentStack->setCurrentWidget(m_emptyContent);
+}
+
+} // namespace zentile::ui
+
+#include "app_shell.moc"

@@ -1,0 +1,255 @@
+#pragma once
+
+// The studio's main window content: the layer sidebar on the left, and on the right the
+// pairing view, the preview pane of the selected layer or a hint, under the accessibility
+// notice when input injection is not allowed. Editor pages are pushed on top of it.
+
+#include "domain/layers/layer_definition.h"
+#include "state/layers_controller.h"
+#include "state/layers_controller.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zentile::state {
+class StateContainer;
+}
+
+namespace zentile::ui {
+
+class AppShell;
+class CircularProgressIndicator;
+class ElidedLabel;
+class MaterialIconLabel;
+class PairingView;
+
+// What the shell hands to the preview pane of the selected layer.
+struct PreviewPaneInputs
+{
+    state::LayerSummary summary;
+    int revision = 0;               // raised by every refresh of the shell: fetch the layer again
+    std::function<void()> onEdit;    // opens the editor on this layer
+    std::function<void()> onChanged; // the shell's refresh (after duplicate, hide or show)
+    std::function<void()> onDeleted; // clears the selection (after delete or revert)
+};
+
+// The views the shell hosts without defining them: the preview pane and the editor page.
+struct ShellViews
+{
+    // Creates the preview pane for one layer. The shell keeps it while the same layer id
+    // stays selected and shown; selecting another layer discards it and creates a new one.
+    std::function<QWidget *(state::StateContainer &state, const PreviewPaneInputs &inputs, QWidget *parent)>
+        createPreviewPane;
+    // Hands new inputs to a pane made for the same layer id (a new revision, a new summary).
+    std::function<void(QWidget *pane, const PreviewPaneInputs &inputs)> updatePreviewPane;
+    // Creates the editor page for a fetched layer, or for a new layer when `layer` is
+    // absent. The page calls `close` when the user leaves it; the shell then removes it.
+    std::function<QWidget *(state::StateContainer &state, std::optional<domain::LayerDefinition> layer,
+                            std::function<void()> close, QWidget *parent)>
+        createEditorPage;
+};
+
+// The shell's view state and its operations, apart from any widget: which layer is
+// selected, whether the pairing view was asked for, the preview revision, and the values
+// derived from them and from the link and layer-list state. Owned by the AppShell (or a
+// test); GUI thread.
+class AppShellState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens the editor page for `layer` (none: a new layer) and completes when it is closed.
+    using OpenEditor = std::function<QCoro::Task<>(std::optional<domain::LayerDefinition> layer)>;
+
+    // Observes the link state (which starts the link server if nothing has yet), the layer
+    // list and the accessibility state, and queues the first refresh of the list.
+    AppShellState(state::StateContainer &state, OpenEditor openEditor, QObject *parent = nullptr);
+
+    state::StateContainer &container() const { return m_state; }
+
+    // Fields.
+    const std::optional<QString> &selectedId() const { return _selectedId; }
+    bool showPairing() const { return _showPairing; }
+    int previewRevision() const { return _previewRevision; }
+
+    // Derived values.
+    const std::optional<QString> &linkName() const;
+    const state::LayersState &listState() const;
+    bool pairingShown() const;
+    std::optional<state::LayerSummary> selectedSummary() const;
+    std::optional<QString> highlightedId() const;
+    // The accessibility notice shows only for a known false (not while loading).
+    bool showsAccessibilityNotice() const;
+    bool canCreateLayer() const { return linkName().has_value(); }
+
+    // Operations.
+    void _select(const QString &id);
+    void _refresh();
+    // Fetches the layer, opens the editor on it and refreshes once it is closed. A failed
+    // fetch opens nothing and passes the failure on.
+    QCoro::Task<> _edit(QString id);
+    // Opens the editor for a new layer and refreshes once it is closed.
+    QCoro::Task<> _newLayer();
+    // The link pill: shows the pairing view, or toggles it while a phone is linked.
+    void togglePairing();
+    // The pairing view's back action.
+    void back();
+    // The preview's deletion callback.
+    void clearSelection();
+
+Q_SIGNALS:
+    // Any field or derived value may have changed: rebuild.
+    void changed();
+
+private:
+    void _onLinkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current);
+    void _refreshList();
+
+    state::StateContainer &m_state;
+    OpenEditor m_openEditor;
+    std::optional<QString> _selectedId;
+    bool _showPairing = false;
+    int _previewRevision = 0;
+};
+
+// A row that lightens while hovered and reports a left click released inside it.
+class TappableRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TappableRow(QWidget *parent = nullptr);
+    bool isHovered() const { return m_hovered; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_hovered = false;
+};
+
+// The link state as a rounded strip: link / link_off icon, the phone's name or "Not
+// linked", and a QR code icon. Tapping it toggles the pairing view.
+class LinkPill : public TappableRow
+{
+    Q_OBJECT
+public:
+    explicit LinkPill(QWidget *parent = nullptr);
+    void setLinkName(const std::optional<QString> &linkName);
+    QString text() const;
+    bool isLinked() const { return m_linked; }
+    int iconCodePoint() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MaterialIconLabel *m_icon;
+    ElidedLabel *m_name;
+    bool m_linked = false;
+};
+
+// One entry of the layer list: highlight bar, kind icon, name over kind label, and the
+// crossed-out eye when the layer is hidden on the phone.
+class LayerTile : public TappableRow
+{
+    Q_OBJECT
+public:
+    LayerTile(const state::LayerSummary &summary, bool highlighted, QWidget *parent = nullptr);
+    const state::LayerSummary &summary() const { return m_summary; }
+    bool isHighlighted() const { return m_highlighted; }
+    QString kindLabel() const;
+    int iconCodePoint() const;
+    bool showsHiddenIcon() const { return m_hiddenIcon != nullptr; }
+
+Q_SIGNALS:
+    void activated(const QString &id);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    state::LayerSummary m_summary;
+    bool m_highlighted;
+    MaterialIconLabel *m_hiddenIcon = nullptr;
+};
+
+// The main window's content. Hosts editor pages above the home view.
+class AppShell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppShell(state::StateContainer &state, ShellViews views,
+                      QWidget *parent = nullptr);
+    ~AppShell() override;
+
+    AppShellState &shellState() { return *m_shellState; }
+
+    // Pushes an editor page for `layer` (none: new layer) and completes when it is closed.
+    QCoro::Task<> openEditorPage(std::optional<domain::LayerDefinition> layer);
+    // The pages above the home view, bottom first.
+    std::vector<QWidget *> pages() const;
+
+    // For tests and the screens tool.
+    LinkPill *linkPill() const { return m_pill; }
+    QPushButton *refreshButton() const { return m_refreshButton; }
+    QPushButton *newLayerButton() const { return m_newLayer; }
+    std::vector<LayerTile *> tiles() const;
+    // The list area's message ("Link your phone to see layers", "No layers yet", an error), or empty.
+    QString listMessage() const;
+    bool isListLoading() const;
+    PairingView *pairingView() const;
+    QWidget *previewPane() const;
+    bool isShowingEmptyContent() const;
+    bool isShowingAccessibilityNotice() const;
+
+private:
+    void _rebuild();
+    void _rebuildList();
+    void _rebuildContent();
+    PreviewPaneInputs _previewInputs(const state::LayerSummary &summary);
+
+    state::StateContainer &m_state;
+    ShellViews m_views;
+    AppShellState *m_shellState;
+
+    QStackedLayout *m_pages;
+    QWidget *m_home;
+    // Sidebar
+    LinkPill *m_pill;
+    QPushButton *m_refreshButton;
+    QStackedWidget *m_listStack;
+    CircularProgressIndicator *m_listProgress;
+    QLabel *m_listMessage;
+    QScrollArea *m_listScroll;
+    QWidget *m_tileHost;
+    QVBoxLayout *m_tileLayout;
+    QPushButton *m_newLayer;
+    // Content
+    QWidget *m_banner;
+    QStackedWidget *m_contentStack;
+    QWidget *m_emptyContent;
+    QPointer<PairingView> m_pairing;
+    QPointer<QWidget> m_preview;
+    QString m_previewId;
+};
+
+} // namespace zentile::ui

@@ -1,0 +1,471 @@
+#include "ui/editor/editor_screen.h"
+
+#include "ui/editor/linked_phone.h"
+
+#include "domain/actions/smart_key_action.h"
+#include "link/link_server.h"
+#include "phone_sim/phone_simulator.h"
+#include "ui/editor/editor_canvas.h"
+#include "ui/editor/editor_palette.h"
+#include "ui/editor/key_action_editor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoroTask>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+#include <memory>
+
+using namespace zentile;
+using domain::LayerWidgetType;
+using domain::SmartKey;
+using domain::SmartKeyPtr;
+using testing::LinkedPhone;
+
+Q_DECLARE_METATYPE(LayerWidgetType)
+
+namespace {
+
+SmartKeyPtr fixedKey(const std::string &label, int col, int row)
+{
+    SmartKey::Fields fields;
+    fields.label = label;
+    fields.action = std::make_shared<const domain::KeystrokeAction>(4, 0);
+    fields.col = col;
+    fields.row = row;
+    return SmartKey::create(std::move(fields));
+}
+
+domain::LayerDefinition layerOf(int cols, int rows, std::vector<SmartKeyPtr> keys, const std::string &id = "custom_5")
+{
+    domain::LayerDefinition layer;
+    layer.id = id;
+    layer.displayName = "Opened";
+    layer.columns = cols;
+    layer.rows = rows;
+    layer.keys = std::move(keys);
+    return layer;
+}
+
+// Delivers a whole drag to the canvas as the platform would: enter, moves, then a drop or
+// a leave. Pointer positions are in canvas coordinates.
+void dragOverCanvas(ui::EditorCanvas *canvas, const QMimeData &mime, const QList<QPointF> &pointer, bool drop)
+{
+    QDragEnterEvent enter(pointer.first().toPoint(), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QVERIFY(enter.isAccepted());
+    for (const QPointF &point : pointer) {
+        QDragMoveEvent move(point.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QVERIFY(move.isAccepted());
+    }
+    if (drop) {
+        QDropEvent event(pointer.last(), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    } else {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(canvas, &leave);
+    }
+}
+
+QPointF cellCorner(ui::EditorCanvas *canvas, qreal columns, qreal rows)
+{
+    const QSizeF cell = canvas->cellSize();
+    return QPointF(columns * cell.width(), rows * cell.height());
+}
+
+} // namespace
+
+class EditorScreenTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LinkedPhone> m_idle;
+
+    std::unique_ptr<ui::EditorScreen> openScreen(std::optional<domain::LayerDefinition> layer,
+                                                 state::LayersController *layers = nullptr)
+    {
+        auto screen = std::make_unique<ui::EditorScreen>(layers ? *layers : *m_idle->layers, std::move(layer));
+        screen->resize(1200, 800);
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get()))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_idle = std::make_unique<LinkedPhone>(false); }
+
+    void opensInCreateMode()
+    {
+        const auto screen = openScreen(std::nullopt);
+        QVERIFY(screen);
+        QCOMPARE(screen->nameField()->text(), QStringLiteral("My Layer"));
+        QCOMPARE(screen->nameField()->placeholderText(), QStringLiteral("Layer name"));
+        QCOMPARE(screen->pushButton()->text(), QStringLiteral("Push to phone"));
+        QVERIFY(screen->pushButton()->isEnabled());
+        QVERIFY(screen->palettePane()->isVisible());
+        QVERIFY(!screen->keyPanel());
+        QCOMPARE(screen->layerHeader()->rowsSlider()->slider()->value(), 4);
+        QCOMPARE(screen->layerHeader()->colsSlider()->slider()->value(), 4);
+        // The canvas: at most 720 wide less the margins, the area's height less the margins.
+        QCOMPARE(screen->canvas()->width(), 720 - 48);
+        QCOMPARE(screen->canvas()->height(), 800 - 56 - 48);
+    }
+
+    void nameFieldKeepsTwentyCharacters()
+    {
+        const auto screen = openScreen(std::nullopt);
+        QLineEdit *name = screen->nameField();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+        QCOMPARE(name->text(), QStringLiteral("abcdefghijklmnopqrst"));
+        QCOMPARE(screen->state().name(), name->text());
+    }
+
+    void paletteDragOntoCanvas_data()
+    {
+        QTest::addColumn<LayerWidgetType>("type");
+        QTest::addColumn<bool>("grabRightEnd"); // else grabbed 10 units in
+        QTest::addColumn<QPointF>("pointer");   // in cells, from the canvas's top-left corner
+        QTest::addColumn<int>("column");        // -1: nothing added
+        QTest::addColumn<int>("row");
+        QTest::newRow("D-pad with its corner nearest (3, 3)") << LayerWidgetType::dpad << false << QPointF(2.9, 3.1) << 2
+                                                              << 2;
+        QTest::newRow("D-pad with its corner nearest (0, 0)") << LayerWidgetType::dpad << false << QPointF(0.3, 0.3) << 0
+                                                              << 0;
+        QTest::newRow("slider kept inside the grid") << LayerWidgetType::slider << false << QPointF(1.2, 3.9) << 1 << 2;
+        QTest::newRow("Trackpad grabbed at its right end, pointer near the left edge")
+            << LayerWidgetType::trackpad << true << QPointF(0.4, 1.0) << -1 << -1;
+    }
+    void paletteDragOntoCanvas()
+    {
+        QFETCH(LayerWidgetType, type);
+        QFETCH(bool, grabRightEnd);
+        QFETCH(QPointF, pointer);
+        QFETCH(int, column);
+        QFETCH(int, row);
+        const auto screen = openScreen(std::nullopt);
+        ui::EditorCanvas *canvas = screen->canvas();
+        ui::PaletteEntry *entry = screen->palettePane()->entry(type);
+        const QPointF grab(grabRightEnd ? entry->width() - 8 : 10, entry->height() / 2.0);
+        const auto mime = ui::dragmime::forType(type, grab);
+        const QPointF at = cellCorner(canvas, pointer.x(), pointer.y());
+        dragOverCanvas(canvas, *mime, {at - QPointF(5, 5), at}, true);
+
+        QVERIFY(!screen->state().hoverTarget());
+        if (column < 0) {
+            QVERIFY(screen->state().keys().empty());
+            QVERIFY(!screen->keyPanel());
+            return;
+        }
+        QCOMPARE(screen->state().keys().size(), size_t(1));
+        const SmartKeyPtr added = screen->state().keys().front();
+        QCOMPARE(added->type(), type);
+        QCOMPARE(added->col(), std::optional<int64_t>(column));
+        QCOMPARE(added->row(), std::optional<int64_t>(row));
+        QVERIFY(screen->keyPanel());
+        QCOMPARE(screen->keyPanel()->state()._type, type);
+    }
+
+    void dragLeavingTheCanvasClearsTheOutline()
+    {
+        const auto screen = openScreen(std::nullopt);
+        const auto mime = ui::dragmime::forType(LayerWidgetType::key, QPointF(4, 4));
+        const QPointF at = cellCorner(screen->canvas(), 1.1, 1.1);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen->canvas(), &enter);
+        QVERIFY(screen->state().hoverTarget());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(screen->canvas(), &leave);
+        QVERIFY(!screen->state().hoverTarget());
+        QVERIFY(screen->state().keys().empty());
+    }
+
+    void foreignDragIsAcceptedAndIgnored()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
+        const std::vector<SmartKeyPtr> keys = screen->state().keys();
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        dragOverCanvas(screen->canvas(), text, {cellCorner(screen->canvas(), 1, 1)}, true);
+        QVERIFY(screen->state().keys() == keys);
+    }
+
+    void moveCellByDrag()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 2, 1)}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        // Grabbed inside A; the drag reports its first move at A's own top-left corner.
+        const QPointF grab = cellCorner(canvas, 0.6, 0.5);
+        const auto mime = ui::dragmime::forIndex(0, grab);
+        const QPointF target = cellCorner(canvas, 2.4, 1.3) + grab;
+        dragOverCanvas(canvas, *mime, {grab, target}, false);
+        // Left without a drop: nothing moved, the recorded offset stays for the same drag.
+        QCOMPARE(screen->state().keys()[0]->col(), std::optional<int64_t>(0));
+        QCOMPARE(screen->state().grabOffset(), ui::GrabOffset({0, 0}));
+
+        dragOverCanvas(canvas, *mime, {target}, true);
+        const auto &keys = screen->state().keys();
+        QCOMPARE(keys[0]->label(), std::string("A"));
+        QCOMPARE(keys[0]->col(), std::optional<int64_t>(2));
+        QCOMPARE(keys[0]->row(), std::optional<int64_t>(1));
+        QVERIFY(!keys[1]->col() && !keys[1]->row()); // B was under the drop: it floats now
+        QCOMPARE(screen->state().selection(), std::optional<int>(0));
+        QVERIFY(!screen->state().grabOffset());
+        QCOMPARE(screen->keyPanel()->state()._label, QStringLiteral("A"));
+    }
+
+    void tapsSelectAndClear()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 3, 3)}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCorner(canvas, 3.5, 3.5).toPoint());
+        QCOMPARE(screen->state().selection(), std::optional<int>(1));
+        QVERIFY(screen->keyPanel());
+        QVERIFY(screen->keyPanel()->isVisible());
+        QCOMPARE(screen->keyPanel()->labelField()->text(), QStringLiteral("B"));
+        QVERIFY(!screen->palettePane()->isVisible());
+
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCorner(canvas, 1.5, 1.5).toPoint()); // empty slot
+        QVERIFY(!screen->state().selection());
+        QVERIFY(!screen->keyPanel());
+        QVERIFY(screen->palettePane()->isVisible());
+
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCorner(canvas, 0.5, 0.5).toPoint());
+        QCOMPARE(screen->state().selection(), std::optional<int>(0));
+        QWidget *area = canvas->parentWidget();
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(5, 5)); // the margin around the canvas
+        QVERIFY(!screen->state().selection());
+    }
+
+    // The key editor panel keeps its padding in the 300-unit side panel: no control is cut
+    // off at the window's right edge, also with long key names and a scrolling body.
+    void keyPanelFitsTheSidePanel_data()
+    {
+        QTest::addColumn<LayerWidgetType>("type");
+        QTest::addColumn<QString>("action"); // "keystroke", "macro" or "" (parameters)
+        QTest::newRow("keystroke named by its usage") << LayerWidgetType::key << "keystroke";
+        QTest::newRow("macro of three steps") << LayerWidgetType::toggle << "macro";
+        QTest::newRow("slider parameters") << LayerWidgetType::slider << "";
+    }
+    void keyPanelFitsTheSidePanel()
+    {
+        QFETCH(LayerWidgetType, type);
+        QFETCH(QString, action);
+        SmartKey::Fields fields;
+        fields.type = type;
+        fields.label = "Wide";
+        fields.colSpan = domain::defaultSpan(type).columns;
+        fields.rowSpan = domain::defaultSpan(type).rows;
+        fields.col = 0;
+        fields.row = 0;
+        if (action == QStringLiteral("keystroke")) {
+            fields.action = std::make_shared<const domain::KeystrokeAction>(std::numeric_limits<int64_t>::min(), 0);
+        } else if (action == QStringLiteral("macro")) {
+            const domain::MacroStep step(domain::HidReport(1, {0x7FFF}), 40);
+            fields.action = std::make_shared<const domain::MacroAction>(std::vector<domain::MacroStep>{step, step, step});
+        }
+        const auto screen = openScreen(layerOf(4, 4, {SmartKey::create(std::move(fields))}));
+        screen->state()._selectPlaced(screen->state().placed().front());
+        ui::KeyEditorPanel *panel = screen->keyPanel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QCoreApplication::processEvents();
+        auto *scroll = panel->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        const QRect viewport = scroll->viewport()->rect();
+        int checked = 0;
+        for (QWidget *control : scroll->widget()->findChildren<QWidget *>()) {
+            if (!control->isVisible()
+                || !(qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control)
+                     || qobject_cast<QAbstractButton *>(control) || qobject_cast<QPlainTextEdit *>(control)))
+                continue;
+            const QRect box(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(box.left() >= 16 && box.right() < viewport.width() - 16,
+                     qPrintable(QStringLiteral("%1 at x %2 to %3 in a viewport %4 wide")
+                                    .arg(QString::fromLatin1(control->metaObject()->className()))
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(viewport.width())));
+            ++checked;
+        }
+        QVERIFY(checked > 5);
+    }
+
+    void panelActionsReachTheEditor()
+    {
+        const auto screen = openScreen(std::nullopt);
+        screen->palettePane()->entry(LayerWidgetType::jogDial)->click();
+        QCOMPARE(screen->state().keys().size(), size_t(1));
+        QCOMPARE(screen->state().keys()[0]->label(), std::string("Jog"));
+        ui::KeyEditorPanel *panel = screen->keyPanel();
+        QVERIFY(panel);
+        panel->labelField()->selectAll();
+        QTest::keyClicks(panel->labelField(), QStringLiteral("Volume"));
+        panel->applyButton()->click();
+        QCOMPARE(screen->state().keys()[0]->label(), std::string("Volume"));
+        QCOMPARE(screen->keyPanel(), panel); // same selection: the panel keeps its edits
+        panel->deleteButton()->click();
+        QVERIFY(screen->state().keys().empty());
+        QVERIFY(!screen->keyPanel());
+        QTRY_VERIFY(screen->palettePane()->isVisible());
+
+        screen->palettePane()->entry(LayerWidgetType::key)->click();
+        QVERIFY(screen->keyPanel());
+        screen->keyPanel()->closeButton()->click();
+        QVERIFY(!screen->state().selection());
+        QCOMPARE(screen->state().keys().size(), size_t(1));
+    }
+
+    void gridSliders_data()
+    {
+        QTest::addColumn<bool>("rowsSlider");
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::newRow("rows down to 2") << true << 2 << 2 << 4;
+        QTest::newRow("cols up to 8") << false << 8 << 4 << 8;
+        QTest::newRow("rows never below 1") << true << 0 << 1 << 4;
+        QTest::newRow("cols never above 8") << false << 12 << 4 << 8;
+    }
+    void gridSliders()
+    {
+        QFETCH(bool, rowsSlider);
+        QFETCH(int, set);
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        const auto screen = openScreen(std::nullopt);
+        ui::LayerHeader *header = screen->layerHeader();
+        (rowsSlider ? header->rowsSlider() : header->colsSlider())->slider()->setValue(set);
+        QCOMPARE(screen->state().rows(), rows);
+        QCOMPARE(screen->state().cols(), cols);
+        QCOMPARE(header->rowsSlider()->valueLabel()->text(), QString::number(rows));
+        QCOMPARE(header->colsSlider()->valueLabel()->text(), QString::number(cols));
+    }
+
+    void fullGridShowsNotice()
+    {
+        const auto screen = openScreen(layerOf(1, 1, {fixedKey("A", 0, 0)}));
+        screen->palettePane()->entry(LayerWidgetType::key)->click();
+        QFrame *notice = nullptr;
+        QTRY_VERIFY((notice = screen->window()->findChild<QFrame *>(QStringLiteral("zentileNotice"))));
+        QCOMPARE(notice->findChild<QLabel *>()->text(), QStringLiteral("Grid is full — remove a key first"));
+        QCOMPARE(screen->state().keys().size(), size_t(2));
+        QCOMPARE(screen->state().selection(), std::optional<int>(1));
+    }
+
+    void backClosesWithoutPushing()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        screen->backButton()->click();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(closed.first().at(0).toBool(), false);
+    }
+
+    void pushWithReplaceDialog_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("preset replaced") << "media" << "replace" << "Replace preset on phone?";
+        QTest::newRow("preset kept by Cancel") << "media" << "cancel" << "Replace preset on phone?";
+        QTest::newRow("custom layer replaced") << "custom_12" << "replace" << "Replace layer on phone?";
+    }
+    void pushWithReplaceDialog()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        LinkedPhone linked(true);
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}, id.toStdString()), linked.layers.get());
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        screen->pushButton()->click();
+        QDialog *dialog = screen->replaceDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("replaceTitle"))->text(), title);
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("replaceBody"))->text().contains(QStringLiteral("\"Opened\"")));
+        dialog->findChild<QPushButton *>(button)->click();
+
+        if (button == QStringLiteral("cancel")) {
+            QTRY_VERIFY(!screen->replaceDialog());
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(screen->pushButton()->isEnabled());
+            QCOMPARE(screen->pushButton()->text(), QStringLiteral("Push to phone"));
+            QTest::qWait(50); // give a wrongly sent request time to arrive
+            QVERIFY(linked.commandNames().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(closed.first().at(0).toBool(), true);
+        QCOMPARE(linked.commandNames(), QStringList({"putLayer", "setActiveLayer"}));
+        QCOMPARE(linked.phone->activeLayerId(), id);
+    }
+
+    void closingWhileAskingSendsNothing()
+    {
+        LinkedPhone linked(true);
+        auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}, "media"), linked.layers.get());
+        screen->pushButton()->click();
+        QVERIFY(screen->replaceDialog());
+        screen.reset(); // the shell dropped the page while the question was open
+        QTest::qWait(50);
+        QVERIFY(linked.commandNames().isEmpty());
+    }
+
+    void pushShowsProgressThenCloses()
+    {
+        LinkedPhone linked(true);
+        linked.phone->setReplyDelay(std::chrono::milliseconds(150));
+        const auto screen = openScreen(std::nullopt, linked.layers.get());
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        screen->pushButton()->click();
+        QVERIFY(!screen->replaceDialog()); // create mode asks nothing
+        QCOMPARE(screen->pushButton()->text(), QStringLiteral("Pushing…"));
+        QVERIFY(!screen->pushButton()->isEnabled());
+        screen->pushButton()->click(); // disabled: no second push
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(closed.first().at(0).toBool(), true);
+        QCOMPARE(linked.commandNames(), QStringList({"putLayer", "setActiveLayer"}));
+    }
+
+    void pushFailureKeepsTheScreenOpen()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}, "custom_9"));
+        screen->state().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
+        const std::vector<SmartKeyPtr> keys = screen->state().keys();
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        QSignalSpy failed(&screen->state(), &ui::EditorState::pushFailed);
+        screen->pushButton()->click(); // no phone linked
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(screen->pushButton()->isEnabled());
+        QCOMPARE(screen->pushButton()->text(), QStringLiteral("Push to phone"));
+        QVERIFY(screen->state().keys() == keys);
+    }
+};
+
+QTEST_MAIN(EditorScreenTest)
+#include "editor_screen_test.moc"

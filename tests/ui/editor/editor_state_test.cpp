@@ -1,0 +1,713 @@
+#include "ui/editor/editor_state.h"
+
+#include "ui/editor/linked_phone.h"
+
+#include "domain/actions/smart_key_action.h"
+#include "link/link_server.h"
+#include "phone_sim/phone_simulator.h"
+
+#include <QCoroTask>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace zentile;
+using domain::LayerWidgetType;
+using domain::SmartKey;
+using domain::SmartKeyPtr;
+using testing::LinkedPhone;
+
+Q_DECLARE_METATYPE(LayerWidgetType)
+
+namespace {
+
+// Canvas cells are 100 x 80 units and the canvas sits at (100, 50) in the window, so every
+// position below goes through the window-to-canvas conversion.
+constexpr qreal kCellWidth = 100;
+constexpr qreal kCellHeight = 80;
+const QPointF kOrigin(100, 50);
+
+QPointF cellPoint(qreal columns, qreal rows)
+{
+    return kOrigin + QPointF(columns * kCellWidth, rows * kCellHeight);
+}
+
+SmartKeyPtr makeKey(const std::string &label, int colSpan = 1, int rowSpan = 1, std::optional<int> col = std::nullopt,
+                    std::optional<int> row = std::nullopt, LayerWidgetType type = LayerWidgetType::key)
+{
+    SmartKey::Fields fields;
+    fields.type = type;
+    fields.label = label;
+    fields.colSpan = colSpan;
+    fields.rowSpan = rowSpan;
+    fields.action = std::make_shared<const domain::KeystrokeAction>(4, 0);
+    if (col)
+        fields.col = *col;
+    if (row)
+        fields.row = *row;
+    fields.subLabel = "sub " + label;
+    return SmartKey::create(std::move(fields));
+}
+
+SmartKeyPtr makeFiller()
+{
+    SmartKey::Fields fields;
+    fields.label = "\u00B7";
+    return SmartKey::create(std::move(fields));
+}
+
+// Keys from a compact text: "·" a blank filler, "·k" a filler look-alike with a keystroke,
+// "K@1,0" a key fixed at (1, 0), "K" a floating key.
+std::vector<SmartKeyPtr> keysFrom(const QString &layout)
+{
+    std::vector<SmartKeyPtr> keys;
+    for (const QString &item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (item == QStringLiteral("\u00B7")) {
+            keys.push_back(makeFiller());
+        } else if (item == QStringLiteral("\u00B7k")) {
+            keys.push_back(makeKey("\u00B7"));
+        } else if (item.contains(QLatin1Char('@'))) {
+            const QStringList parts = item.split(QLatin1Char('@'));
+            const QStringList cell = parts[1].split(QLatin1Char(','));
+            keys.push_back(makeKey(parts[0].toStdString(), 1, 1, cell[0].toInt(), cell[1].toInt()));
+        } else {
+            keys.push_back(makeKey(item.toStdString()));
+        }
+    }
+    return keys;
+}
+
+QStringList labelsOf(const std::vector<SmartKeyPtr> &keys)
+{
+    QStringList labels;
+    for (const auto &key : keys)
+        labels.append(QString::fromStdString(key->label()));
+    return labels;
+}
+
+domain::LayerDefinition layerOf(int cols, int rows, std::vector<SmartKeyPtr> keys, const std::string &id = "custom_1",
+                                const std::string &name = "Editing")
+{
+    domain::LayerDefinition layer;
+    layer.id = id;
+    layer.displayName = name;
+    layer.columns = cols;
+    layer.rows = rows;
+    layer.keys = std::move(keys);
+    return layer;
+}
+
+std::optional<domain::PlacedWidget> placedOf(const ui::EditorState &state, const SmartKeyPtr &key)
+{
+    for (const auto &placed : state.placed()) {
+        if (placed.key == key)
+            return placed;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class EditorStateTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<link::LinkServer> m_idleServer;
+    std::unique_ptr<state::LayersController> m_idleLayers;
+    QTemporaryDir m_secrets;
+
+    std::unique_ptr<ui::EditorState> makeState(std::optional<domain::LayerDefinition> layer,
+                                               state::LayersController *layers = nullptr)
+    {
+        auto state = std::make_unique<ui::EditorState>(layers ? *layers : *m_idleLayers, std::move(layer));
+        ui::EditorState *raw = state.get();
+        state->setCanvasHandle([raw] {
+            return std::optional<QRectF>(QRectF(kOrigin, QSizeF(raw->cols() * kCellWidth, raw->rows() * kCellHeight)));
+        });
+        return state;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        link::LinkServer::Options options;
+        options.port = 0;
+        options.secretDirectory = m_secrets.path();
+        m_idleServer = std::make_unique<link::LinkServer>(options);
+        m_idleLayers = std::make_unique<state::LayersController>(*m_idleServer);
+    }
+
+    void createModeStartsEmpty()
+    {
+        const auto state = makeState(std::nullopt);
+        QCOMPARE(state->name(), QStringLiteral("My Layer"));
+        QCOMPARE(state->cols(), 4);
+        QCOMPARE(state->rows(), 4);
+        QVERIFY(state->keys().empty());
+        QVERIFY(!state->isReplaceMode());
+        QVERIFY(!state->selection());
+    }
+
+    void cellAt_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<qreal>("canvasWidth");
+        QTest::addColumn<QPointF>("position");
+        QTest::addColumn<int>("column"); // -1: no cell
+        QTest::addColumn<int>("row");
+        QTest::newRow("1.5 cells rounds away from zero") << 4 << 400.0 << cellPoint(1.5, 0) << 2 << 0;
+        QTest::newRow("1.49 cells rounds down") << 4 << 400.0 << cellPoint(1.49, 2.2) << 1 << 2;
+        QTest::newRow("origin") << 4 << 400.0 << cellPoint(0, 0) << 0 << 0;
+        QTest::newRow("near the right edge is clamped") << 4 << 400.0 << cellPoint(3.9, 3.9) << 3 << 3;
+        QTest::newRow("left of the canvas") << 4 << 400.0 << cellPoint(-0.01, 1) << -1 << -1;
+        QTest::newRow("above the canvas") << 4 << 400.0 << cellPoint(1, -0.01) << -1 << -1;
+        QTest::newRow("right edge excluded") << 4 << 400.0 << cellPoint(4, 1) << -1 << -1;
+        QTest::newRow("bottom edge excluded") << 4 << 400.0 << cellPoint(1, 4) << -1 << -1;
+        // 116 / 7 units per cell is no exact binary fraction; 58 units is exactly 3.5 cells.
+        QTest::newRow("half-way corner on an uneven cell width") << 7 << 116.0 << kOrigin + QPointF(58, 0) << 4 << 0;
+    }
+    void cellAt()
+    {
+        QFETCH(int, cols);
+        QFETCH(qreal, canvasWidth);
+        QFETCH(QPointF, position);
+        QFETCH(int, column);
+        QFETCH(int, row);
+        const auto state = makeState(layerOf(cols, 4, {}));
+        state->setCanvasHandle(
+            [canvasWidth] { return std::optional<QRectF>(QRectF(kOrigin, QSizeF(canvasWidth, 4 * kCellHeight))); });
+        const std::optional<ui::GridCell> cell = state->_cellAt(position);
+        if (column < 0) {
+            QVERIFY(!cell);
+        } else {
+            QVERIFY(cell);
+            QCOMPARE(cell->column, column);
+            QCOMPARE(cell->row, row);
+        }
+    }
+
+    void cellAtBeforeLayout()
+    {
+        ui::EditorState state(*m_idleLayers, std::nullopt);
+        QVERIFY(!state._cellAt(QPointF(10, 10)));
+        state.setCanvasHandle([] { return std::optional<QRectF>(); });
+        QVERIFY(!state._cellAt(QPointF(10, 10)));
+    }
+
+    void spanOf()
+    {
+        const auto state = makeState(layerOf(4, 4, {makeKey("Wide", 12, 3)}));
+        const domain::Span fromType = state->_spanOf(ui::DragData(LayerWidgetType::slider));
+        QCOMPARE(fromType.columns, 1);
+        QCOMPARE(fromType.rows, 2);
+        const domain::Span fromKey = state->_spanOf(ui::DragData(0)); // not clamped to the grid
+        QCOMPARE(fromKey.columns, 12);
+        QCOMPARE(fromKey.rows, 3);
+        for (const ui::DragData &other : {ui::DragData(1), ui::DragData(-1), ui::DragData()}) {
+            const domain::Span span = state->_spanOf(other);
+            QCOMPARE(span.columns, 1);
+            QCOMPARE(span.rows, 1);
+        }
+    }
+
+    // The anchoring examples: hover outline and drop agree on where a widget lands.
+    void anchoring_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("fromPalette"); // else the one existing widget is moved
+        QTest::addColumn<int>("colSpan");
+        QTest::addColumn<int>("rowSpan");
+        QTest::addColumn<QPointF>("corner"); // in cells from the canvas's top-left corner
+        QTest::addColumn<int>("anchorColumn");
+        QTest::addColumn<int>("anchorRow");
+        QTest::newRow("palette D-pad nearest corner (3, 3)") << 4 << 4 << true << 2 << 2 << QPointF(2.8, 3.1) << 2 << 2;
+        QTest::newRow("palette D-pad nearest corner (0, 0)") << 4 << 4 << true << 2 << 2 << QPointF(0.2, 0.3) << 0 << 0;
+        QTest::newRow("moved slider clamped to row 2") << 4 << 4 << false << 1 << 2 << QPointF(1.1, 2.8) << 1 << 2;
+        QTest::newRow("6x4: moved 2x2 at 2.6, 1.4") << 6 << 4 << false << 2 << 2 << QPointF(2.6, 1.4) << 3 << 1;
+        QTest::newRow("6x4: palette 2x2 at 2.6, 1.4") << 6 << 4 << true << 2 << 2 << QPointF(2.6, 1.4) << 2 << 0;
+        QTest::newRow("moved key sticking out is pulled in") << 4 << 4 << false << 3 << 1 << QPointF(3.2, 0.1) << 1 << 0;
+    }
+    void anchoring()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(bool, fromPalette);
+        QFETCH(int, colSpan);
+        QFETCH(int, rowSpan);
+        QFETCH(QPointF, corner);
+        QFETCH(int, anchorColumn);
+        QFETCH(int, anchorRow);
+
+        const LayerWidgetType type = colSpan == 2 ? LayerWidgetType::dpad : LayerWidgetType::slider;
+        std::vector<SmartKeyPtr> keys;
+        if (!fromPalette)
+            keys.push_back(makeKey("Moved", colSpan, rowSpan, 0, 0, type));
+        const auto state = makeState(layerOf(cols, rows, keys));
+        const ui::DragData data = fromPalette ? ui::DragData(type) : ui::DragData(0);
+        if (!fromPalette) {
+            // A cell drag reports its first move at the cell's own top-left corner.
+            state->_updateHover(data, cellPoint(0, 0));
+            QCOMPARE(state->grabOffset(), ui::GrabOffset({0, 0}));
+        }
+        const QPointF position = cellPoint(corner.x(), corner.y());
+        state->_updateHover(data, position);
+        const ui::HoverTarget expected{anchorColumn, anchorRow, colSpan, rowSpan};
+        QCOMPARE(state->hoverTarget(), std::optional<ui::HoverTarget>(expected));
+
+        state->_handleDrop(data, position);
+        QVERIFY(!state->hoverTarget());
+        QVERIFY(!state->grabOffset());
+        QCOMPARE(int(state->keys().size()), 1);
+        const SmartKeyPtr &dropped = state->keys().front();
+        QCOMPARE(dropped->col(), std::optional<int64_t>(anchorColumn));
+        QCOMPARE(dropped->row(), std::optional<int64_t>(anchorRow));
+        QCOMPARE(state->selection(), std::optional<int>(0));
+        if (fromPalette)
+            QCOMPARE(dropped->type(), type);
+    }
+
+    void grabOffsetFromInsideTheWidget()
+    {
+        // A widget at (1, 1) whose first reported move lies one cell right of its corner
+        // keeps that offset: the widget moves with the pointer, not with its corner.
+        const auto state = makeState(layerOf(4, 4, {makeKey("Big", 2, 2, 1, 1, LayerWidgetType::dpad)}));
+        state->_updateHover(ui::DragData(0), cellPoint(2, 1));
+        QCOMPARE(state->grabOffset(), ui::GrabOffset({1, 0}));
+        state->_updateHover(ui::DragData(0), cellPoint(3, 3));
+        QCOMPARE(state->hoverTarget()->column, 2);
+        QCOMPARE(state->hoverTarget()->row, 2);
+        state->_clearHover();
+        QVERIFY(!state->hoverTarget());
+        QVERIFY(state->grabOffset()); // leaving the canvas keeps the offset
+        state->endDrag();
+        QVERIFY(!state->grabOffset());
+    }
+
+    void hoverRedrawsOnlyOnChange()
+    {
+        const auto state = makeState(std::nullopt);
+        QSignalSpy changed(state.get(), &ui::EditorState::changed);
+        const ui::DragData data(LayerWidgetType::key);
+        state->_updateHover(data, cellPoint(1.1, 1.1));
+        state->_updateHover(data, cellPoint(1.2, 0.9));
+        QCOMPARE(changed.count(), 1);
+        state->_updateHover(data, cellPoint(2.1, 1.1));
+        QCOMPARE(changed.count(), 2);
+        state->_updateHover(data, cellPoint(-1, 1));
+        QVERIFY(!state->hoverTarget());
+        QCOMPARE(changed.count(), 3);
+    }
+
+    void dropOffCanvasChangesNothing_data()
+    {
+        QTest::addColumn<bool>("fromPalette");
+        QTest::addColumn<QPointF>("corner");
+        QTest::newRow("palette item, corner left of the canvas") << true << QPointF(-0.3, 1);
+        QTest::newRow("palette item, corner above the canvas") << true << QPointF(1, -0.2);
+        QTest::newRow("moved widget, corner left of the canvas") << false << QPointF(-0.3, 1);
+    }
+    void dropOffCanvasChangesNothing()
+    {
+        QFETCH(bool, fromPalette);
+        QFETCH(QPointF, corner);
+        const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A@0,0 B"));
+        const auto state = makeState(layerOf(4, 4, keys));
+        const ui::DragData data = fromPalette ? ui::DragData(LayerWidgetType::dpad) : ui::DragData(0);
+        state->_updateHover(data, cellPoint(1, 1));
+        state->_handleDrop(data, cellPoint(corner.x(), corner.y()));
+        QVERIFY(state->keys() == keys);
+        QVERIFY(!state->hoverTarget());
+        QVERIFY(!state->grabOffset());
+        QVERIFY(!state->selection());
+    }
+
+    void dropOfOtherDataChangesNothing()
+    {
+        const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A@0,0"));
+        const auto state = makeState(layerOf(4, 4, keys));
+        state->_handleDrop(ui::DragData(), cellPoint(1, 1));
+        state->_handleDrop(ui::DragData(7), cellPoint(1, 1));
+        QVERIFY(state->keys() == keys);
+        QVERIFY(!state->selection());
+    }
+
+    // Widgets under a drop float away; nothing is swapped or shifted.
+    void dropOverOtherWidgets_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("dragged"); // -1: a key from the palette
+        QTest::addColumn<QPointF>("corner");
+        QTest::addColumn<QString>("floating"); // labels made floating by the drop
+        QTest::addColumn<QString>("layout");   // label@col,row of every placed widget after the drop
+        QTest::newRow("fixed widget under a moved one floats")
+            << "A@0,0 B@2,0" << 1 << QPointF(0, 0) << "A" << "B@0,0 A@1,0";
+        QTest::newRow("floating widget under the drop is packed aside")
+            << "A B@2,0" << 1 << QPointF(0, 0) << "" << "B@0,0 A@1,0";
+        QTest::newRow("fixed widget beside the drop stays")
+            << "A@1,0 B@3,3" << 1 << QPointF(0, 0) << "" << "A@1,0 B@0,0";
+        QTest::newRow("palette key over a fixed widget")
+            << "A@2,1 B@3,3" << -1 << QPointF(2, 1) << "A" << "B@3,3 Key@2,1 A@0,0";
+    }
+    void dropOverOtherWidgets()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, dragged);
+        QFETCH(QPointF, corner);
+        QFETCH(QString, floating);
+        QFETCH(QString, layout);
+
+        const std::vector<SmartKeyPtr> before = keysFrom(keys);
+        const auto state = makeState(layerOf(4, 4, before));
+        const ui::DragData data = dragged < 0 ? ui::DragData(LayerWidgetType::key) : ui::DragData(dragged);
+        if (dragged >= 0) {
+            const auto placed = placedOf(*state, before[size_t(dragged)]);
+            state->_updateHover(data, cellPoint(placed->column, placed->row));
+        }
+        state->_handleDrop(data, cellPoint(corner.x(), corner.y()));
+
+        const int droppedIndex = dragged < 0 ? int(before.size()) : dragged;
+        QCOMPARE(state->selection(), std::optional<int>(droppedIndex));
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (int(i) == droppedIndex)
+                continue;
+            const SmartKeyPtr &now = state->keys()[i];
+            const bool madeFloating = floating.split(QLatin1Char(' ')).contains(QString::fromStdString(now->label()));
+            if (!madeFloating) {
+                QCOMPARE(now, before[i]); // untouched: the very same object
+                continue;
+            }
+            QVERIFY(!now->col() && !now->row());
+            QCOMPARE(now->label(), before[i]->label());
+            QCOMPARE(now->subLabel(), before[i]->subLabel());
+            QCOMPARE(now->action(), before[i]->action());
+            QCOMPARE(now->colSpan(), before[i]->colSpan());
+        }
+        QStringList placedLayout;
+        for (const auto &placed : state->placed())
+            placedLayout.append(QStringLiteral("%1@%2,%3")
+                                    .arg(QString::fromStdString(placed.key->label()))
+                                    .arg(placed.column)
+                                    .arg(placed.row));
+        QCOMPARE(placedLayout.join(QLatin1Char(' ')), layout);
+    }
+
+    void dropOnFullGrid()
+    {
+        // 2 x 2, full of fixed keys and a filler: the new key takes the drop cell, the key
+        // under it floats and finds no room; no filler is removed and no notice shows.
+        const std::vector<SmartKeyPtr> before = keysFrom(QStringLiteral("A@0,0 B@1,0 C@0,1 D@1,1 \u00B7"));
+        auto layer = layerOf(2, 2, before);
+        const auto state = makeState(layer);
+        QSignalSpy notices(state.get(), &ui::EditorState::noticeRequested);
+        state->_handleDrop(ui::DragData(LayerWidgetType::toggle), cellPoint(1, 1));
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(labelsOf(state->keys()), QStringList({"A", "B", "C", "D", "\u00B7", "Toggle"}));
+        QCOMPARE(state->selection(), std::optional<int>(5));
+        QVERIFY(!state->keys()[3]->col());
+        QCOMPARE(placedOf(*state, state->keys()[5])->column, 1);
+        QVERIFY(!placedOf(*state, state->keys()[3]));
+        QVERIFY(!placedOf(*state, state->keys()[4]));
+    }
+
+    void addWidgetMakesRoom_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<LayerWidgetType>("type");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("room left") << 2 << 1 << "A" << LayerWidgetType::key << QStringList{"A", "Key"} << false;
+        QTest::newRow("last filler removed") << 2 << 1 << "\u00B7 \u00B7" << LayerWidgetType::key
+                                             << QStringList{"\u00B7", "Key"} << false;
+        QTest::newRow("fillers removed from the end until it fits")
+            << 2 << 2 << "\u00B7 A \u00B7 \u00B7" << LayerWidgetType::slider
+            << QStringList{"A", "Slider"} << false;
+        QTest::newRow("no filler: notice") << 1 << 1 << "A" << LayerWidgetType::key << QStringList{"A", "Key"} << true;
+        QTest::newRow("look-alike with an action is no filler")
+            << 1 << 1 << "\u00B7k" << LayerWidgetType::key << QStringList{"\u00B7", "Key"} << true;
+    }
+    void addWidgetMakesRoom()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(QString, keys);
+        QFETCH(LayerWidgetType, type);
+        QFETCH(QStringList, after);
+        QFETCH(bool, notice);
+
+        const auto state = makeState(layerOf(cols, rows, keysFrom(keys)));
+        QSignalSpy notices(state.get(), &ui::EditorState::noticeRequested);
+        state->_addWidget(type);
+        QCOMPARE(labelsOf(state->keys()), after);
+        const int added = int(after.size()) - 1;
+        QCOMPARE(state->selection(), std::optional<int>(added));
+        QCOMPARE(bool(placedOf(*state, state->keys()[size_t(added)])), !notice);
+        QCOMPARE(notices.count(), notice ? 1 : 0);
+        if (notice) {
+            QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Grid is full — remove a key first"));
+            QCOMPARE(notices.first().at(1).value<std::chrono::milliseconds>(), std::chrono::milliseconds(4000));
+        }
+    }
+
+    void tappedWidgetsGoToFirstFreePlace()
+    {
+        const auto state = makeState(std::nullopt);
+        state->_addWidget(LayerWidgetType::jogDial);
+        QCOMPARE(state->selection(), std::optional<int>(0));
+        const SmartKeyPtr jog = state->keys()[0];
+        QCOMPARE(jog->label(), std::string("Jog"));
+        QCOMPARE(placedOf(*state, jog)->column, 0);
+        QCOMPARE(placedOf(*state, jog)->columnSpan, 2);
+        QCOMPARE(placedOf(*state, jog)->rowSpan, 2);
+        state->_addWidget(LayerWidgetType::slider);
+        QCOMPARE(state->selection(), std::optional<int>(1));
+        const auto slider = placedOf(*state, state->keys()[1]);
+        QCOMPARE(slider->column, 2);
+        QCOMPARE(slider->row, 0);
+        QCOMPARE(slider->rowSpan, 2);
+    }
+
+    void newWidget_data()
+    {
+        QTest::addColumn<LayerWidgetType>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<int>("colSpan");
+        QTest::addColumn<int>("rowSpan");
+        QTest::newRow("key") << LayerWidgetType::key << "Key" << "{}" << 1 << 1;
+        QTest::newRow("slider") << LayerWidgetType::slider << "Slider" << R"({"up":82,"down":81,"stepPx":24})" << 1 << 2;
+        QTest::newRow("jog dial") << LayerWidgetType::jogDial << "Jog" << R"({"left":80,"right":79,"detents":24})" << 2
+                                  << 2;
+        QTest::newRow("d-pad") << LayerWidgetType::dpad << "D-Pad" << R"({"up":82,"down":81,"left":80,"right":79})"
+                               << 2 << 2;
+        QTest::newRow("toggle") << LayerWidgetType::toggle << "Toggle" << "{}" << 1 << 1;
+        QTest::newRow("label") << LayerWidgetType::label << "Label" << "{}" << 1 << 1;
+        QTest::newRow("trackpad") << LayerWidgetType::trackpad << "Trackpad" << R"({"gain":2.0})" << 2 << 2;
+    }
+    void newWidget()
+    {
+        QFETCH(LayerWidgetType, type);
+        QFETCH(QString, label);
+        QFETCH(QString, params);
+        QFETCH(int, colSpan);
+        QFETCH(int, rowSpan);
+        const SmartKeyPtr key = ui::EditorState::_newWidget(type);
+        QCOMPARE(key->type(), type);
+        QCOMPARE(QString::fromStdString(key->label()), label);
+        QCOMPARE(QString::fromStdString(key->params()->dump()), params);
+        QCOMPARE(key->colSpan(), colSpan);
+        QCOMPARE(key->rowSpan(), rowSpan);
+        QCOMPARE(key->action(), domain::SmartKeyActionPtr(domain::NoopAction::instance()));
+        QVERIFY(!key->subLabel() && !key->icon() && !key->backgroundColorValue() && !key->labelColorValue());
+        QVERIFY(!key->col() && !key->row());
+    }
+
+    void resizeDownAndBackKeepsKeys()
+    {
+        const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A@5,0 B@3,2 C D@0,3"));
+        const auto state = makeState(layerOf(6, 4, keys));
+        state->_selectPlaced(*placedOf(*state, keys[1]));
+        const auto layoutOf = [&] {
+            QStringList layout;
+            for (const auto &placed : state->placed())
+                layout.append(QStringLiteral("%1,%2").arg(placed.column).arg(placed.row));
+            return layout;
+        };
+        const QStringList before = layoutOf();
+        state->_resize(4, 3);
+        QVERIFY(state->keys() == keys);
+        QCOMPARE(state->placed().size(), size_t(4)); // A and B are packed elsewhere
+        state->_resize(4, 1);
+        QVERIFY(state->keys() == keys);
+        QCOMPARE(state->placed().size(), size_t(4));
+        state->_resize(4, 6);
+        QVERIFY(state->keys() == keys);
+        QCOMPARE(layoutOf(), before);
+        QCOMPARE(state->selection(), std::optional<int>(1));
+        const domain::LayerDefinition pushed = state->definitionFor("custom_2", QStringLiteral("x"));
+        QCOMPARE(pushed.keys.size(), keys.size());
+    }
+
+    void selectionActions()
+    {
+        const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A B C"));
+        const auto state = makeState(layerOf(4, 4, keys));
+        QSignalSpy selections(state.get(), &ui::EditorState::selectionChanged);
+        state->_selectPlaced(*placedOf(*state, keys[1]));
+        QCOMPARE(state->selection(), std::optional<int>(1));
+        state->_selectPlaced(*placedOf(*state, keys[1])); // same widget: the panel stays
+        QCOMPARE(selections.count(), 1);
+
+        const SmartKeyPtr replacement = makeKey("B2");
+        state->applyToSelection(replacement);
+        QCOMPARE(state->keys()[1], replacement);
+        QCOMPARE(state->selection(), std::optional<int>(1));
+        QCOMPARE(selections.count(), 1);
+
+        state->deleteSelection();
+        QCOMPARE(labelsOf(state->keys()), QStringList({"A", "C"}));
+        QVERIFY(!state->selection());
+        state->_selectPlaced(*placedOf(*state, keys[2]));
+        state->clearSelection();
+        QVERIFY(!state->selection());
+        QCOMPARE(selections.count(), 4);
+    }
+
+    void replaceDialogTexts_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("preset") << "media" << "Replace preset on phone?"
+                                << "This overwrites the built-in \"Media Keys\" preset on the phone with your changes. "
+                                   "You can revert to the original anytime from the layer list.";
+        QTest::newRow("custom layer") << "custom_1700000000000" << "Replace layer on phone?"
+                                      << "This replaces \"Media Keys\" on the phone with your changes.";
+    }
+    void replaceDialogTexts()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        const auto state = makeState(layerOf(4, 4, {}, id.toStdString(), "Media Keys"));
+        state->setName(QStringLiteral("Renamed")); // the texts name the layer as opened
+        const ui::ReplaceDialogTexts texts = state->replaceDialogTexts();
+        QCOMPARE(texts.title, title);
+        QCOMPARE(texts.body, body);
+    }
+
+    void pushSendsLayerAndActivates_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("create mode") << false;
+        QTest::newRow("replace mode") << true;
+    }
+    void pushSendsLayerAndActivates()
+    {
+        QFETCH(bool, replace);
+        LinkedPhone linked;
+        std::optional<domain::LayerDefinition> layer;
+        if (replace)
+            layer = layerOf(3, 2, keysFrom(QStringLiteral("A@2,1 B")), "media", "Media Keys");
+        const auto state = makeState(layer, linked.layers.get());
+        int confirmations = 0;
+        state->setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
+            ++confirmations;
+            co_return true;
+        });
+        state->setName(QStringLiteral("  Studio Keys  "));
+        state->_addWidget(LayerWidgetType::trackpad);
+        QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
+        QSignalSpy saving(state.get(), &ui::EditorState::savingChanged);
+
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QCoro::waitFor(state->_save());
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+        QCOMPARE(confirmations, replace ? 1 : 0);
+        QCOMPARE(pushed.count(), 1);
+        QCOMPARE(saving.count(), 2);
+        QVERIFY(!state->isSaving());
+        const QList<domain::Json> commands = linked.commands();
+        QCOMPARE(commands.size(), 2);
+        QCOMPARE(commands[0]["cmd"].get<std::string>(), std::string("putLayer"));
+        const domain::Json &definition = commands[0]["definition"];
+        const std::string id = definition["id"];
+        if (replace) {
+            QCOMPARE(id, std::string("media"));
+        } else {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("^custom_(\\d+)$")).match(QString::fromStdString(id));
+            QVERIFY(match.hasMatch());
+            QVERIFY(match.captured(1).toLongLong() >= before && match.captured(1).toLongLong() <= after);
+        }
+        QCOMPARE(definition["schemaVersion"].get<int>(), 2);
+        QCOMPARE(definition["displayName"].get<std::string>(), std::string("Studio Keys"));
+        QCOMPARE(definition["columns"].get<int>(), replace ? 3 : 4);
+        QCOMPARE(definition["rows"].get<int>(), replace ? 2 : 4);
+        QCOMPARE(definition["keys"].dump(), state->definitionFor(id, QStringLiteral("x")).toJson()["keys"].dump());
+        QCOMPARE(definition["keys"].back()["type"].get<std::string>(), std::string("trackpad"));
+        QCOMPARE(commands[1]["cmd"].get<std::string>(), std::string("setActiveLayer"));
+        QCOMPARE(commands[1]["id"].get<std::string>(), id);
+        QCOMPARE(linked.phone->activeLayerId(), QString::fromStdString(id));
+    }
+
+    void pushDoesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("name of blanks") << "   " << true;
+        QTest::newRow("empty name") << "" << true;
+        QTest::newRow("replace dialog cancelled") << "Fine" << false;
+    }
+    void pushDoesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, confirm);
+        LinkedPhone linked;
+        const auto state = makeState(layerOf(4, 4, keysFrom(QStringLiteral("A"))), linked.layers.get());
+        int confirmations = 0;
+        state->setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
+            ++confirmations;
+            co_return confirm;
+        });
+        state->setName(name);
+        QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
+        QSignalSpy saving(state.get(), &ui::EditorState::savingChanged);
+        QCoro::waitFor(state->_save());
+        QCOMPARE(confirmations, name.trimmed().isEmpty() ? 0 : 1);
+        QCOMPARE(pushed.count(), 0);
+        QCOMPARE(saving.count(), 0);
+        QTest::qWait(0);
+        QVERIFY(linked.commands().isEmpty());
+    }
+
+    void pushFailureKeepsEdits_data()
+    {
+        QTest::addColumn<bool>("linkPhone");
+        QTest::addColumn<QString>("failOn"); // "": the phone answers putLayer with an error
+        QTest::newRow("no phone linked") << false << "";
+        QTest::newRow("phone refuses putLayer") << true << "putLayer";
+        QTest::newRow("phone refuses setActiveLayer") << true << "setActiveLayer";
+    }
+    void pushFailureKeepsEdits()
+    {
+        QFETCH(bool, linkPhone);
+        QFETCH(QString, failOn);
+        LinkedPhone linked(linkPhone);
+        const auto state = makeState(std::nullopt, linked.layers.get());
+        state->_addWidget(LayerWidgetType::dpad);
+        state->_resize(3, 5);
+        state->setName(QStringLiteral("Draft"));
+        const std::vector<SmartKeyPtr> keys = state->keys();
+        if (failOn == QStringLiteral("putLayer")) {
+            linked.phone->failNextReply(QStringLiteral("storage_full"));
+        } else if (failOn == QStringLiteral("setActiveLayer")) {
+            // Emitted before the answer is made, so the knob applies to this very request.
+            connect(linked.phone.get(), &tools::PhoneSimulator::requestReceived, this, [&](const QString &line) {
+                if (line.contains(QStringLiteral("setActiveLayer")))
+                    linked.phone->failNextReply(QStringLiteral("busy"));
+            });
+        }
+        QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
+        QSignalSpy failed(state.get(), &ui::EditorState::pushFailed);
+        QCoro::waitFor(state->_save());
+        QCOMPARE(pushed.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!state->isSaving());
+        QVERIFY(state->keys() == keys);
+        QCOMPARE(state->name(), QStringLiteral("Draft"));
+        QCOMPARE(state->cols(), 5);
+        QCOMPARE(state->rows(), 3);
+        QCOMPARE(state->selection(), std::optional<int>(0));
+    }
+};
+
+QTEST_MAIN(EditorStateTest)
+#include "editor_state_test.moc"

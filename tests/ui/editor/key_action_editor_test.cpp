@@ -1,0 +1,448 @@
+#include "ui/editor/key_action_editor.h"
+
+#include "domain/actions/smart_key_action.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace zentile;
+using domain::LayerWidgetType;
+using domain::SmartKey;
+using domain::SmartKeyPtr;
+using ui::KeyEditorPanelState;
+
+using StateEdit = std::function<void(KeyEditorPanelState &)>;
+Q_DECLARE_METATYPE(StateEdit)
+using OptionalCode = std::optional<int64_t>;
+Q_DECLARE_METATYPE(LayerWidgetType)
+Q_DECLARE_METATYPE(OptionalCode)
+Q_DECLARE_METATYPE(SmartKeyPtr)
+
+namespace {
+
+SmartKeyPtr keyWith(domain::SmartKeyActionPtr action, LayerWidgetType type = LayerWidgetType::key,
+                    const std::function<void(SmartKey::Fields &)> &change = {})
+{
+    SmartKey::Fields fields;
+    fields.type = type;
+    fields.label = "Key";
+    const domain::Span span = domain::defaultSpan(type);
+    fields.colSpan = span.columns;
+    fields.rowSpan = span.rows;
+    fields.action = std::move(action);
+    if (change)
+        change(fields);
+    return SmartKey::create(std::move(fields));
+}
+
+domain::SmartKeyActionPtr keystroke(int64_t keyCode, int64_t modifiers)
+{
+    return std::make_shared<const domain::KeystrokeAction>(keyCode, modifiers);
+}
+
+domain::SmartKeyActionPtr macro(std::vector<std::pair<std::vector<int64_t>, std::pair<int64_t, int64_t>>> steps)
+{
+    std::vector<domain::MacroStep> built;
+    for (auto &[usages, rest] : steps)
+        built.emplace_back(domain::HidReport(rest.first, usages), rest.second);
+    return std::make_shared<const domain::MacroAction>(std::move(built));
+}
+
+QString actionJson(const SmartKeyPtr &key)
+{
+    return QString::fromStdString(key->action()->toJson().dump());
+}
+
+QString stepsText(const KeyEditorPanelState &state)
+{
+    QStringList steps;
+    for (const auto &draft : state._steps)
+        steps.append(QStringLiteral("%1/%2/%3").arg(draft.keyName).arg(draft.modifiers).arg(draft.delayMs));
+    return steps.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class KeyActionEditorTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadsAction_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::addColumn<QString>("actionType");
+        QTest::addColumn<QString>("keyName");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("keystroke") << keyWith(keystroke(4, 5)) << "keystroke" << "A" << 5 << "" << "Enter/0/40";
+        QTest::newRow("keystroke outside the catalog")
+            << keyWith(keystroke(0x100, 0)) << "keystroke" << "Key 0x100" << 0 << "" << "Enter/0/40";
+        QTest::newRow("text") << keyWith(std::make_shared<const domain::TextBlockAction>("=SUM("),
+                                         LayerWidgetType::toggle)
+                              << "text" << "Enter" << 0 << "=SUM(" << "Enter/0/40";
+        QTest::newRow("macro") << keyWith(macro({{{93}, {3, 10}}, {{}, {1, 200}}, {{5, 6}, {0, 0}}})) << "macro"
+                               << "Enter" << 0 << "" << "Num 5/3/10 Key 0x0/1/200 B/0/0";
+        QTest::newRow("macro without steps")
+            << keyWith(macro({})) << "macro" << "Enter" << 0 << "" << "Enter/0/40";
+        QTest::newRow("consumer key opens as Enter")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(205)) << "keystroke" << "Enter" << 0 << ""
+            << "Enter/0/40";
+        QTest::newRow("no-op") << keyWith(domain::NoopAction::instance()) << "keystroke" << "Enter" << 0 << ""
+                               << "Enter/0/40";
+    }
+    void loadsAction()
+    {
+        QFETCH(SmartKeyPtr, key);
+        QFETCH(QString, actionType);
+        QFETCH(QString, keyName);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, steps);
+        const KeyEditorPanelState state(key);
+        QCOMPARE(state._actionType, actionType);
+        QCOMPARE(state._keyName, keyName);
+        QCOMPARE(state._modifiers, int64_t(modifiers));
+        QCOMPARE(state._text, text);
+        QCOMPARE(stepsText(state), steps);
+
+        // The panel shows the loaded kind.
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        QVERIFY(panel.segment(actionType)->isChecked());
+        QCOMPARE(panel.keyDropdown()->currentName(), keyName);
+        QCOMPARE(panel.textField()->toPlainText(), text);
+    }
+
+    // "Apply" results: an edit of the editing state, then the built widget.
+    void build_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::addColumn<StateEdit>("edit");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("consumer key becomes Enter")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(205)) << StateEdit()
+            << R"({"type":"keystroke","keyCode":40,"modifiers":0})" << "Key";
+        QTest::newRow("new key gets Enter") << keyWith(domain::NoopAction::instance()) << StateEdit()
+                                            << R"({"type":"keystroke","keyCode":40,"modifiers":0})" << "Key";
+        QTest::newRow("usage without a catalog name survives")
+            << keyWith(keystroke(0x100, 2)) << StateEdit() << R"({"type":"keystroke","keyCode":256,"modifiers":2})"
+            << "Key";
+        QTest::newRow("empty label becomes ?")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s._label.clear(); })
+            << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << "?";
+        QTest::newRow("label of one blank is kept")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s._label = QStringLiteral(" "); })
+            << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << " ";
+        QTest::newRow("text on a toggle, after switching segments")
+            << keyWith(std::make_shared<const domain::TextBlockAction>("hello"), LayerWidgetType::toggle)
+            << StateEdit([](KeyEditorPanelState &s) {
+                   s._actionType = KeyEditorPanelState::kKeystroke;
+                   s._actionType = KeyEditorPanelState::kText;
+               })
+            << R"({"type":"text","text":"hello"})" << "Key";
+        QTest::newRow("empty text is stored")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s._actionType = KeyEditorPanelState::kText; })
+            << R"({"type":"text","text":""})" << "Key";
+        QTest::newRow("macro steps, unnamed usage kept")
+            << keyWith(macro({{{0}, {1, 15}}, {{30}, {0, 40}}}))
+            << StateEdit([](KeyEditorPanelState &s) { s._steps[1].keyName = QStringLiteral("Num 5"); })
+            << R"({"type":"macro","steps":[{"keyCode":0,"modifiers":1,"delayAfterMs":15},{"keyCode":93,"modifiers":0,"delayAfterMs":40}]})"
+            << "Key";
+        QTest::newRow("macro kept while another segment is shown")
+            << keyWith(macro({{{4}, {2, 5}}}))
+            << StateEdit([](KeyEditorPanelState &s) {
+                   s._actionType = KeyEditorPanelState::kText;
+                   s._actionType = KeyEditorPanelState::kMacro;
+               })
+            << R"({"type":"macro","steps":[{"keyCode":4,"modifiers":2,"delayAfterMs":5}]})" << "Key";
+        QTest::newRow("label widget does nothing")
+            << keyWith(keystroke(4, 0), LayerWidgetType::label) << StateEdit() << R"({"type":"noop"})" << "Key";
+        QTest::newRow("slider keeps no action")
+            << keyWith(keystroke(4, 0), LayerWidgetType::slider) << StateEdit() << R"({"type":"noop"})" << "Key";
+        QTest::newRow("key changed to a D-pad")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.setType(LayerWidgetType::dpad); })
+            << R"({"type":"noop"})" << "Key";
+    }
+    void build()
+    {
+        QFETCH(SmartKeyPtr, key);
+        QFETCH(StateEdit, edit);
+        QFETCH(QString, action);
+        QFETCH(QString, label);
+        KeyEditorPanelState state(key);
+        if (edit)
+            edit(state);
+        const SmartKeyPtr built = state._build();
+        QCOMPARE(actionJson(built), action);
+        QCOMPARE(QString::fromStdString(built->label()), label);
+        QVERIFY(built != key);
+    }
+
+    void buildKeepsWhatThePanelDoesNotEdit()
+    {
+        const SmartKeyPtr key = keyWith(keystroke(4, 0), LayerWidgetType::key, [](SmartKey::Fields &f) {
+            f.subLabel = "second";
+            f.col = 3;
+            f.row = 1;
+            f.backgroundColorValue = 0xFF0B0B12; // none of the swatches
+            f.labelColorValue = 0xFF00E5FF;
+            f.icon = 0xE4CB;
+        });
+        KeyEditorPanelState state(key);
+        state._colSpan = 3;
+        state._rowSpan = 2;
+        const SmartKeyPtr built = state._build();
+        QCOMPARE(built->subLabel(), std::optional<std::string>("second"));
+        QCOMPARE(built->col(), std::optional<int64_t>(3));
+        QCOMPARE(built->row(), std::optional<int64_t>(1));
+        QCOMPARE(built->backgroundColorValue(), std::optional<int64_t>(0xFF0B0B12));
+        QCOMPARE(built->labelColorValue(), std::optional<int64_t>(0xFF00E5FF));
+        QCOMPARE(built->icon(), std::optional<int64_t>(0xE4CB));
+        QCOMPARE(built->colSpan(), int64_t(3));
+        QCOMPARE(built->rowSpan(), int64_t(2));
+
+        // A move in the editor hands over the moved key: its place is what Apply keeps.
+        state.setSmartKey(key->withPosition(0, 2));
+        QCOMPARE(state._build()->col(), std::optional<int64_t>(0));
+        QCOMPARE(state._build()->row(), std::optional<int64_t>(2));
+
+        state._bgColor.reset(); // "Theme default"
+        QVERIFY(!state._build()->backgroundColorValue());
+        QVERIFY(state._build()->toJson()["backgroundColorValue"].is_null());
+    }
+
+    void spans_data()
+    {
+        QTest::addColumn<LayerWidgetType>("type");
+        QTest::addColumn<int>("colSpan");
+        QTest::addColumn<int>("rowSpan");
+        QTest::addColumn<int>("shownCols");
+        QTest::addColumn<int>("shownRows");
+        QTest::addColumn<int>("firstRowChoice");
+        QTest::newRow("key with col span 12 opens with 8") << LayerWidgetType::key << 12 << 1 << 8 << 1 << 1;
+        QTest::newRow("slider with row span 1 opens with 2") << LayerWidgetType::slider << 1 << 1 << 1 << 2 << 2;
+        QTest::newRow("D-pad keeps its larger span") << LayerWidgetType::dpad << 3 << 4 << 3 << 4 << 2;
+    }
+    void spans()
+    {
+        QFETCH(LayerWidgetType, type);
+        QFETCH(int, colSpan);
+        QFETCH(int, rowSpan);
+        QFETCH(int, shownCols);
+        QFETCH(int, shownRows);
+        QFETCH(int, firstRowChoice);
+        const SmartKeyPtr key = keyWith(domain::NoopAction::instance(), type, [&](SmartKey::Fields &f) {
+            f.colSpan = colSpan;
+            f.rowSpan = rowSpan;
+        });
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        QCOMPARE(panel.colSpanBox()->currentText(), QString::number(shownCols));
+        QCOMPARE(panel.rowSpanBox()->currentText(), QString::number(shownRows));
+        QCOMPARE(panel.rowSpanBox()->itemText(0), QString::number(firstRowChoice));
+        QCOMPARE(panel.rowSpanBox()->itemText(panel.rowSpanBox()->count() - 1), QStringLiteral("8"));
+    }
+
+    void typeChangeRaisesSpansNeverLowers()
+    {
+        ui::KeyEditorPanel panel(keyWith(keystroke(4, 0)), {}, {}, {});
+        QComboBox *type = panel.typeBox();
+        const auto choose = [type](const QString &text) {
+            const int index = type->findText(text);
+            QVERIFY(index >= 0);
+            type->setCurrentIndex(index);
+            Q_EMIT type->activated(index);
+        };
+        choose(QStringLiteral("D-Pad"));
+        QCOMPARE(panel.state()._colSpan, 2);
+        QCOMPARE(panel.state()._rowSpan, 2);
+        QVERIFY(panel.actionSection()->isHidden());
+        QVERIFY(!panel.paramEditor()->isHidden());
+        choose(QStringLiteral("Key"));
+        QCOMPARE(panel.state()._colSpan, 2);
+        QCOMPARE(panel.state()._rowSpan, 2);
+        QCOMPARE(panel.colSpanBox()->itemText(0), QStringLiteral("1"));
+        QCOMPARE(panel.colSpanBox()->currentText(), QStringLiteral("2"));
+        QVERIFY(!panel.actionSection()->isHidden());
+        choose(QStringLiteral("Label"));
+        QVERIFY(panel.actionSection()->isHidden());
+        QVERIFY(panel.paramEditor()->isHidden());
+    }
+
+    void modifierChips_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<int>("after");
+        QTest::newRow("5 shows Ctrl and Alt; Shift makes 7") << 5 << "Ctrl Alt" << "Shift" << 7;
+        QTest::newRow("17 shows only Ctrl; deselecting leaves 16") << 17 << "Ctrl" << "Ctrl" << 16;
+        QTest::newRow("right-hand bits kept when Win is added") << 0xA0 << "" << "Win" << 0xA8;
+    }
+    void modifierChips()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(QString, shown);
+        QFETCH(QString, click);
+        QFETCH(int, after);
+        ui::KeyEditorPanel panel(keyWith(keystroke(4, modifiers)), {}, {}, {});
+        QStringList selected;
+        QAbstractButton *target = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            QAbstractButton *chip = panel.modifierChips()->chip(i);
+            if (chip->isChecked())
+                selected.append(chip->text());
+            if (chip->text() == click)
+                target = chip;
+        }
+        QCOMPARE(selected.join(QLatin1Char(' ')), shown);
+        QVERIFY(target);
+        target->click();
+        QCOMPARE(panel.state()._modifiers, int64_t(after));
+        QCOMPARE(panel.modifierChips()->chip(int(QStringList({"Ctrl", "Shift", "Alt", "Win"}).indexOf(click)))->isChecked(),
+                 (after & (modifiers ^ after)) != 0);
+        QCOMPARE(actionJson(panel.state()._build()),
+                 QStringLiteral(R"({"type":"keystroke","keyCode":4,"modifiers":%1})").arg(after));
+    }
+
+    void keyDropdownListsNamesOutsideTheCatalog()
+    {
+        const QStringList catalog = ui::keyDropdownEntries(QStringLiteral("Enter"));
+        QCOMPARE(catalog.size(), 89);
+        QCOMPARE(catalog.first(), QStringLiteral("Enter"));
+        QCOMPARE(catalog.last(), QStringLiteral("Num ."));
+        const QStringList extended = ui::keyDropdownEntries(QStringLiteral("Key 0x64"));
+        QCOMPARE(extended.size(), 90);
+        QCOMPARE(extended.last(), QStringLiteral("Key 0x64"));
+        QCOMPARE(ui::usageForKeyName(QStringLiteral("Key 0x64"), 40), int64_t(100));
+        QCOMPARE(ui::usageForKeyName(QStringLiteral("Key 0x-5"), 40), int64_t(-5));
+        QCOMPARE(ui::usageForKeyName(QStringLiteral("Nonsense"), 40), int64_t(40));
+    }
+
+    void labelLimit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("ninth character refused") << "12345678" << "123456789" << "12345678";
+        QTest::newRow("within the limit") << "1234" << "12345" << "12345";
+        QTest::newRow("long loaded label cut by an edit") << "1234567890" << "123456789" << "12345678";
+        QTest::newRow("paste cut to 8") << "" << "abcdefghijk" << "abcdefgh";
+        QTest::newRow("characters, not code units") << "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+                                                    << "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600x"
+                                                    << "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600x";
+    }
+    void labelLimit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, result);
+        QCOMPARE(KeyEditorPanelState::limitLabel(before, after), result);
+    }
+
+    void labelFieldKeepsLongLoadedLabel()
+    {
+        const SmartKeyPtr key = keyWith(keystroke(4, 0), LayerWidgetType::key,
+                                        [](SmartKey::Fields &f) { f.label = "Long label!"; });
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        QCOMPARE(panel.labelField()->text(), QStringLiteral("Long label!"));
+        QCOMPARE(panel.labelCounter()->text(), QStringLiteral("11/8"));
+        QCOMPARE(panel.state()._build()->label(), std::string("Long label!"));
+        panel.labelField()->setFocus();
+        panel.labelField()->end(false);
+        QTest::keyClick(panel.labelField(), Qt::Key_Backspace);
+        QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
+        QTest::keyClicks(panel.labelField(), QStringLiteral("xy"));
+        QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
+        QCOMPARE(panel.state()._label, QStringLiteral("Long lab"));
+    }
+
+    void buttonsCallTheirActions()
+    {
+        SmartKeyPtr applied;
+        int deletes = 0;
+        int closes = 0;
+        ui::KeyEditorPanel panel(
+            keyWith(keystroke(4, 0)), [&](SmartKeyPtr key) { applied = std::move(key); }, [&] { ++deletes; },
+            [&] { ++closes; });
+        QCOMPARE(panel.closeButton()->toolTip(), QStringLiteral("Close (deselect)"));
+        panel.segment(KeyEditorPanelState::kText)->click();
+        QTest::keyClicks(panel.textField(), QStringLiteral("typed"));
+        panel.applyButton()->click();
+        QVERIFY(applied);
+        QCOMPARE(actionJson(applied), QStringLiteral(R"({"type":"text","text":"typed"})"));
+        panel.segment(KeyEditorPanelState::kKeystroke)->click();
+        panel.segment(KeyEditorPanelState::kText)->click();
+        QCOMPARE(panel.textField()->toPlainText(), QStringLiteral("typed"));
+        QCOMPARE(deletes, 0);
+        panel.deleteButton()->click();
+        QCOMPARE(deletes, 1);
+        panel.closeButton()->click();
+        QCOMPARE(closes, 1);
+    }
+
+    void swatches()
+    {
+        const SmartKeyPtr key = keyWith(keystroke(4, 0), LayerWidgetType::key,
+                                        [](SmartKey::Fields &f) { f.backgroundColorValue = 0xFF0B0B12; });
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        panel.resize(300, 900);
+        panel.show();
+        ui::SwatchRow *row = panel.backgroundRow();
+        QTRY_VERIFY(row->width() > 0);
+        // The third swatch, then "Theme default".
+        QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(3, row->width()).center().toPoint());
+        QCOMPARE(panel.state()._bgColor, std::optional<int64_t>(0xFF1F3B2F));
+        QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(0, row->width()).center().toPoint());
+        QVERIFY(!panel.state()._bgColor);
+        QCOMPARE(row->swatchAt(ui::SwatchRow::swatchRect(8, row->width()).center()), 8);
+    }
+
+    void iconButton_data()
+    {
+        QTest::addColumn<OptionalCode>("start");
+        QTest::addColumn<QList<int>>("answers"); // picker results in turn; -1 for "No icon", -2 for cancel
+        QTest::addColumn<OptionalCode>("end");
+        QTest::newRow("choose, then cancel a second picker")
+            << std::optional<int64_t>() << QList<int>{0xE4CB, -2} << std::optional<int64_t>(0xE4CB);
+        QTest::newRow("no icon removes it") << std::optional<int64_t>(0xE4CB) << QList<int>{-1} << std::optional<int64_t>();
+    }
+    void iconButton()
+    {
+        QFETCH(OptionalCode, start);
+        QFETCH(QList<int>, answers);
+        QFETCH(OptionalCode, end);
+        const SmartKeyPtr key = keyWith(keystroke(4, 0), LayerWidgetType::key, [&](SmartKey::Fields &f) { f.icon = start; });
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        QList<std::optional<int64_t>> shownCurrent;
+        int next = 0;
+        panel.setIconChooser([&](QWidget *, std::optional<int64_t> current) -> QCoro::Task<std::optional<int64_t>> {
+            shownCurrent.append(current);
+            const int answer = answers[next++];
+            if (answer == -2)
+                co_return current;
+            if (answer == -1)
+                co_return std::nullopt;
+            co_return answer;
+        });
+        for (int i = 0; i < answers.size(); ++i)
+            panel.iconButton()->click();
+        QCOMPARE(next, answers.size());
+        QCOMPARE(shownCurrent.first(), start);
+        QCOMPARE(panel.state()._icon, end);
+        QCOMPARE(panel.state()._build()->icon(), end);
+    }
+};
+
+QTEST_MAIN(KeyActionEditorTest)
+#include "key_action_editor_test.moc"

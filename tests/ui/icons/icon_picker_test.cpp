@@ -1,0 +1,187 @@
+#include "ui/icons/icon_library.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+using namespace zentile;
+
+namespace {
+
+ui::IconTile *tileNamed(const ui::IconPickerDialog &dialog, const QString &name)
+{
+    for (ui::IconTile *tile : dialog.tiles())
+        if (tile->entry().name == name)
+            return tile;
+    return nullptr;
+}
+
+QStringList currentTiles(const ui::IconPickerDialog &dialog)
+{
+    QStringList names;
+    for (ui::IconTile *tile : dialog.tiles())
+        if (tile->isCurrent())
+            names << tile->entry().name;
+    return names;
+}
+
+} // namespace
+
+class IconPickerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithFocusedEmptySearchAndWholeCatalog();
+    void tilesFormSquareGrid();
+    void currentTileOutlined_data();
+    void currentTileOutlined();
+    void typingFilters();
+    void noMatchesText_data();
+    void noMatchesText();
+    void closing_data();
+    void closing();
+};
+
+void IconPickerTest::opensWithFocusedEmptySearchAndWholeCatalog()
+{
+    ui::IconPickerDialog dialog(0xE4CB);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Choose icon"));
+    QCOMPARE(dialog.searchField()->placeholderText(), QStringLiteral("Search icons\u2026"));
+    QTRY_VERIFY(dialog.searchField()->hasFocus());
+    QCOMPARE(dialog.searchField()->parentWidget()->size(), QSize(440, 420));
+    QCOMPARE(dialog.query(), QString());
+    QCOMPARE(dialog.tiles().size(), 74);
+    QCOMPARE(dialog.tiles().first()->toolTip(), QStringLiteral("Play"));
+    QCOMPARE(dialog.tiles().last()->toolTip(), QStringLiteral("Dot"));
+    QVERIFY(!dialog.emptyLabel()->isVisible());
+    QCOMPARE(dialog.noIconButton()->text(), QStringLiteral("No icon (text label)"));
+    QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
+}
+
+void IconPickerTest::tilesFormSquareGrid()
+{
+    ui::IconPickerDialog dialog(std::nullopt);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QList<ui::IconTile *> tiles = dialog.tiles();
+    const QRect first = tiles[0]->geometry();
+    QVERIFY(first.width() > 40);
+    QCOMPARE(first.width(), first.height());
+    QCOMPARE(tiles[1]->geometry().left() - first.left(), first.width() + 8);
+    QCOMPARE(tiles[5]->geometry().top(), first.top());
+    QCOMPARE(tiles[6]->geometry().topLeft(), first.topLeft() + QPoint(0, first.height() + 8));
+    // Six columns fill the grid's width.
+    QVERIFY(tiles[5]->geometry().right() <= tiles[0]->parentWidget()->width());
+    QVERIFY(tiles[5]->geometry().right() > tiles[0]->parentWidget()->width() - 6);
+}
+
+void IconPickerTest::currentTileOutlined_data()
+{
+    QTest::addColumn<std::optional<int>>("current");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("outlined");
+    QTest::newRow("play") << std::optional<int>(0xE4CB) << "" << QStringList{"Play"};
+    QTest::newRow("play hidden by search") << std::optional<int>(0xE4CB) << "arrow" << QStringList{};
+    QTest::newRow("terminal among matches") << std::optional<int>(0xF0589) << "t" << QStringList{"Terminal"};
+    QTest::newRow("outside catalog") << std::optional<int>(0xE001) << "" << QStringList{};
+    QTest::newRow("no icon") << std::optional<int>() << "" << QStringList{};
+}
+
+void IconPickerTest::currentTileOutlined()
+{
+    QFETCH(std::optional<int>, current);
+    QFETCH(QString, query);
+    QFETCH(QStringList, outlined);
+    ui::IconPickerDialog dialog(current);
+    dialog.setQuery(query);
+    QCOMPARE(currentTiles(dialog), outlined);
+}
+
+void IconPickerTest::typingFilters()
+{
+    ui::IconPickerDialog dialog(std::nullopt);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClicks(dialog.searchField(), QStringLiteral("cam"));
+    QCOMPARE(dialog.query(), QStringLiteral("cam"));
+    QCOMPARE(dialog.tiles().size(), 3);
+    QCOMPARE(dialog.tiles()[2]->toolTip(), QStringLiteral("Camera shutter"));
+    dialog.searchField()->clear();
+    QCOMPARE(dialog.tiles().size(), 74);
+}
+
+void IconPickerTest::noMatchesText_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("category name") << "media" << "No icons match \"media\"";
+    QTest::newRow("blanks kept as typed") << " zz " << "No icons match \" zz \"";
+    QTest::newRow("markup shown as typed") << "<b>zz</b>" << "No icons match \"<b>zz</b>\"";
+}
+
+void IconPickerTest::noMatchesText()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, text);
+    ui::IconPickerDialog dialog(0xE4CB);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClicks(dialog.searchField(), query);
+    QVERIFY(dialog.tiles().isEmpty());
+    QVERIFY(dialog.emptyLabel()->isVisible());
+    QCOMPARE(dialog.emptyLabel()->text(), text);
+    QCOMPARE(dialog.emptyLabel()->textFormat(), Qt::PlainText);
+}
+
+void IconPickerTest::closing_data()
+{
+    QTest::addColumn<std::optional<int>>("current");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<std::optional<int>>("expected");
+    QTest::newRow("tile") << std::optional<int>(0xE4CB) << "Mic" << std::optional<int>(0xE3E1);
+    QTest::newRow("tile above U+FFFF") << std::optional<int>() << "Terminal" << std::optional<int>(0xF0589);
+    QTest::newRow("no icon") << std::optional<int>(0xE4CB) << "no icon" << std::optional<int>();
+    QTest::newRow("cancel keeps icon") << std::optional<int>(0xE4CB) << "cancel" << std::optional<int>(0xE4CB);
+    QTest::newRow("cancel keeps none") << std::optional<int>() << "cancel" << std::optional<int>();
+    QTest::newRow("escape keeps foreign icon") << std::optional<int>(0xE001) << "escape"
+                                               << std::optional<int>(0xE001);
+}
+
+void IconPickerTest::closing()
+{
+    QFETCH(std::optional<int>, current);
+    QFETCH(QString, how);
+    QFETCH(std::optional<int>, expected);
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoro::Task<std::optional<int>> task = ui::IconPickerDialog::choose(&window, current);
+    auto *dialog = window.findChild<ui::IconPickerDialog *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+
+    if (how == "no icon") {
+        QTest::mouseClick(dialog->noIconButton(), Qt::LeftButton);
+    } else if (how == "cancel") {
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    } else if (how == "escape") {
+        QTest::keyClick(dialog->searchField(), Qt::Key_Escape);
+    } else {
+        ui::IconTile *tile = tileNamed(*dialog, how);
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::LeftButton);
+    }
+    QCOMPARE(QCoro::waitFor(std::move(task)), expected);
+    QTRY_VERIFY(!window.findChild<ui::IconPickerDialog *>());
+}
+
+QTEST_MAIN(IconPickerTest)
+#include "icon_picker_test.moc"

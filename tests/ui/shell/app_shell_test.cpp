@@ -1,0 +1,458 @@
+// The main window on a real link server (loopback) with a simulated phone. Preview pane
+// and editor page are recording fakes handed in through the shell's seams.
+#include "state/studio_fixture.h"
+
+#include "ui/shell/app_shell.h"
+#include "ui/shell/pairing_view.h"
+#include "ui/shell/zentile_studio_app.h"
+#include "ui/preview/layer_preview.h"
+#include "ui/theme/ui_icon.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zentile;
+using testing::phoneLayer;
+using testing::TestStudio;
+
+namespace {
+
+std::vector<tools::PhoneSimulator::Layer> sampleLayers()
+{
+    return {phoneLayer("media", "Media", false), phoneLayer("custom_1700000000000", "Mine", true),
+            phoneLayer("editing", "Editing", true, true), phoneLayer("custom_old", "Old preset", false, true)};
+}
+
+// Records what the shell asks of the preview pane and the editor.
+struct FakeViews
+{
+    struct Pane
+    {
+        QPointer<QWidget> widget;
+        std::vector<ui::PreviewPaneInputs> inputs; // creation first, then every update
+    };
+    std::vector<Pane> panes;
+    struct Editor
+    {
+        QPointer<QWidget> widget;
+        std::optional<std::string> layerId;
+        std::function<void()> close;
+    };
+    std::vector<Editor> editors;
+
+    ui::ShellViews views()
+    {
+        ui::ShellViews views;
+        views.createPreviewPane = [this](state::StateContainer &, const ui::PreviewPaneInputs &inputs, QWidget *parent) {
+            auto *pane = new QWidget(parent);
+            panes.push_back({pane, {inputs}});
+            return pane;
+        };
+        views.updatePreviewPane = [this](QWidget *pane, const ui::PreviewPaneInputs &inputs) {
+            for (auto &entry : panes) {
+                if (entry.widget == pane)
+                    entry.inputs.push_back(inputs);
+            }
+        };
+        views.createEditorPage = [this](state::StateContainer &, std::optional<domain::LayerDefinition> layer,
+                                        std::function<void()> close, QWidget *parent) {
+            auto *page = new QWidget(parent);
+            editors.push_back({page, layer ? std::optional(layer->id) : std::nullopt, std::move(close)});
+            return page;
+        };
+        return views;
+    }
+
+    const ui::PreviewPaneInputs &lastInputs() const { return panes.back().inputs.back(); }
+};
+
+ui::LayerTile *tile(ui::AppShell &shell, const QString &id)
+{
+    for (ui::LayerTile *t : shell.tiles()) {
+        if (t->summary().id == id)
+            return t;
+    }
+    return nullptr;
+}
+
+// A linked studio whose window shows the phone's list.
+struct LinkedShell
+{
+    explicit LinkedShell(std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(), bool trusted = true)
+        : studio(testing::StudioOptions{trusted})
+        , shell(*studio.state, fakes.views())
+    {
+        shell.resize(1100, 720);
+        shell.show();
+        phone = studio.linkPhone(QStringLiteral("Pixel 8"), std::move(layers));
+    }
+    bool ready()
+    {
+        return phone && QTest::qWaitFor([&] { return studio.state->layersProvider().state().hasData()
+                                                      && shell.shellState().linkName().has_value(); });
+    }
+
+    TestStudio studio;
+    FakeViews fakes;
+    ui::AppShell shell;
+    std::unique_ptr<tools::PhoneSimulator> phone;
+};
+
+} // namespace
+
+class AppShellTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unlinkedWindowShowsPairing();
+    void linkingRefreshesTheList();
+    void tilesShowKindAndHiddenIcon_data();
+    void tilesShowKindAndHiddenIcon();
+    void linkedPhoneWithoutLayers();
+    void pillTogglesThePairingView();
+    void pairingRequestedBeforeLinkingStays();
+    void selectingShowsThePreview();
+    void linkLossClearsTheSelection();
+    void linkLossDuringARefreshEndsUnlinked();
+    void refreshShowsProgressAndRaisesRevision();
+    void failedRefreshKeepsTheSelection();
+    void editOpensEditorPagesAndRefreshesOnClose();
+    void failedFetchOpensNoEditor();
+    void newLayerOpensAnEmptyEditor();
+    void accessibilityNotice_data();
+    void accessibilityNotice();
+    void defaultViewsHostThePreviewPane();
+};
+
+void AppShellTest::unlinkedWindowShowsPairing()
+{
+    TestStudio studio;
+    FakeViews fakes;
+    ui::AppShell shell(*studio.state, fakes.views());
+    shell.show();
+
+    QVERIFY(shell.pairingView());
+    QVERIFY(!shell.pairingView()->hasBackAction());
+    QTRY_COMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
+    QVERIFY(!shell.newLayerButton()->isEnabled());
+    QCOMPARE(shell.linkPill()->text(), QStringLiteral("Not linked"));
+    QCOMPARE(shell.linkPill()->iconCodePoint(), ui::icons::kLinkOff);
+    QVERIFY(!shell.isShowingAccessibilityNotice());
+    // The window's first build started the link server.
+    QTRY_VERIFY(studio.server().serverPort() != 0);
+}
+
+void AppShellTest::linkingRefreshesTheList()
+{
+    TestStudio studio;
+    FakeViews fakes;
+    ui::AppShell shell(*studio.state, fakes.views());
+    shell.show();
+    QTRY_COMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
+
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), sampleLayers());
+    QVERIFY(phone);
+    QTRY_COMPARE(int(shell.tiles().size()), 4);
+    QCOMPARE(shell.linkPill()->text(), QStringLiteral("Pixel 8"));
+    QCOMPARE(shell.linkPill()->iconCodePoint(), ui::icons::kLink);
+    QVERIFY(shell.newLayerButton()->isEnabled());
+    QVERIFY(!shell.pairingView());
+    QVERIFY(shell.isShowingEmptyContent());
+}
+
+void AppShellTest::tilesShowKindAndHiddenIcon_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("hiddenIcon");
+    QTest::newRow("preset") << "media" << "Preset" << ui::icons::kGridView << false;
+    QTest::newRow("custom layer") << "custom_1700000000000" << "Custom" << ui::icons::kDashboardCustomize << false;
+    QTest::newRow("modified preset, hidden") << "editing" << "Modified preset" << ui::icons::kDashboardCustomize
+                                             << true;
+    QTest::newRow("preset with a custom_ id, hidden") << "custom_old" << "Preset" << ui::icons::kGridView << true;
+}
+
+void AppShellTest::tilesShowKindAndHiddenIcon()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, kind);
+    QFETCH(int, icon);
+    QFETCH(bool, hiddenIcon);
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::LayerTile *t = tile(linked.shell, id);
+    QVERIFY(t);
+    QCOMPARE(t->kindLabel(), kind);
+    QCOMPARE(t->iconCodePoint(), icon);
+    QCOMPARE(t->showsHiddenIcon(), hiddenIcon);
+}
+
+void AppShellTest::linkedPhoneWithoutLayers()
+{
+    LinkedShell linked(std::vector<tools::PhoneSimulator::Layer>{});
+    QVERIFY(linked.ready());
+    QTRY_COMPARE(linked.shell.listMessage(), QStringLiteral("No layers yet"));
+    QVERIFY(linked.shell.tiles().empty());
+}
+
+void AppShellTest::pillTogglesThePairingView()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QVERIFY(!shell.pairingView());
+
+    QTest::mouseClick(shell.linkPill(), Qt::LeftButton);
+    QVERIFY(shell.pairingView());
+    QVERIFY(shell.pairingView()->hasBackAction());
+    QTRY_VERIFY(!shell.pairingView()->backButton()->isHidden());
+
+    QTest::mouseClick(shell.linkPill(), Qt::LeftButton);
+    QVERIFY(!shell.pairingView());
+
+    // Back to layers closes it too.
+    QTest::mouseClick(shell.linkPill(), Qt::LeftButton);
+    QTest::mouseClick(shell.pairingView()->backButton(), Qt::LeftButton);
+    QVERIFY(!shell.pairingView());
+    QVERIFY(shell.isShowingEmptyContent());
+}
+
+void AppShellTest::pairingRequestedBeforeLinkingStays()
+{
+    TestStudio studio;
+    FakeViews fakes;
+    ui::AppShell shell(*studio.state, fakes.views());
+    shell.show();
+    QTest::mouseClick(shell.linkPill(), Qt::LeftButton);
+    QTest::mouseClick(shell.linkPill(), Qt::LeftButton); // while unlinked a tap only ever shows it
+    QVERIFY(shell.shellState().showPairing());
+
+    auto phone = studio.linkPhone();
+    QVERIFY(phone);
+    QTRY_VERIFY(shell.shellState().linkName().has_value());
+    QVERIFY(shell.pairingView());
+    QVERIFY(shell.pairingView()->hasBackAction());
+}
+
+void AppShellTest::selectingShowsThePreview()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTest::mouseClick(shell.linkPill(), Qt::LeftButton);
+    QVERIFY(shell.pairingView());
+
+    QTest::mouseClick(tile(shell, QStringLiteral("media")), Qt::LeftButton);
+    QVERIFY(!shell.pairingView());
+    QCOMPARE(linked.fakes.panes.size(), std::size_t(1));
+    QCOMPARE(shell.previewPane(), linked.fakes.panes[0].widget.data());
+    QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("media"));
+    QTRY_VERIFY(tile(shell, QStringLiteral("media")) && tile(shell, QStringLiteral("media"))->isHighlighted());
+
+    // Another layer: the old pane goes, a new one comes.
+    QTest::mouseClick(tile(shell, QStringLiteral("editing")), Qt::LeftButton);
+    QCOMPARE(linked.fakes.panes.size(), std::size_t(2));
+    QTRY_VERIFY(!linked.fakes.panes[0].widget);
+    QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("editing"));
+    QVERIFY(linked.fakes.lastInputs().summary.hidden);
+
+    // The deletion callback clears the selection.
+    linked.fakes.lastInputs().onDeleted();
+    QCOMPARE(shell.shellState().selectedId(), std::nullopt);
+    QVERIFY(shell.isShowingEmptyContent());
+}
+
+void AppShellTest::linkLossClearsTheSelection()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    shell.shellState()._select(QStringLiteral("media"));
+    QVERIFY(shell.previewPane());
+
+    linked.phone->unlink();
+    QTRY_COMPARE(shell.shellState().linkName(), std::nullopt);
+    QCOMPARE(shell.shellState().selectedId(), std::nullopt);
+    QVERIFY(!shell.shellState().showPairing());
+    QVERIFY(shell.pairingView());
+    QVERIFY(!shell.pairingView()->hasBackAction());
+    QVERIFY(!shell.previewPane());
+    QTRY_COMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
+    QVERIFY(!shell.newLayerButton()->isEnabled());
+}
+
+void AppShellTest::linkLossDuringARefreshEndsUnlinked()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    linked.phone->setSilent(true);
+    shell.shellState()._refresh();
+    QVERIFY(shell.isListLoading());
+
+    // The unanswered listLayers fails when the link goes; the refresh that the link loss
+    // starts must still have the last word.
+    linked.phone->unlink();
+    QTRY_COMPARE(shell.shellState().linkName(), std::nullopt);
+    QTRY_COMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
+    QCoreApplication::processEvents();
+    QCOMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
+}
+
+void AppShellTest::refreshShowsProgressAndRaisesRevision()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    shell.shellState()._select(QStringLiteral("media"));
+    QCOMPARE(linked.fakes.lastInputs().revision, 0);
+    linked.phone->setReplyDelay(std::chrono::milliseconds(200));
+
+    QTest::mouseClick(shell.refreshButton(), Qt::LeftButton);
+    QVERIFY(shell.isListLoading());
+    QCOMPARE(shell.shellState().previewRevision(), 1);
+    QVERIFY(shell.isShowingEmptyContent()); // no list, no selected summary
+    QTRY_COMPARE(int(shell.tiles().size()), 4);
+    // The still selected layer gets a new pane, with the new revision.
+    QVERIFY(shell.previewPane());
+    QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("media"));
+    QCOMPARE(linked.fakes.lastInputs().revision, 1);
+}
+
+void AppShellTest::failedRefreshKeepsTheSelection()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    shell.shellState()._select(QStringLiteral("media"));
+    linked.phone->failNextReply(QStringLiteral("storage_full"));
+
+    shell.shellState()._refresh();
+    QTRY_COMPARE(shell.listMessage(), QStringLiteral("Studio error: storage_full"));
+    QCOMPARE(shell.shellState().selectedId(), std::optional<QString>(QStringLiteral("media")));
+    QVERIFY(shell.isShowingEmptyContent());
+
+    shell.shellState()._refresh();
+    QTRY_VERIFY(shell.previewPane());
+    QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("media"));
+}
+
+void AppShellTest::editOpensEditorPagesAndRefreshesOnClose()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    shell.shellState()._select(QStringLiteral("custom_1700000000000"));
+    const ui::PreviewPaneInputs inputs = linked.fakes.lastInputs();
+
+    // Pressed twice before the first fetch completes: two pages, the second on top.
+    inputs.onEdit();
+    inputs.onEdit();
+    QTRY_COMPARE(int(shell.pages().size()), 2);
+    QCOMPARE(linked.fakes.editors.size(), std::size_t(2));
+    QCOMPARE(linked.fakes.editors[0].layerId, std::optional<std::string>("custom_1700000000000"));
+    QCOMPARE(shell.pages().back(), linked.fakes.editors[1].widget.data());
+
+    linked.fakes.editors[1].close();
+    QTRY_COMPARE(int(shell.pages().size()), 1);
+    QCOMPARE(shell.pages().back(), linked.fakes.editors[0].widget.data());
+    QCOMPARE(shell.shellState().previewRevision(), 1);
+    linked.fakes.editors[0].close();
+    QTRY_COMPARE(int(shell.pages().size()), 0);
+    QCOMPARE(shell.shellState().previewRevision(), 2);
+    QTRY_VERIFY(!linked.fakes.editors[0].widget);
+}
+
+void AppShellTest::failedFetchOpensNoEditor()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    bool failed = false;
+    try {
+        testing::await(linked.shell.shellState()._edit(QStringLiteral("no_such_layer")));
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(linked.shell.pages().empty());
+    QVERIFY(linked.fakes.editors.empty());
+}
+
+void AppShellTest::newLayerOpensAnEmptyEditor()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTest::mouseClick(shell.newLayerButton(), Qt::LeftButton);
+    QCOMPARE(linked.fakes.editors.size(), std::size_t(1));
+    QCOMPARE(linked.fakes.editors[0].layerId, std::nullopt);
+    QCOMPARE(int(shell.pages().size()), 1);
+
+    linked.fakes.editors[0].close();
+    QTRY_VERIFY(shell.pages().empty());
+    QCOMPARE(shell.shellState().previewRevision(), 1);
+}
+
+void AppShellTest::accessibilityNotice_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("trusted: no notice") << true;
+    QTest::newRow("not trusted: notice") << false;
+}
+
+void AppShellTest::accessibilityNotice()
+{
+    QFETCH(bool, trusted);
+    TestStudio studio(testing::StudioOptions{trusted});
+    FakeViews fakes;
+    ui::AppShell shell(*studio.state, fakes.views());
+    shell.show();
+    QCOMPARE(shell.isShowingAccessibilityNotice(), !trusted);
+    if (!trusted) {
+        const auto buttons = shell.findChildren<QPushButton *>();
+        QVERIFY(std::any_of(buttons.begin(), buttons.end(),
+                            [](QPushButton *b) { return b->text() == QLatin1String("Grant access") && b->isVisible(); }));
+    }
+}
+
+void AppShellTest::defaultViewsHostThePreviewPane()
+{
+    state::StateOverrides overrides;
+    link::LinkServer::Options options;
+    options.port = 0;
+    options.address = QHostAddress(QHostAddress::LocalHost);
+    QTemporaryDir secrets;
+    options.secretDirectory = secrets.path();
+    overrides.linkServerOptions = options;
+    state::StateContainer container(overrides);
+
+    ui::PreviewPaneInputs inputs;
+    inputs.summary = {QStringLiteral("media"), QStringLiteral("Media"), false, false};
+    int edits = 0;
+    inputs.onEdit = [&edits] { ++edits; };
+    QWidget host;
+    const ui::ShellViews views = ui::ZentileStudioApp::defaultShellViews();
+    std::unique_ptr<QWidget> widget(views.createPreviewPane(container, inputs, &host));
+    auto *pane = qobject_cast<ui::LayerPreviewPane *>(widget.get());
+    QVERIFY(pane);
+    QCOMPARE(pane->parentWidget(), &host);
+    // No phone is linked to this container's server: the link failure's own text.
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error);
+    QCOMPARE(pane->errorLabel()->text(), QStringLiteral("No phone linked — scan the QR code first."));
+    QTest::mouseClick(pane->editButton(), Qt::LeftButton);
+    QCOMPARE(edits, 1);
+
+    inputs.revision = 1;
+    inputs.summary.displayName = QStringLiteral("Media (renamed)");
+    const quint64 request = pane->state().currentRequest();
+    views.updatePreviewPane(pane, inputs);
+    QCOMPARE(pane->state().currentRequest(), request + 1);
+    QCOMPARE(pane->titleLabel()->text(), QStringLiteral("Media (renamed)"));
+}
+
+QTEST_MAIN(AppShellTest)
+#include "app_shell_test.moc"

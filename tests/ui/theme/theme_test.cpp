@@ -1,0 +1,95 @@
+// The theme: the generated dark scheme of the seed, button kinds, transient notices.
+#include "ui/theme/material_scheme.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+using namespace zentile;
+
+class ThemeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void schemeIsTheSeedsDarkTonalSpot_data();
+    void schemeIsTheSeedsDarkTonalSpot();
+    void buttonKinds_data();
+    void buttonKinds();
+    void noticeGoesAwayAfterItsDuration();
+};
+
+void ThemeTest::initTestCase()
+{
+    ui::Theme::apply(*qApp);
+    QCOMPARE(qApp->palette().color(QPalette::Window), QColor::fromRgba(0xFF121218u));
+}
+
+void ThemeTest::schemeIsTheSeedsDarkTonalSpot_data()
+{
+    QTest::addColumn<QColor>("actual");
+    QTest::addColumn<QColor>("expected");
+    const ui::ThemeColors &c = ui::Theme::colors();
+    QTest::newRow("primary") << c.primary << QColor::fromRgba(0xFF82D3E1u);
+    QTest::newRow("surface") << c.surface << QColor::fromRgba(0xFF0E1416u);
+    QTest::newRow("primaryContainer") << c.primaryContainer << QColor::fromRgba(0xFF004F58u);
+    QTest::newRow("screen background") << c.screenBackground << QColor::fromRgba(0xFF121218u);
+    QTest::newRow("sidebar") << c.sidebarBackground << QColor::fromRgba(0xFF0B0B12u);
+}
+
+void ThemeTest::schemeIsTheSeedsDarkTonalSpot()
+{
+    QFETCH(QColor, actual);
+    QFETCH(QColor, expected);
+    QCOMPARE(actual.rgba(), expected.rgba());
+    QCOMPARE(ui::material_scheme::kSeed, 0xFF00E5FFu);
+}
+
+void ThemeTest::buttonKinds_data()
+{
+    QTest::addColumn<ui::ButtonKind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("textShown");
+    QTest::newRow("filled") << ui::ButtonKind::Filled << QStringLiteral("New layer") << true;
+    QTest::newRow("outlined") << ui::ButtonKind::Outlined << QStringLiteral("New QR code") << true;
+    QTest::newRow("text") << ui::ButtonKind::Text << QStringLiteral("Back to layers") << true;
+    QTest::newRow("icon: text becomes the tooltip") << ui::ButtonKind::Icon << QStringLiteral("Refresh") << false;
+}
+
+void ThemeTest::buttonKinds()
+{
+    QFETCH(ui::ButtonKind, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, textShown);
+    std::unique_ptr<QPushButton> button(ui::Theme::makeButton(kind, text, 0xE514));
+    QCOMPARE(ui::Theme::buttonKind(button.get()), kind);
+    QCOMPARE(button->text(), textShown ? text : QString());
+    QCOMPARE(button->toolTip(), textShown ? QString() : text);
+    QVERIFY(!button->icon().isNull());
+    // Filled buttons are drawn in the primary colour, the others on the background.
+    button->resize(160, 40);
+    const QImage image = button->grab().toImage();
+    const QColor corner = image.pixelColor(image.width() / 2, 2);
+    if (kind == ui::ButtonKind::Filled)
+        QCOMPARE(corner.rgb(), ui::Theme::colors().primary.rgb());
+    else
+        QVERIFY(corner.rgb() != ui::Theme::colors().primary.rgb());
+}
+
+void ThemeTest::noticeGoesAwayAfterItsDuration()
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QPointer<QWidget> notice = ui::Theme::showNotice(&window, QStringLiteral("Layer pushed."), std::chrono::milliseconds(50));
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->parentWidget(), &window);
+    QVERIFY(notice->geometry().bottom() < window.height());
+    QTRY_VERIFY(!notice);
+}
+
+QTEST_MAIN(ThemeTest)
+#include "theme_test.moc"
