@@ -93,7 +93,16 @@ bool readSummary(scan::Value &value, LayerSummary &summary)
     return true;
 }
 
+Q_GLOBAL_STATIC(QThreadPool, replyReaders)
+
 } // namespace
+
+QThreadPool *replyReaderPool()
+{
+    QThreadPool *pool = replyReaders();
+    pool->setMaxThreadCount(1);
+    return pool;
+}
 
 QByteArray requestLine(const Json &request)
 {

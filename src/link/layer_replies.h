@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -52,9 +53,14 @@ QByteArray putLayerRequest(const domain::LayerDefinition &definition);
 // replies would hold up the event loop beyond 2 ms and go to a worker thread.
 inline constexpr qsizetype kLargeReplyBytes = 512 * 1024;
 
-// read(line), on this thread for lines up to kLargeReplyBytes, else on a worker thread
-// with the result (or the exception) handed back to this thread's event loop. `read` must
-// be safe to run on another thread: it may use nothing but the line.
+// The one worker thread that reads large replies: one at a time is all the link sends,
+// and the reader's buffers stay warm on it. It ends after 30 s without work, and its
+// buffers go with it.
+QThreadPool *replyReaderPool();
+
+// read(line), on this thread for lines up to kLargeReplyBytes, else on the reply reader
+// thread with the result (or the exception) handed back to this thread's event loop.
+// `read` must be safe to run on another thread: it may use nothing but the line.
 template<typename Read>
 auto readReply(QByteArray line, Read read) -> QCoro::Task<std::invoke_result_t<Read, QByteArrayView>>
 {
@@ -68,7 +74,7 @@ auto readReply(QByteArray line, Read read) -> QCoro::Task<std::invoke_result_t<R
     };
     // The future is made in a statement of its own: GCC 12 destroys temporaries inside a
     // co_await expression twice.
-    QFuture<Outcome> future = QtConcurrent::run([line = std::move(line), read]() {
+    QFuture<Outcome> future = QtConcurrent::run(replyReaderPool(), [line = std::move(line), read]() {
         Outcome result;
         try {
             result.value.emplace(read(QByteArrayView(line)));
