@@ -160,16 +160,86 @@ std::optional<QString> firstLanAddress(const QList<QList<QHostAddress>> &interfa
     return std::nullopt;
 }
 
+QList<InterfaceEntry> systemInterfaces()
+{
+    QList<InterfaceEntry> result;
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        InterfaceEntry entry;
+        entry.name = interface.name();
+        entry.type = interface.type();
+        const QNetworkInterface::InterfaceFlags flags = interface.flags();
+        entry.up = flags.testFlag(QNetworkInterface::IsUp);
+        entry.running = flags.testFlag(QNetworkInterface::IsRunning);
+        entry.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+        entry.pointToPoint = flags.testFlag(QNetworkInterface::IsPointToPoint);
+        for (const QNetworkAddressEntry &address : interface.addressEntries())
+            entry.addresses.append(address.ip());
+        result.append(entry);
+    }
+    return result;
+}
+
+namespace {
+
+bool isVirtualInterface(const InterfaceEntry &interface)
+{
+    static const QLatin1StringView kVirtualPrefixes[] = {
+        QLatin1StringView("docker"), QLatin1StringView("br-"),  QLatin1StringView("veth"), QLatin1StringView("virbr"),
+        QLatin1StringView("tun"),    QLatin1StringView("tap"),  QLatin1StringView("wg"),
+    };
+    for (QLatin1StringView prefix : kVirtualPrefixes) {
+        if (interface.name.startsWith(prefix))
+            return true;
+    }
+    return interface.pointToPoint || interface.type == QNetworkInterface::Ppp
+        || interface.type == QNetworkInterface::Virtual;
+}
+
+bool isPrivateIpv4(const QHostAddress &address)
+{
+    static const std::pair<QHostAddress, int> kPrivate[] = {
+        {QHostAddress(QStringLiteral("10.0.0.0")), 8},
+        {QHostAddress(QStringLiteral("172.16.0.0")), 12},
+        {QHostAddress(QStringLiteral("192.168.0.0")), 16},
+    };
+    for (const auto &[network, length] : kPrivate) {
+        if (address.isInSubnet(network, length))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<LanAddress> rankLanAddresses(const QList<InterfaceEntry> &interfaces)
+{
+    std::vector<LanAddress> preferred;
+    std::vector<LanAddress> others;
+    for (const InterfaceEntry &interface : interfaces) {
+        if (!interface.up || !interface.running || interface.loopback
+            || interface.type == QNetworkInterface::Loopback || isVirtualInterface(interface))
+            continue;
+        const bool wired = interface.type == QNetworkInterface::Ethernet || interface.type == QNetworkInterface::Wifi;
+        for (const QHostAddress &address : interface.addresses) {
+            if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback() || address.isLinkLocal())
+                continue;
+            LanAddress candidate{address.toString(), interface.name};
+            if (wired && isPrivateIpv4(address))
+                preferred.push_back(std::move(candidate));
+            else
+                others.push_back(std::move(candidate));
+        }
+    }
+    preferred.insert(preferred.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+    return preferred;
+}
+
 std::optional<QString> findLanIp()
 {
-    QList<QList<QHostAddress>> interfaces;
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        QList<QHostAddress> addresses;
-        for (const QNetworkAddressEntry &entry : interface.addressEntries())
-            addresses.append(entry.ip());
-        interfaces.append(addresses);
-    }
-    return firstLanAddress(interfaces);
+    const std::vector<LanAddress> ranked = rankLanAddresses(systemInterfaces());
+    if (ranked.empty())
+        return std::nullopt;
+    return ranked.front().address;
 }
 
 bool secretsEqual(QByteArrayView offered, QByteArrayView secret)

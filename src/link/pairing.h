@@ -3,9 +3,12 @@
 #include <QByteArrayView>
 #include <QHostAddress>
 #include <QList>
+#include <QNetworkInterface>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace zentile::link::pairing {
 
@@ -25,7 +28,42 @@ QString loadOrCreateSecret(const QString &directory);
 // The first IPv4 address, interfaces and their addresses in the order given, that is
 // neither loopback nor link-local (169.254.0.0/16), in dotted form.
 std::optional<QString> firstLanAddress(const QList<QList<QHostAddress>> &interfaces);
-// firstLanAddress over the machine's network interfaces.
+
+// One network interface as the address choice sees it.
+struct InterfaceEntry
+{
+    QString name; // "wlan0", "enp3s0", "docker0", ...
+    QNetworkInterface::InterfaceType type = QNetworkInterface::Unknown;
+    bool up = true;
+    bool running = true;
+    bool loopback = false;
+    bool pointToPoint = false; // VPNs and other point-to-point links
+    QList<QHostAddress> addresses;
+
+    bool operator==(const InterfaceEntry &) const = default;
+};
+
+// Lists the machine's interfaces in the kernel's order; tests pass their own.
+using InterfaceLister = std::function<QList<InterfaceEntry>()>;
+QList<InterfaceEntry> systemInterfaces();
+
+// An IPv4 address the phone may reach the studio at, with the interface that has it.
+struct LanAddress
+{
+    QString address;       // dotted form
+    QString interfaceName; // "wlan0"
+
+    bool operator==(const LanAddress &) const = default;
+};
+
+// The addresses worth putting into the pairing payload, best first. Left out: interfaces
+// that are down or not running, loopback, point-to-point links (VPNs) and virtual ones
+// (docker*, br-*, veth*, virbr*, tun*, tap*, wg*); loopback, link-local and non-IPv4
+// addresses. Wi-Fi and Ethernet addresses in the private ranges (10/8, 172.16/12,
+// 192.168/16) come first, then the others; within each rank the kernel's order stays.
+std::vector<LanAddress> rankLanAddresses(const QList<InterfaceEntry> &interfaces);
+
+// The best of rankLanAddresses over the machine's interfaces.
 std::optional<QString> findLanIp();
 
 // Equality whose running time does not depend on where the texts differ.

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void generatedSecrets();
     void lanAddress_data();
     void lanAddress();
+    void rankedAddresses_data();
+    void rankedAddresses();
     void secretsEqual_data();
     void secretsEqual();
     void payload();
@@ -187,6 +189,84 @@ void PairingTest::lanAddress()
     const std::optional<QString> got = pairing::firstLanAddress(interfaces);
     QCOMPARE(got.value_or(QString()), expected);
     QCOMPARE(got.has_value(), !expected.isEmpty());
+}
+
+namespace {
+
+pairing::InterfaceEntry iface(const QString &name, QNetworkInterface::InterfaceType type, QStringList addresses,
+                              const QString &flags = {})
+{
+    pairing::InterfaceEntry entry;
+    entry.name = name;
+    entry.type = type;
+    entry.up = !flags.contains(QLatin1String("down"));
+    entry.running = !flags.contains(QLatin1String("stopped"));
+    entry.loopback = flags.contains(QLatin1String("loopback"));
+    entry.pointToPoint = flags.contains(QLatin1String("p2p"));
+    for (const QString &address : addresses)
+        entry.addresses.append(QHostAddress(address));
+    return entry;
+}
+
+} // namespace
+
+void PairingTest::rankedAddresses_data()
+{
+    using E = QNetworkInterface::InterfaceType;
+    QTest::addColumn<QList<pairing::InterfaceEntry>>("interfaces");
+    // "address (interface)" in the expected order.
+    QTest::addColumn<QStringList>("expected");
+    const auto lo = iface(QStringLiteral("lo"), E::Loopback, {QStringLiteral("127.0.0.1")}, QStringLiteral("loopback"));
+
+    QTest::newRow("unplugged Ethernet, docker and VPN before Wi-Fi")
+        << QList{lo, iface(QStringLiteral("enp3s0"), E::Ethernet, {QStringLiteral("192.168.1.5")}, QStringLiteral("stopped")),
+                 iface(QStringLiteral("docker0"), E::Ethernet, {QStringLiteral("172.17.0.1")}),
+                 iface(QStringLiteral("tun0"), E::Unknown, {QStringLiteral("10.8.0.2")}, QStringLiteral("p2p")),
+                 iface(QStringLiteral("wlan0"), E::Wifi, {QStringLiteral("192.168.1.23")})}
+        << QStringList{QStringLiteral("192.168.1.23 (wlan0)")};
+    QTest::newRow("every virtual name is left out")
+        << QList{iface(QStringLiteral("br-1a2b"), E::Ethernet, {QStringLiteral("172.18.0.1")}),
+                 iface(QStringLiteral("veth12"), E::Ethernet, {QStringLiteral("172.18.0.5")}),
+                 iface(QStringLiteral("virbr0"), E::Ethernet, {QStringLiteral("192.168.122.1")}),
+                 iface(QStringLiteral("tap0"), E::Ethernet, {QStringLiteral("10.0.5.1")}),
+                 iface(QStringLiteral("wg0"), E::Unknown, {QStringLiteral("10.6.0.2")}),
+                 iface(QStringLiteral("ppp0"), E::Ppp, {QStringLiteral("10.64.1.1")}),
+                 iface(QStringLiteral("eth0"), E::Ethernet, {QStringLiteral("10.0.0.4")})}
+        << QStringList{QStringLiteral("10.0.0.4 (eth0)")};
+    QTest::newRow("down interface left out")
+        << QList{iface(QStringLiteral("eth0"), E::Ethernet, {QStringLiteral("10.0.0.4")}, QStringLiteral("down")),
+                 iface(QStringLiteral("wlan0"), E::Wifi, {QStringLiteral("10.0.0.9")})}
+        << QStringList{QStringLiteral("10.0.0.9 (wlan0)")};
+    QTest::newRow("public and unknown-type addresses after private Wi-Fi/Ethernet")
+        << QList{iface(QStringLiteral("eth1"), E::Ethernet, {QStringLiteral("203.0.113.7")}),
+                 iface(QStringLiteral("usb0"), E::Unknown, {QStringLiteral("192.168.42.10")}),
+                 iface(QStringLiteral("eth0"), E::Ethernet, {QStringLiteral("172.31.4.4")}),
+                 iface(QStringLiteral("wlan0"), E::Wifi, {QStringLiteral("192.168.1.23")})}
+        << QStringList{QStringLiteral("172.31.4.4 (eth0)"), QStringLiteral("192.168.1.23 (wlan0)"),
+                       QStringLiteral("203.0.113.7 (eth1)"), QStringLiteral("192.168.42.10 (usb0)")};
+    QTest::newRow("172.32 is not private")
+        << QList{iface(QStringLiteral("eth0"), E::Ethernet, {QStringLiteral("172.32.0.1")}),
+                 iface(QStringLiteral("eth1"), E::Ethernet, {QStringLiteral("172.16.0.1")})}
+        << QStringList{QStringLiteral("172.16.0.1 (eth1)"), QStringLiteral("172.32.0.1 (eth0)")};
+    QTest::newRow("IPv6, link-local and loopback addresses skipped; kernel order within a rank")
+        << QList{iface(QStringLiteral("eth0"), E::Ethernet,
+                       {QStringLiteral("fe80::1"), QStringLiteral("169.254.3.3"), QStringLiteral("2001:db8::5"),
+                        QStringLiteral("10.1.1.1"), QStringLiteral("10.2.2.2")}),
+                 iface(QStringLiteral("wlan0"), E::Wifi, {QStringLiteral("192.168.0.2")})}
+        << QStringList{QStringLiteral("10.1.1.1 (eth0)"), QStringLiteral("10.2.2.2 (eth0)"),
+                       QStringLiteral("192.168.0.2 (wlan0)")};
+    QTest::newRow("nothing usable") << QList{lo, iface(QStringLiteral("docker0"), E::Ethernet, {QStringLiteral("172.17.0.1")})}
+                                    << QStringList{};
+}
+
+void PairingTest::rankedAddresses()
+{
+    QFETCH(QList<pairing::InterfaceEntry>, interfaces);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const pairing::LanAddress &address : pairing::rankLanAddresses(interfaces))
+        got.append(address.address + QStringLiteral(" (") + address.interfaceName + QLatin1Char(')'));
+    QCOMPARE(got, expected);
 }
 
 void PairingTest::secretsEqual_data()
