@@ -10,9 +10,11 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/tree)
-foreach(item CMakeLists.txt cmake src bench tools assets)
-    if(EXISTS ${SOURCE}/${item})
-        file(COPY ${SOURCE}/${item} DESTINATION ${WORK}/tree)
+# Everything the configure step reads, but no build tree and no git data.
+file(GLOB items RELATIVE ${SOURCE} ${SOURCE}/*)
+foreach(item ${items})
+    if(NOT item MATCHES "^(build.*|\\.git|fuzz)$")
+        file(COPY ${SOURCE}/${item} DESTINATION ${WORK}/tree PATTERN node_modules EXCLUDE)
     endif()
 endforeach()
 
