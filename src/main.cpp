@@ -192,6 +192,8 @@ int main(int argc, char *argv[])
     QObject::connect(&background, &zentile::ui::BackgroundMode::unlinkRequested, &link, [&link] {
         zentile::state::runUnawaited(link.disconnect(), QStringLiteral("unlink from the tray"));
     });
+    QObject::connect(&window.shell(), &zentile::ui::AppShell::settingsRequested, &background,
+                     &zentile::ui::BackgroundMode::openSettings);
     QObject::connect(&instance, &zentile::ui::SingleInstance::showRequested, &background,
                      &zentile::ui::BackgroundMode::showWindow);
 

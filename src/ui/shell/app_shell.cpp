@@ -425,6 +425,9 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     titles->addWidget(product);
     titles->addWidget(Theme::makeLabel(QStringLiteral("Studio"), TextStyle::BodySmall, Theme::white(0.5), sidebar));
     header->addLayout(titles, 1);
+    m_settingsButton = Theme::makeButton(ButtonKind::Icon, tr("Settings"), icons::kSettings, sidebar);
+    connect(m_settingsButton, &QPushButton::clicked, this, &AppShell::settingsRequested);
+    header->addWidget(m_settingsButton, 0, Qt::AlignVCenter);
     side->addLayout(header);
     side->addSpacing(20);
 

@@ -212,6 +212,7 @@ public:
     LinkPill *linkPill() const { return m_pill; }
     QPushButton *refreshButton() const { return m_refreshButton; }
     QPushButton *newLayerButton() const { return m_newLayer; }
+    QPushButton *settingsButton() const { return m_settingsButton; }
     std::vector<LayerTile *> tiles() const;
     // The list area's message ("Link your phone to see layers", "No layers yet", an error), or empty.
     QString listMessage() const;
@@ -220,6 +221,10 @@ public:
     QWidget *previewPane() const;
     bool isShowingEmptyContent() const;
     bool isShowingAccessibilityNotice() const;
+
+Q_SIGNALS:
+    // The sidebar's settings button: the application opens its settings dialog.
+    void settingsRequested();
 
 private:
     void _rebuild();
@@ -236,6 +241,7 @@ private:
     // Sidebar
     LinkPill *m_pill;
     QPushButton *m_refreshButton;
+    QPushButton *m_settingsButton;
     QStackedWidget *m_listStack;
     CircularProgressIndicator *m_listProgress;
     QLabel *m_listMessage;

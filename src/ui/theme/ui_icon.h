@@ -36,6 +36,7 @@ inline constexpr int kVisibilityOffOutlined = 0xF4A0;
 inline constexpr int kUndo = 0xE68C;
 inline constexpr int kDeleteOutline = 0xE1BB;
 inline constexpr int kRefresh = 0xE514;
+inline constexpr int kSettings = 0xE57F;
 inline constexpr int kLink = 0xE380;
 inline constexpr int kLinkOff = 0xE381;
 inline constexpr int kQrCode = 0xE4F5;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace zentile;
@@ -125,7 +126,23 @@ private Q_SLOTS:
     void accessibilityNotice_data();
     void accessibilityNotice();
     void defaultViewsHostThePreviewPane();
+    void settingsButtonAsksForSettings();
 };
+
+void AppShellTest::settingsButtonAsksForSettings()
+{
+    TestStudio studio;
+    FakeViews fakes;
+    ui::AppShell shell(*studio.state, fakes.views());
+    shell.show();
+    QPushButton *settings = shell.settingsButton();
+    QVERIFY(settings);
+    QVERIFY(settings->isVisible());
+    QCOMPARE(settings->toolTip(), QStringLiteral("Settings"));
+    QSignalSpy asked(&shell, &ui::AppShell::settingsRequested);
+    settings->click();
+    QCOMPARE(asked.count(), 1);
+}
 
 void AppShellTest::unlinkedWindowShowsPairing()
 {
