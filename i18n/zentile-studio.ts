@@ -45,6 +45,13 @@
     </message>
 </context>
 <context>
+    <name>zentile::ui::AppShell</name>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zentile::ui::BackgroundMode</name>
     <message>
         <source>Phone linked</source>

@@ -23,7 +23,7 @@
         <translation>Verborgen im Systembereich starten (minimiert, wo es keinen gibt).</translation>
     </message>
     <message>
-        <source>Write the studio's debug messages to the log.</source>
+        <source>Write the studio&apos;s debug messages to the log.</source>
         <translation>Die Debug-Meldungen des Studios ins Protokoll schreiben.</translation>
     </message>
     <message>
@@ -44,6 +44,13 @@
 </source>
         <translation>Zentile Studio läuft bereits, antwortet aber nicht.
 </translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::AppShell</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
     </message>
 </context>
 <context>
@@ -69,7 +76,7 @@
         <translation>Zentile Studio läuft weiter</translation>
     </message>
     <message>
-        <source>The phone's keys keep working. Use Quit in the tray menu to stop the studio.</source>
+        <source>The phone&apos;s keys keep working. Use Quit in the tray menu to stop the studio.</source>
         <translation>Die Tasten des Handys funktionieren weiter. Mit „Beenden“ im Menü des Systembereichs beenden Sie das Studio.</translation>
     </message>
     <message>
@@ -77,7 +84,7 @@
         <translation>Zentile Studio beenden?</translation>
     </message>
     <message>
-        <source>Closing stops the phone's keys</source>
+        <source>Closing stops the phone&apos;s keys</source>
         <translation>Beim Schließen funktionieren die Tasten des Handys nicht mehr</translation>
     </message>
     <message>
