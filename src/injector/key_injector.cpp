@@ -1,5 +1,7 @@
 #include "injector/key_injector.h"
 
+#include "async/detached.h"
+#include "async/serial_queue.h"
 #include "injector/datagram.h"
 
 #include <QCoroSignal>
@@ -7,7 +9,6 @@
 #include <QUdpSocket>
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct KeyInjectorService::NativeCall {
     }
 };
 
-// Held input and the chain of pending steps. Running steps share ownership, so work that
+// Held input and the queue of pending steps. Queued steps share ownership, so work that
 // was queued (a release above all) still reaches the native side if the service goes first.
 struct KeyInjectorService::Work {
     using Step = std::function<QCoro::Task<>(Work &)>;
@@ -82,33 +83,15 @@ struct KeyInjectorService::Work {
     std::vector<quint32> held; // usage + modifiers * 65536, in press order
     std::optional<int> heldConsumer;
     std::vector<int> heldButtons; // in press order
-    std::deque<Step> pending;
-    bool running = false;
+    async::SerialQueue queue;
 };
 
 namespace {
 
-// Runs the queued steps one at a time, in order. Nobody awaits it, so it catches everything.
-QCoro::Task<> drain(std::shared_ptr<KeyInjectorService::Work> work)
-{
-    work->running = true;
-    while (!work->pending.empty()) {
-        KeyInjectorService::Work::Step step = std::move(work->pending.front());
-        work->pending.pop_front();
-        try {
-            co_await step(*work);
-        } catch (...) {
-            // Steps go through _safeCall and do not fail; nothing may stop the chain.
-        }
-    }
-    work->running = false;
-}
-
+// Steps go through _safeCall and do not fail; the queue runs them one at a time, in order.
 void enqueue(const std::shared_ptr<KeyInjectorService::Work> &work, KeyInjectorService::Work::Step step)
 {
-    work->pending.push_back(std::move(step));
-    if (!work->running)
-        drain(work);
+    work->queue.post([work, step = std::move(step)] { return step(*work); }, QStringLiteral("input step"));
 }
 
 } // namespace
@@ -173,7 +156,8 @@ QCoro::Task<> KeyInjectorService::stop()
 
 void KeyInjectorService::dispose()
 {
-    stop(); // completes without waiting for the queued release
+    // stop() completes at once; the queued release runs on without it.
+    async::startDetached(stop(), QStringLiteral("stop of the report receiver"));
 }
 
 QCoro::Task<bool> KeyInjectorService::stopAndRelease(std::chrono::milliseconds timeout)

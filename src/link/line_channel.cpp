@@ -1,6 +1,6 @@
 #include "link/line_channel.h"
 
-#include "link/completion.h"
+#include "async/completion.h"
 #include "link/link_exception.h"
 
 #include <stdexcept>
@@ -105,7 +105,7 @@ QCoro::Task<> writeAndFlush(QPointer<QTcpSocket> socket, QByteArray bytes, std::
     while (socket && socket->bytesToWrite() > 0) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             throw std::runtime_error("the connection is closed");
-        auto progress = std::make_shared<Completion<bool>>();
+        auto progress = std::make_shared<async::Completion<bool>>();
         const QMetaObject::Connection connections[] = {
             QObject::connect(socket, &QIODevice::bytesWritten, [progress] { progress->complete(true); }),
             QObject::connect(socket, &QAbstractSocket::errorOccurred,

@@ -1,5 +1,14 @@
 #pragma once
 
+// Why this folder waits on signals through Completion and not through QCoro's signal
+// awaiter (`co_await qCoro(sender, &Sender::signal)`): the QCoro version we build against
+// leaves the awaiting coroutine suspended for good when the sender is destroyed before it
+// emits. Nothing resumes it, its frame and everything it holds leak, and whoever awaits it
+// hangs. Sockets, dialogs and links are destroyed under our feet all the time (the phone
+// goes, a dialog deletes itself on close), so where the sender may be destroyed we connect
+// its signal and its `destroyed` to a Completion, which always ends: with the value, the
+// failure, or the time-out.
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
@@ -11,7 +20,7 @@
 #include <optional>
 #include <utility>
 
-namespace zentile::link {
+namespace zentile::async {
 
 // A one-shot outcome that one coroutine awaits: completed with a value, failed with an
 // exception, or not in time. Held by shared_ptr by whoever completes it and by the waiting
@@ -105,4 +114,4 @@ private:
     std::unique_ptr<QTimer> m_timer;
 };
 
-} // namespace zentile::link
+} // namespace zentile::async

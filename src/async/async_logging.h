@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace zentile::async {
+Q_DECLARE_LOGGING_CATEGORY(lcAsync)
+}
