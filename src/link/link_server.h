@@ -3,6 +3,7 @@
 #include "domain/json.h"
 #include "domain/layers/layer_definition.h"
 #include "link/layer_summary.h"
+#include "link/handshake.h"
 #include "link/link_exception.h"
 
 #include <QCoroTask>
@@ -12,20 +13,16 @@
 #include <QString>
 
 #include <chrono>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <vector>
 
 class QTcpServer;
 class QTcpSocket;
-class QTimer;
 
 namespace zentile::link {
 
 class LineChannel;
-template<typename T>
-class Completion;
+class PhoneLink;
 
 // Settings of a LinkServer: the studio uses the defaults; tests pass short timings,
 // port 0, loopback and a temporary secret directory.
@@ -45,11 +42,17 @@ struct LinkServerOptions
     qsizetype maxHelloLineBytes = 64 * 1024;
     // Longest line accepted from a linked phone; a longer one ends the link.
     qsizetype maxLineBytes = 16 * 1024 * 1024;
+    // Connections still in their hello; when one more comes, the oldest of them is closed
+    // at once, so a flood of silent connections holds neither memory nor descriptors and
+    // a phone that says its hello right away still gets through.
+    int maxConnectionsInHello = 8;
 };
 
-// The studio's end of the link to the phone: pairing secret and payload, the TCP listener,
-// the hello handshake, one request at a time with its reply, the heartbeat and the layer
-// commands. One per running studio, owned by the state container; GUI thread only.
+// The studio's end of the link to the phone: the pairing secret and payload, the TCP
+// listener, the connections in their hello (see handshake()) and at most one PhoneLink,
+// which carries the requests, their replies and the heartbeat; on top, the layer commands.
+// A new connection replaces the link only once its hello has passed. One per running
+// studio, owned by the state container; GUI thread only.
 class LinkServer : public QObject
 {
     Q_OBJECT
@@ -60,10 +63,10 @@ public:
     explicit LinkServer(Options options = {}, QObject *parent = nullptr);
     ~LinkServer() override;
 
-    // Chooses the LAN address, loads or creates the secret, binds the listener and
+    // Chooses the LAN address, loads or creates the secret (once), binds the listener and
     // announces isLinked(). Does nothing when already listening; not to be called again
     // while a call is still running. Fails with std::runtime_error when the port cannot be
-    // bound.
+    // bound; listenError() then says why, and calling start() again retries.
     QCoro::Task<> start();
     // Drops the link (without announcing), closes connections still in their hello and
     // the listener.
@@ -74,10 +77,17 @@ public:
     // announces isLinked().
     QCoro::Task<> regenerateSecret();
 
-    // "zentile://link?host=<lan ip or 0.0.0.0>&port=<port>&secret=<secret>"; valid once
-    // start() has loaded the secret.
+    // "zentile://link?host=<lan ip or 0.0.0.0>&port=<port>&secret=<secret>" while
+    // listening; empty while not, so that no payload ever names port 0.
     QString qrPayload() const;
+    bool isListening() const;
+    // Why the last start() could not listen, in words for people ("port 47822 is used by
+    // another program"); nullopt while listening and before the first start.
+    std::optional<QString> listenError() const { return m_listenError; }
     bool isLinked() const;
+    // Names the current link (0: none); every link of this server has its own, so a new
+    // link is told apart from the one it replaced even when both come from one phone.
+    quint64 linkId() const;
     std::optional<QString> deviceName() const;
     std::optional<QString> peerAddress() const;
     std::optional<QString> lanIp() const;
@@ -85,11 +95,12 @@ public:
     // not listening.
     quint16 serverPort() const;
 
-    // Layer commands. Each goes through the one request chain: one request in flight, 5 s
-    // per reply counted from the write. They fail with LinkException ("not_linked",
-    // "timeout" or the phone's error code) or, for a reply of the wrong shape, with
-    // domain::FormatError; none of these ends the link, except a request that the phone
-    // stops taking in (nothing written for 5 s), which fails with "timeout" and ends it.
+    // Layer commands. Each goes through the link's one request chain: one request in
+    // flight, 5 s per reply counted from the write. They fail with LinkException
+    // ("not_linked", "timeout" or the phone's error code) or, for a reply of the wrong
+    // shape, with domain::FormatError. A "timeout" ends the link (replies carry no id, so
+    // a late one would be taken for the next request's) and false is announced; the other
+    // failures leave the link up.
     QCoro::Task<std::vector<LayerSummary>> listLayers();
     QCoro::Task<domain::LayerDefinition> getLayer(const QString &id);
     QCoro::Task<> putLayer(const domain::LayerDefinition &definition);
@@ -98,46 +109,34 @@ public:
     QCoro::Task<> setLayerHidden(const QString &id, bool hidden);
 
 Q_SIGNALS:
-    // Link-state announcements: true when a phone has linked, false when the link went.
+    // Link-state announcements: true when a phone has linked (also when its link replaced
+    // another one), false when the link went.
     void linkChanged(bool linked);
+    // isListening() or listenError() changed.
+    void listeningChanged();
 
 private:
-    using Waiter = Completion<domain::Json>;
-
     std::optional<QString> _findLanIp() const;
     QString _loadOrCreateSecret() const;
     void _onNewConnections();
-    QCoro::Task<> _onConnection(QTcpSocket *connection);
-    void _attachLink(LineChannel *channel, const std::optional<QString> &device);
-    void _routeReply(const QByteArray &line);
-    void _onLinkDropped(LineChannel *channel);
+    QCoro::Task<> _onConnection(QPointer<LineChannel> channel);
+    void _attachLink(LineChannel *channel, const LinkedPeer &peer);
+    void _onLinkEnded(PhoneLink *link, const QString &reason);
     QCoro::Task<domain::Json> _rawCall(domain::Json request);
-    QCoro::Task<domain::Json> _rawCallStep(const domain::Json &request);
     QCoro::Task<domain::Json> _call(domain::Json request);
-    void _startHeartbeat();
-    QCoro::Task<> _ping();
-    void _stopHeartbeat();
-    void _clearLink();
-    QCoro::Task<> _dropLink();
-    void _dropLinkNow();
+    void _dropLink();
     void _announce(bool linked);
 
-    Options _options;
-    QTcpServer *_listener = nullptr;
-    QPointer<LineChannel> _socket;
-    struct LineSubscription
-    {
-        QMetaObject::Connection lines;
-        QMetaObject::Connection end;
-    };
-    std::optional<LineSubscription> _lineSub;
-    std::optional<QString> _peerAddress;
-    std::optional<QString> _deviceName;
-    std::deque<std::shared_ptr<Waiter>> _pending;
-    std::shared_ptr<Completion<bool>> _chain;
-    std::optional<QString> _secret;
-    std::optional<QString> _lanIp;
-    QTimer *_heartbeat = nullptr;
+    Options m_options;
+    QTcpServer *m_listener = nullptr;
+    std::optional<QString> m_listenError;
+    // The current link; a child of this server.
+    QPointer<PhoneLink> m_link;
+    quint64 m_lastLinkId = 0;
+    // Connections still in their hello, oldest first.
+    std::vector<QPointer<LineChannel>> m_greeting;
+    std::optional<QString> m_secret;
+    std::optional<QString> m_lanIp;
 };
 
 } // namespace zentile::link

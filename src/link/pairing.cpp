@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
@@ -24,8 +25,9 @@
 namespace zentile::link::pairing {
 namespace {
 
-// A stored secret is a few bytes; anything much longer is no secret and is replaced.
-constexpr qint64 kMaxSecretFileBytes = 4096;
+// A stored secret is a few bytes, perhaps with white space around it that an editor
+// added; a file longer than this is no secret and is replaced.
+constexpr qint64 kMaxSecretFileBytes = 1024 * 1024;
 
 #ifdef Q_OS_UNIX
 bool writeAll(int fd, const QByteArray &bytes)
@@ -82,24 +84,86 @@ void keepPrivate(const QString &path)
 #endif
 }
 
-std::optional<QString> readStoredSecret(const QString &path, bool &unusable)
+#ifdef Q_OS_UNIX
+// Creates the missing folders of `path`, each with mode 0700 whatever the umask, so that
+// only the user may look into them. Folders that exist are left as they are.
+bool makePrivatePath(const QString &path)
 {
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(absolute).isDir())
+        return true;
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && !makePrivatePath(absolute.left(slash)))
+        return false;
+    const QByteArray name = QFile::encodeName(absolute);
+    if (::mkdir(name.constData(), S_IRWXU) != 0)
+        return errno == EEXIST && QFileInfo(absolute).isDir();
+    // The umask may have taken bits from 0700; the user keeps all three.
+    return ::chmod(name.constData(), S_IRWXU) == 0;
+}
+#endif
+
+// Reads at most kMaxSecretFileBytes + 1 bytes of a regular file. Anything else (a FIFO
+// would block the start-up for good, a device could be endless) is unusable.
+std::optional<QByteArray> readRegularFile(const QString &path, bool &notRegular)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        notRegular = true;
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char buffer[8192];
+    while (bytes.size() <= kMaxSecretFileBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+#else
     QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo(path).isFile()) {
+        notRegular = true;
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(kMaxSecretFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+#endif
+}
+
+std::optional<QString> readStoredSecret(const QString &path, bool &unusable, bool &notRegular)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = readRegularFile(path, notRegular);
+    if (notRegular)
+        qCWarning(lcLink).noquote() << path << "is not a regular file, so it cannot hold the pairing secret;"
+                                    << "using a secret for this run only";
+    if (!bytes) {
         unusable = true;
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(kMaxSecretFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        unusable = true;
-        return std::nullopt;
-    }
-    if (bytes.size() > kMaxSecretFileBytes)
+    if (bytes->size() > kMaxSecretFileBytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(*bytes);
     if (decoder.hasError()) {
         unusable = true;
         return std::nullopt;
@@ -130,17 +194,25 @@ QString generateSecret()
 
 QString loadOrCreateSecret(const QString &directory)
 {
-    if (directory.isEmpty() || !QDir().mkpath(directory)) {
+#ifdef Q_OS_UNIX
+    const bool haveDirectory = !directory.isEmpty() && makePrivatePath(directory);
+#else
+    const bool haveDirectory = !directory.isEmpty() && QDir().mkpath(directory);
+#endif
+    if (!haveDirectory) {
         qCWarning(lcLink) << "no usable directory for the pairing secret; using one for this run only";
         return generateSecret();
     }
     const QString path = directory + QStringLiteral("/link_secret");
     bool unusable = false;
-    if (const std::optional<QString> stored = readStoredSecret(path, unusable)) {
+    bool notRegular = false;
+    if (const std::optional<QString> stored = readStoredSecret(path, unusable, notRegular)) {
         keepPrivate(path);
         return *stored;
     }
     const QString secret = generateSecret();
+    if (notRegular)
+        return secret; // said when it was read
     if (unusable || !writeSecretFile(path, secret))
         qCWarning(lcLink) << "the pairing secret file cannot be used; using a secret for this run only";
     return secret;

@@ -19,10 +19,12 @@ inline constexpr qsizetype kSecretLength = 16;
 QString generateSecret();
 
 // The secret kept in `directory`/link_secret: the stored one when its trimmed text has 16
-// characters; otherwise a new one, written back. When the directory or file cannot be
-// used, a new secret for this run only. Never fails. The file is only ever readable and
-// writable by the user: it is created with mode 0600 under a temporary name and renamed
-// into place, and a stored file that others could read has its mode narrowed.
+// characters (however much white space is around it, up to 1 MiB in all); otherwise a new
+// one, written back. When the directory or file cannot be used (not UTF-8, unreadable,
+// not a regular file), a new secret for this run only, and the file is left alone. Never
+// fails, never blocks. Only the user may read the secret: missing folders are created
+// with mode 0700 and the file with 0600 (under a temporary name, renamed into place),
+// whatever the umask, and a stored file that others could read has its mode narrowed.
 QString loadOrCreateSecret(const QString &directory);
 
 // The first IPv4 address, interfaces and their addresses in the order given, that is

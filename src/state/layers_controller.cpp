@@ -42,7 +42,7 @@ QString failureText(std::exception_ptr error)
 
 LayersController::LayersController(link::LinkServer &server, QObject *parent)
     : QObject(parent)
-    , _server(server)
+    , m_server(server)
 {
 }
 
@@ -56,7 +56,7 @@ std::optional<std::vector<link::LayerSummary>> LayersController::layers() const
 QCoro::Task<> LayersController::refresh()
 {
     const quint64 generation = ++m_startedRefreshes;
-    if (!_server.isLinked()) {
+    if (!m_server.isLinked()) {
         _finishRefresh(generation, LayersState::data({}));
         co_return;
     }
@@ -64,7 +64,7 @@ QCoro::Task<> LayersController::refresh()
     const QPointer<LayersController> self(this);
     LayersState next;
     try {
-        next = LayersState::data(co_await _server.listLayers());
+        next = LayersState::data(co_await m_server.listLayers());
     } catch (...) {
         next = LayersState::failure(std::current_exception());
     }
@@ -87,7 +87,7 @@ void LayersController::_finishRefresh(quint64 generation, LayersState state)
 QCoro::Task<> LayersController::deleteLayer(QString id)
 {
     const QPointer<LayersController> self(this);
-    co_await _server.deleteLayer(id);
+    co_await m_server.deleteLayer(id);
     if (self)
         co_await refresh();
 }
@@ -95,20 +95,20 @@ QCoro::Task<> LayersController::deleteLayer(QString id)
 QCoro::Task<> LayersController::setHidden(QString id, bool hidden)
 {
     const QPointer<LayersController> self(this);
-    co_await _server.setLayerHidden(id, hidden);
+    co_await m_server.setLayerHidden(id, hidden);
     if (self)
         co_await refresh();
 }
 
 QCoro::Task<> LayersController::setActive(QString id)
 {
-    co_await _server.setActiveLayer(id);
+    co_await m_server.setActiveLayer(id);
 }
 
 QCoro::Task<QString> LayersController::duplicateAsCustom(QString id)
 {
     const QPointer<LayersController> self(this);
-    const domain::LayerDefinition source = co_await _server.getLayer(id);
+    const domain::LayerDefinition source = co_await m_server.getLayer(id);
     if (!self)
         co_return QString();
     const QString newId = link::newCustomLayerId();
@@ -119,7 +119,7 @@ QCoro::Task<QString> LayersController::duplicateAsCustom(QString id)
     copy.columns = source.columns;
     copy.rows = source.rows;
     copy.keys = source.keys; // the same immutable keys, shared
-    co_await _server.putLayer(copy);
+    co_await m_server.putLayer(copy);
     if (self)
         co_await refresh();
     co_return newId;

@@ -91,7 +91,7 @@ private:
     void _setState(LayersState state);
     void _finishRefresh(quint64 generation, LayersState state);
 
-    link::LinkServer &_server;
+    link::LinkServer &m_server;
     LayersState m_state;
     quint64 m_startedRefreshes = 0;
     quint64 m_finishedRefresh = 0; // the newest refresh whose result is shown

@@ -1,8 +1,9 @@
 #include "state/link_controller.h"
 
+#include "async/detached.h"
 #include "link/link_server.h"
-#include "state/unawaited.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -10,12 +11,12 @@ namespace zentile::state {
 
 LinkController::LinkController(link::LinkServer &server, QObject *parent)
     : QObject(parent)
-    , _server(server)
+    , m_server(server)
 {
     // Subscribe before starting: the start runs eagerly and may announce before it returns.
-    _sub = connect(&_server, &link::LinkServer::linkChanged, this, &LinkController::_onLinkChanged);
-    runUnawaited(_server.start(), QStringLiteral("start of the link server"));
-    _onLinkChanged(_server.isLinked());
+    m_subscription = connect(&m_server, &link::LinkServer::linkChanged, this, &LinkController::_onLinkChanged);
+    async::startDetached(m_server.start(), QStringLiteral("start of the link server"));
+    _onLinkChanged(m_server.isLinked());
 }
 
 LinkController::~LinkController()
@@ -25,9 +26,9 @@ LinkController::~LinkController()
 
 std::optional<QString> LinkController::pairingPayload() const
 {
-    if (!_server.lanIp())
+    if (!m_server.lanIp())
         return std::nullopt;
-    QString payload = _server.qrPayload();
+    QString payload = m_server.qrPayload();
     const QUrl url(payload);
     if (!url.isValid() || QUrlQuery(url).queryItemValue(QStringLiteral("secret")).isEmpty())
         return std::nullopt;
@@ -36,12 +37,12 @@ std::optional<QString> LinkController::pairingPayload() const
 
 QCoro::Task<> LinkController::newQrCode()
 {
-    co_await _server.regenerateSecret();
+    co_await m_server.regenerateSecret();
 }
 
-QCoro::Task<> LinkController::disconnect()
+QCoro::Task<> LinkController::unlink()
 {
-    co_await _server.dropLink();
+    co_await m_server.dropLink();
 }
 
 void LinkController::dispose()
@@ -49,7 +50,7 @@ void LinkController::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    QObject::disconnect(_sub);
+    QObject::disconnect(m_subscription);
 }
 
 void LinkController::_onLinkChanged(bool linked)
@@ -59,18 +60,26 @@ void LinkController::_onLinkChanged(bool linked)
     Q_EMIT pairingChanged();
     std::optional<QString> next;
     if (linked) {
-        next = _server.deviceName();
+        next = m_server.deviceName();
         // A blank name would leave the pill and the status row empty: show the address.
         if (!next || next->trimmed().isEmpty())
-            next = _server.peerAddress();
+            next = m_server.peerAddress();
         // A linked server always knows its peer; keep the state "linked" regardless.
         if (!next)
             next = QString();
     }
-    if (next == m_linkName)
-        return;
-    const std::optional<QString> previous = std::exchange(m_linkName, next);
-    Q_EMIT linkNameChanged(previous, m_linkName);
+    const quint64 linkId = linked ? m_server.linkId() : 0;
+    const bool linkReplaced = linkId != m_linkId;
+    m_linkId = linkId;
+    if (next != m_linkName) {
+        const std::optional<QString> previous = std::exchange(m_linkName, next);
+        const QPointer self(this);
+        Q_EMIT linkNameChanged(previous, m_linkName);
+        if (!self || m_disposed)
+            return;
+    }
+    if (linkReplaced)
+        Q_EMIT linkChanged();
 }
 
 } // namespace zentile::state

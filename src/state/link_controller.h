@@ -38,7 +38,7 @@ public:
     // A new pairing secret for this run; ends any link without telling the phone.
     QCoro::Task<> newQrCode();
     // Ends the link after telling the phone.
-    QCoro::Task<> disconnect();
+    QCoro::Task<> unlink();
     // Cancels the subscription; no notification follows.
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -48,13 +48,18 @@ Q_SIGNALS:
     void linkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current);
     // The server announced a link change; the pairing payload may have changed with it.
     void pairingChanged();
+    // The link itself changed: a phone linked, the link went, or another link replaced the
+    // current one (another phone, or the same one again). Comes also when the name stays
+    // the same; a screen that shows the phone's layers reloads them on this.
+    void linkChanged();
 
 private:
     void _onLinkChanged(bool linked);
 
-    link::LinkServer &_server;
-    QMetaObject::Connection _sub;
+    link::LinkServer &m_server;
+    QMetaObject::Connection m_subscription;
     std::optional<QString> m_linkName;
+    quint64 m_linkId = 0;
     bool m_disposed = false;
 };
 

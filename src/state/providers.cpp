@@ -2,8 +2,8 @@
 
 #include "injector/native_injector.h"
 #include "injector/native_injector_factory.h"
+#include "async/detached.h"
 #include "injector/session_injector.h"
-#include "state/unawaited.h"
 
 #include <QPointer>
 
@@ -11,27 +11,10 @@ namespace zentile::state {
 
 namespace {
 
-std::optional<QHostAddress> linkedPeer(const link::LinkServer &server)
-{
-    if (!server.isLinked())
-        return std::nullopt;
-    const std::optional<QString> peer = server.peerAddress();
-    if (!peer)
-        return std::nullopt;
-    QHostAddress address(*peer);
-    if (address.isNull())
-        return std::nullopt;
-    return address;
-}
-
 // Keeps the server alive until its stop has completed, then deletes it.
 QCoro::Task<> stopAndDelete(std::unique_ptr<link::LinkServer> server)
 {
-    try {
-        co_await server->stop();
-    } catch (...) {
-        logUnawaitedFailure(QStringLiteral("stop of the link server"), std::current_exception());
-    }
+    co_await server->stop();
 }
 
 } // namespace
@@ -75,7 +58,7 @@ StateContainer::~StateContainer()
     m_linkController.reset();
     if (m_server) {
         QObject::disconnect(m_server.get(), nullptr, this, nullptr);
-        [[maybe_unused]] auto stopping = stopAndDelete(std::move(m_server));
+        async::startDetached(stopAndDelete(std::move(m_server)), QStringLiteral("stop of the link server"));
     }
 }
 
@@ -195,40 +178,20 @@ void StateContainer::_onInputStatus(const injector::InputStatus &status)
 
 bool StateContainer::acceptsSender(const QHostAddress &sender) const
 {
-    if (!m_server)
-        return false;
-    const std::optional<QHostAddress> peer = linkedPeer(*m_server);
-    return peer && injector::isSameHost(*peer, sender);
+    return m_peers.accepts(sender);
 }
 
 void StateContainer::_wireReceiver()
 {
-    link::LinkServer &server = linkServerProvider();
-    m_servedPeer = linkedPeer(server);
-    // The check runs per datagram; it also notices a link that a new connection replaced
-    // without an announcement, and releases what the earlier phone held.
-    m_injector->setSenderCheck([this](const QHostAddress &sender) {
-        const std::optional<QHostAddress> peer = m_server ? linkedPeer(*m_server) : std::nullopt;
-        if (m_servedPeer && (!peer || !injector::isSameHost(*peer, *m_servedPeer))) {
-            m_servedPeer = peer;
-            m_injector->releaseAll();
-        } else if (!m_servedPeer) {
-            m_servedPeer = peer;
-        }
-        return peer && injector::isSameHost(*peer, sender);
-    });
+    m_injector->setSenderCheck([this](const QHostAddress &sender) { return m_peers.accepts(sender); });
 }
 
-void StateContainer::_onLinkAnnouncement(bool linked)
+void StateContainer::_onLinkAnnouncement()
 {
-    if (!m_injector)
-        return;
-    const std::optional<QHostAddress> peer = linked ? linkedPeer(*m_server) : std::nullopt;
     // Every end of a link (unlink, heartbeat, the phone gone, a new code, another phone
     // linking in its place) releases what the receiver holds for the earlier phone.
-    if (m_servedPeer || !linked)
+    if (m_peers.setLink(m_server->linkId(), m_server->peerAddress()) && m_injector)
         m_injector->releaseAll();
-    m_servedPeer = peer;
 }
 
 } // namespace zentile::state

@@ -7,6 +7,7 @@
 #include "state/input_status_state.h"
 #include "state/layers_controller.h"
 #include "state/link_controller.h"
+#include "state/peer_tracker.h"
 
 #include <QCoroTask>
 #include <QHostAddress>
@@ -105,7 +106,7 @@ public:
 private:
     void _wireReceiver();
     void _onInputStatus(const injector::InputStatus &status);
-    void _onLinkAnnouncement(bool linked);
+    void _onLinkAnnouncement();
 
     StateOverrides m_overrides;
     // Declared in creation order; torn down explicitly in the destructor.
@@ -117,9 +118,8 @@ private:
     std::unique_ptr<InputStatusState> m_inputStatus;
     injector::SessionInjector *m_session = nullptr; // the receiver's native side, when it is one
     std::unique_ptr<AppSettings> m_settings;
-    // The peer of the link the receiver last served; a different peer (or none) means
-    // that link has ended.
-    std::optional<QHostAddress> m_servedPeer;
+    // Which sender the receiver serves; follows every link announcement.
+    PeerTracker m_peers;
 };
 
 } // namespace zentile::state

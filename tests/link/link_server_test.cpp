@@ -4,6 +4,7 @@
 #include "link/link_server.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QLoggingCategory>
@@ -57,8 +58,9 @@ private Q_SLOTS:
     void hello_data();
     void hello();
     void silentHelloIsClosed();
-    void newConnectionDropsLink_data();
-    void newConnectionDropsLink();
+    void linkStaysUntilNewHelloPasses_data();
+    void linkStaysUntilNewHelloPasses();
+    void connectionsInHelloAreCapped();
     void twoHellosAtOnceKeepTheLater();
     void repliesOnLink_data();
     void repliesOnLink();
@@ -84,6 +86,9 @@ private:
     // Links a new raw phone; nullptr (and a failed test) when that does not work.
     RawPhone *linkPhone(const QString &secret = {});
     RawPhone *connectPhone();
+    // A connection that says nonsense and waits until the server has closed it: every
+    // event the server had before it has then been handled.
+    bool roundTrip();
     QList<bool> announced() const;
     std::shared_ptr<Outcome> runCommand(const QString &command);
 
@@ -136,6 +141,16 @@ RawPhone *LinkServerTest::linkPhone(const QString &secret)
     if (!QTest::qWaitFor([&] { return m_server->isLinked() && phone->lines().size() == 1; }))
         return nullptr;
     return phone;
+}
+
+bool LinkServerTest::roundTrip()
+{
+    RawPhone probe;
+    probe.connectTo(m_server->serverPort());
+    if (!QTest::qWaitFor([&] { return probe.isConnected(); }))
+        return false;
+    probe.send("not a hello\n");
+    return QTest::qWaitFor([&] { return probe.isClosed(); });
 }
 
 QList<bool> LinkServerTest::announced() const
@@ -289,16 +304,16 @@ void LinkServerTest::silentHelloIsClosed()
     QVERIFY(!m_server->isLinked());
 }
 
-void LinkServerTest::newConnectionDropsLink_data()
+void LinkServerTest::linkStaysUntilNewHelloPasses_data()
 {
     QTest::addColumn<QString>("newcomer"); // "links", "refused" or "silent"
     QTest::addColumn<QList<bool>>("announcements");
-    QTest::newRow("newcomer links") << QStringLiteral("links") << QList<bool>{false, true, true};
-    QTest::newRow("newcomer is refused") << QStringLiteral("refused") << QList<bool>{false, true, false};
-    QTest::newRow("newcomer stays silent") << QStringLiteral("silent") << QList<bool>{false, true, false};
+    QTest::newRow("newcomer links and replaces the link") << QStringLiteral("links") << QList<bool>{false, true, true};
+    QTest::newRow("refused newcomer leaves the link") << QStringLiteral("refused") << QList<bool>{false, true};
+    QTest::newRow("silent newcomer leaves the link") << QStringLiteral("silent") << QList<bool>{false, true};
 }
 
-void LinkServerTest::newConnectionDropsLink()
+void LinkServerTest::linkStaysUntilNewHelloPasses()
 {
     QFETCH(QString, newcomer);
     QFETCH(QList<bool>, announcements);
@@ -311,24 +326,76 @@ void LinkServerTest::newConnectionDropsLink()
     const auto waiting = track(m_server->setActiveLayer(QStringLiteral("media")));
     QTRY_COMPARE(first->lines().size(), 2);
 
-    // The link goes as soon as the new connection is accepted, before its hello.
+    s_logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.link.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    const auto restoreLogging = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+
     RawPhone *second = connectPhone();
     QVERIFY(second);
-    QTRY_VERIFY(first->isClosed());
-    QVERIFY(!m_server->isLinked());
-    QTRY_VERIFY(waiting->finished);
-    QCOMPARE(waiting->result, QStringLiteral("link:not_linked"));
-
+    const QString wrongSecret = QStringLiteral("ffffffffffffffff");
     if (newcomer == QLatin1String("links")) {
-        second->send(RawPhone::hello(secretOf(*m_server)));
-        QTRY_VERIFY(m_server->isLinked());
-    } else if (newcomer == QLatin1String("refused")) {
-        second->send(RawPhone::hello(QStringLiteral("ffffffffffffffff")));
-        QTRY_VERIFY(second->isClosed());
+        second->send(RawPhone::hello(secretOf(*m_server), QStringLiteral("Second")));
+        QTRY_COMPARE(m_server->deviceName(), std::optional<QString>(QStringLiteral("Second")));
+        // The replaced link goes, and its waiting call with it.
+        QTRY_VERIFY(first->isClosed());
+        QTRY_VERIFY(waiting->finished);
+        QCOMPARE(waiting->result, QStringLiteral("link:not_linked"));
     } else {
+        if (newcomer == QLatin1String("refused"))
+            second->send(RawPhone::hello(wrongSecret));
         QTRY_VERIFY(second->isClosed());
+        // The first phone is still the link and still answers.
+        QVERIFY(m_server->isLinked());
+        QVERIFY(!first->isClosed());
+        first->send("{\"ok\":true}\n");
+        QTRY_VERIFY(waiting->finished);
+        QCOMPARE(waiting->result, QStringLiteral("ok"));
     }
-    QTRY_COMPARE(announced(), announcements);
+    QCOMPARE(announced(), announcements);
+    if (newcomer == QLatin1String("refused")) {
+        // The refusal is logged with the address it came from, never with what was sent.
+        QVERIFY2(!s_logged.filter(QStringLiteral("hello refused from 127.0.0.1")).isEmpty(), qPrintable(s_logged.join('\n')));
+        for (const QString &message : std::as_const(s_logged))
+            QVERIFY2(!message.contains(wrongSecret), qPrintable(message));
+    }
+}
+
+void LinkServerTest::connectionsInHelloAreCapped()
+{
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.helloTimeout = 60s; // only the cap may close the silent ones
+    startServer(options);
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+
+    // A flood of connections that never say hello.
+    constexpr int kFlood = 40;
+    std::vector<std::unique_ptr<RawPhone>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<RawPhone>());
+        flood.back()->connectTo(m_server->serverPort());
+    }
+    const auto closedCount = [&] {
+        return std::count_if(flood.begin(), flood.end(), [](const auto &f) { return f->isClosed(); });
+    };
+    // All but the newest 8 are closed, each as the next one comes.
+    QTRY_COMPARE(closedCount(), kFlood - 8);
+    QTRY_COMPARE(m_server->findChildren<QTcpSocket *>().size(), 8 + 1); // 8 in their hello, the link
+    for (int i = kFlood - 8; i < kFlood; ++i)
+        QVERIFY2(!flood[size_t(i)]->isClosed(), qPrintable(QString::number(i)));
+    // The flood did not touch the link.
+    QVERIFY(m_server->isLinked());
+    QVERIFY(!phone->isClosed());
+
+    // A phone that says its hello at once links while the flood holds its 8 places.
+    RawPhone *newcomer = linkPhone();
+    QVERIFY(newcomer);
+    QTRY_VERIFY(phone->isClosed());
+    QCOMPARE(announced(), (QList<bool>{false, true, true}));
 }
 
 void LinkServerTest::twoHellosAtOnceKeepTheLater()
@@ -412,8 +479,9 @@ void LinkServerTest::callsGoOneAtATime()
     const auto second = track(m_server->setActiveLayer(QStringLiteral("media")));
     QTRY_COMPARE(phone->lines().size(), 2);
     QCOMPARE(phone->lines().at(1), QByteArray(R"({"cmd":"deleteLayer","id":"custom_1"})"));
-    // The second request is not written while the first waits for its reply.
-    QTest::qWait(50);
+    // The second request is not written while the first waits for its reply: after a
+    // round trip through the server, still only the first has come.
+    QVERIFY(roundTrip());
     QCOMPARE(phone->lines().size(), 2);
     QVERIFY(!first->finished && !second->finished);
 
@@ -427,7 +495,6 @@ void LinkServerTest::callsGoOneAtATime()
     QTRY_VERIFY(second->finished);
     QCOMPARE(second->result, QStringLiteral("link:second"));
 }
-
 void LinkServerTest::timeoutAndLateReply()
 {
     LinkServer::Options options = testOptions(m_dir->path());
@@ -437,20 +504,28 @@ void LinkServerTest::timeoutAndLateReply()
     QVERIFY(phone);
 
     const auto unanswered = track(m_server->setActiveLayer(QStringLiteral("a")));
+    const auto queued = track(m_server->setActiveLayer(QStringLiteral("b")));
     QTRY_VERIFY(unanswered->finished);
     QCOMPARE(unanswered->result, QStringLiteral("link:timeout"));
     QCOMPARE(unanswered->message, QStringLiteral("The phone didn't answer in time."));
-    QVERIFY(m_server->isLinked());
+    // Replies carry no id: after a time-out the order cannot be trusted, so the link ends
+    // and the request queued behind it is never sent.
+    QVERIFY(!m_server->isLinked());
+    QCOMPARE(announced(), (QList<bool>{false, true, false}));
+    QTRY_VERIFY(queued->finished);
+    QCOMPARE(queued->result, QStringLiteral("link:not_linked"));
+    QTRY_VERIFY(phone->isClosed());
+    QCOMPARE(phone->lines().size(), 2);
 
-    // The late reply is taken as the reply to the next request that waits.
-    const auto next = track(m_server->setActiveLayer(QStringLiteral("b")));
-    QTRY_COMPARE(phone->lines().size(), 3);
-    phone->send("{\"ok\":false,\"error\":\"late_for_a\"}\n");
+    // The phone links again and works as before.
+    RawPhone *again = linkPhone();
+    QVERIFY(again);
+    const auto next = track(m_server->setActiveLayer(QStringLiteral("c")));
+    QTRY_COMPARE(again->lines().size(), 2);
+    again->send("{\"ok\":true}\n");
     QTRY_VERIFY(next->finished);
-    QCOMPARE(next->result, QStringLiteral("link:late_for_a"));
-    QVERIFY(m_server->isLinked());
+    QCOMPARE(next->result, QStringLiteral("ok"));
 }
-
 void LinkServerTest::waitInChainDoesNotCount()
 {
     LinkServer::Options options = testOptions(m_dir->path());
@@ -458,35 +533,40 @@ void LinkServerTest::waitInChainDoesNotCount()
     startServer(options);
     RawPhone *phone = linkPhone();
     QVERIFY(phone);
-    const auto first = track(m_server->setActiveLayer(QStringLiteral("a")));
-    const auto second = track(m_server->setActiveLayer(QStringLiteral("b")));
     // Each reply comes 350 ms after its request: the second call waits 700 ms in all,
     // but only 350 ms since its own request went out.
-    for (int i = 0; i < 2; ++i) {
-        QTRY_COMPARE(phone->lines().size(), 2 + i);
-        QTest::qWait(350);
-        phone->send("{\"ok\":true}\n");
-    }
-    QTRY_VERIFY(second->finished);
+    phone->setAutoReply(QByteArray("{\"ok\":true}\n"), 350ms);
+    QElapsedTimer clock;
+    clock.start();
+    const auto first = track(m_server->setActiveLayer(QStringLiteral("a")));
+    const auto second = track(m_server->setActiveLayer(QStringLiteral("b")));
+    QTRY_VERIFY_WITH_TIMEOUT(second->finished, 5000);
     QCOMPARE(first->result, QStringLiteral("ok"));
     QCOMPARE(second->result, QStringLiteral("ok"));
+    QVERIFY(clock.elapsed() >= 700);
+    QVERIFY(m_server->isLinked());
 }
-
 void LinkServerTest::lineWithoutRequestIsIgnored()
 {
     startServer();
     RawPhone *phone = linkPhone();
     QVERIFY(phone);
+    s_logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zentile.link.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    const auto restoreLogging = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
     phone->send("{\"ok\":false,\"error\":\"stray\"}\n");
-    // Give the stray line time to arrive while nothing waits.
-    QTest::qWait(50);
+    // The stray line has arrived, and nothing waited for it.
+    QTRY_VERIFY(s_logged.contains(QStringLiteral("line ignored: no request waits")));
     const auto call = track(m_server->setActiveLayer(QStringLiteral("media")));
     QTRY_COMPARE(phone->lines().size(), 2);
     phone->send("{\"ok\":true}\n");
     QTRY_VERIFY(call->finished);
     QCOMPARE(call->result, QStringLiteral("ok"));
 }
-
 void LinkServerTest::phoneThatStopsReadingEndsTheLink()
 {
     LinkServer::Options options = testOptions(m_dir->path());
@@ -536,11 +616,8 @@ void LinkServerTest::heartbeat()
     } else {
         QTRY_VERIFY(phone->isClosed());
         QVERIFY(!m_server->isLinked());
-        // Pings queued behind the failed one fail too once their turn comes; each says false.
-        const QList<bool> values = announced();
-        QVERIFY(values.size() >= 3);
-        QCOMPARE(values.mid(0, 2), (QList<bool>{false, true}));
-        QVERIFY(!values.mid(2).contains(true));
+        // The failed ping ends the link once; pings queued behind it say nothing more.
+        QTRY_COMPARE(announced(), (QList<bool>{false, true, false}));
     }
     for (qsizetype i = 1; i < phone->lines().size(); ++i)
         QCOMPARE(phone->lines().at(i), QByteArray(R"({"cmd":"ping"})"));

@@ -3,6 +3,7 @@
 #include "domain/format_error.h"
 
 #include <QHostAddress>
+#include <QTimer>
 
 namespace zentile::link::testing {
 
@@ -17,7 +18,9 @@ RawPhone::RawPhone(QObject *parent)
         while ((end = m_buffer.indexOf('\n')) >= 0) {
             m_lines.append(m_buffer.left(end));
             m_buffer.remove(0, end + 1);
-            if (m_autoReply)
+            if (m_autoReply && m_replyDelay.count() > 0)
+                QTimer::singleShot(m_replyDelay, this, [this, reply = *m_autoReply] { send(reply); });
+            else if (m_autoReply)
                 send(*m_autoReply);
         }
     });

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -36,8 +37,13 @@ public:
     // Stops taking bytes from the connection, like a phone that hangs.
     void stopReading();
 
-    // Answers every line received from now on with this line (LF-terminated).
-    void setAutoReply(std::optional<QByteArray> line) { m_autoReply = std::move(line); }
+    // Answers every line received from now on with this line (LF-terminated), after
+    // `delay` (a slow phone).
+    void setAutoReply(std::optional<QByteArray> line, std::chrono::milliseconds delay = {})
+    {
+        m_autoReply = std::move(line);
+        m_replyDelay = delay;
+    }
 
     // Lines received so far, without terminators.
     const QList<QByteArray> &lines() const { return m_lines; }
@@ -51,6 +57,7 @@ private:
     bool m_closed = false;
     bool m_reading = true;
     std::optional<QByteArray> m_autoReply;
+    std::chrono::milliseconds m_replyDelay{0};
 };
 
 // How a link call ended, in a form tests compare: "ok", "link:<code>", "format:<message>"

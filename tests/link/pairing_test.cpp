@@ -50,6 +50,8 @@ private Q_SLOTS:
     void newSecretIsPrivateWhateverTheUmask();
     void readableStoredSecretIsNarrowed();
     void unusableDirectory();
+    void foldersArePrivateWhateverTheUmask();
+    void fifoIsUnusableAndDoesNotBlock();
     void generatedSecrets();
     void lanAddress_data();
     void lanAddress();
@@ -77,6 +79,9 @@ void PairingTest::storedSecret_data()
     QTest::newRow("17 characters are replaced") << true << QByteArray("0123456789abcdef0") << QString() << true;
     QTest::newRow("empty file is replaced") << true << QByteArray() << QString() << true;
     QTest::newRow("no file yet") << false << QByteArray() << QString() << true;
+    QTest::newRow("white space far beyond the secret is trimmed")
+        << true << (QByteArray("\n0123456789abcdef") + QByteArray(64 * 1024, ' ') + "\n")
+        << QStringLiteral("0123456789abcdef") << false;
     QTest::newRow("not UTF-8: new secret for this run, file kept")
         << true << QByteArray("0123456789abcde\xFF") << QString() << false;
 }
@@ -146,6 +151,47 @@ void PairingTest::unusableDirectory()
     QVERIFY(first != second);
     QCOMPARE(readFile(notADirectory), QByteArray("x"));
     QVERIFY(kSecretPattern.match(pairing::loadOrCreateSecret(QString())).hasMatch());
+}
+
+void PairingTest::foldersArePrivateWhateverTheUmask()
+{
+    QTemporaryDir dir;
+    const QString outer = dir.filePath(QStringLiteral("share"));
+    const QString inner = outer + QStringLiteral("/Zentile Studio");
+    const mode_t previous = ::umask(0);
+    const QString secret = pairing::loadOrCreateSecret(inner);
+    ::umask(previous);
+    QCOMPARE(readFile(inner + QStringLiteral("/link_secret")), secret.toUtf8());
+    QCOMPARE(modeOf(outer), mode_t(0700));
+    QCOMPARE(modeOf(inner), mode_t(0700));
+    // A folder that was there already keeps its mode.
+    QCOMPARE(modeOf(dir.path()), mode_t(0700)); // QTemporaryDir makes it 0700
+    QVERIFY(::chmod(QFile::encodeName(outer).constData(), 0755) == 0);
+    QCOMPARE(pairing::loadOrCreateSecret(inner), secret);
+    QCOMPARE(modeOf(outer), mode_t(0755));
+}
+
+void PairingTest::fifoIsUnusableAndDoesNotBlock()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("link_secret"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QStringList logged;
+    static QStringList *s_sink = nullptr;
+    s_sink = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { s_sink->append(message); });
+    // No writer ever opens the FIFO: a blocking read would never return.
+    const QString secret = pairing::loadOrCreateSecret(dir.path());
+    qInstallMessageHandler(previous);
+    QVERIFY(kSecretPattern.match(secret).hasMatch());
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(QLatin1String("is not a regular file")), qPrintable(logged.first()));
+    // Left as it was, and a later start again uses a secret of its own.
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QVERIFY(pairing::loadOrCreateSecret(dir.path()) != secret);
 }
 
 void PairingTest::generatedSecrets()

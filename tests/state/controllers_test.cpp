@@ -56,6 +56,9 @@ private Q_SLOTS:
     void duplicateAsCustomStoresACopy();
     void failedDeleteLeavesTheList();
     void setHiddenRefreshesAndSetActiveDoesNot();
+    void slowPhoneEndsTheLink();
+    void newPhoneAnnouncesANewLink_data();
+    void newPhoneAnnouncesANewLink();
 };
 
 void ControllersTest::refreshWhileUnlinkedGivesEmptyListAtOnce()
@@ -191,6 +194,67 @@ void ControllersTest::setHiddenRefreshesAndSetActiveDoesNot()
     testing::await(layers.setActive(QStringLiteral("editing")));
     QCOMPARE(phone->activeLayerId(), QStringLiteral("editing"));
     QCOMPARE(commands(*phone), (QStringList{"setLayerHidden", "listLayers", "setActiveLayer"}));
+}
+
+void ControllersTest::slowPhoneEndsTheLink()
+{
+    testing::StudioOptions options;
+    options.replyTimeout = std::chrono::milliseconds(200);
+    TestStudio studio(options);
+    state::LinkController &link = studio.state->connectionProvider();
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
+    QVERIFY(phone);
+    QTRY_COMPARE(link.linkName(), std::optional<QString>(QStringLiteral("Pixel 8")));
+    state::LayersController &layers = studio.state->layersProvider();
+
+    // The phone answers, but later than the studio waits: its late reply must not be
+    // taken for the next request's, so the link ends and the studio says so.
+    phone->setReplyDelay(std::chrono::milliseconds(600));
+    testing::await(layers.refresh());
+    QVERIFY(layers.state().hasError());
+    QCOMPARE(layers.state().errorText, QStringLiteral("The phone didn't answer in time."));
+    QTRY_COMPARE(link.linkName(), std::nullopt);
+    QVERIFY(!studio.server().isLinked());
+    QTRY_VERIFY(!phone->isLinked());
+
+    // The next refresh finds no phone instead of reading a stale reply.
+    testing::await(layers.refresh());
+    QVERIFY(layers.state().hasData());
+    QVERIFY(layers.layers()->empty());
+}
+
+void ControllersTest::newPhoneAnnouncesANewLink_data()
+{
+    QTest::addColumn<QString>("secondName");
+    QTest::newRow("another name") << QStringLiteral("Tablet");
+    QTest::newRow("the same name") << QStringLiteral("Pixel 8");
+}
+
+void ControllersTest::newPhoneAnnouncesANewLink()
+{
+    QFETCH(QString, secondName);
+    TestStudio studio;
+    state::LinkController &link = studio.state->connectionProvider();
+    state::LayersController &layers = studio.state->layersProvider();
+    QSignalSpy linkChanges(&link, &state::LinkController::linkChanged);
+    // What the main window does with a new link: it reloads the list.
+    connect(&link, &state::LinkController::linkChanged, this, [&] { (void)layers.refresh(); });
+
+    auto first = studio.linkPhone(QStringLiteral("Pixel 8"), std::vector{phoneLayer("a_layer", "A", false)});
+    QVERIFY(first);
+    QTRY_COMPARE(linkChanges.count(), 1);
+    QTRY_VERIFY(layers.state().hasData() && !layers.layers()->empty());
+    QCOMPARE(ids(*layers.layers()), QStringList{"a_layer"});
+
+    // The second phone links while the first is still linked: no "unlinked" in between,
+    // and perhaps the same name, yet the list must be the second phone's.
+    auto second = studio.linkPhone(secondName, std::vector{phoneLayer("b_layer", "B", false)});
+    QVERIFY(second);
+    QTRY_COMPARE(linkChanges.count(), 2);
+    QTRY_VERIFY(layers.state().hasData() && !layers.layers()->empty()
+                && ids(*layers.layers()) == QStringList{"b_layer"});
+    QCOMPARE(link.linkName(), std::optional<QString>(secondName));
+    QTRY_VERIFY(!first->isLinked());
 }
 
 QTEST_GUILESS_MAIN(ControllersTest)

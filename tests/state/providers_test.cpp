@@ -117,7 +117,7 @@ void ProvidersTest::endOfLinkReleasesHeldInput()
     if (cause == QLatin1String("phone")) {
         phone->unlink();
     } else if (cause == QLatin1String("unlink")) {
-        testing::await(studio.state->connectionProvider().disconnect());
+        testing::await(studio.state->connectionProvider().unlink());
     } else if (cause == QLatin1String("newCode")) {
         testing::await(studio.state->connectionProvider().newQrCode());
     } else {

@@ -117,6 +117,7 @@ struct StudioOptions
     std::optional<bool> accessibilityTrusted;
     quint16 linkPort = 0;
     quint16 receiverPort = 0;
+    std::chrono::milliseconds replyTimeout{2000};
 };
 
 // One studio's state container with its own temporary secret folder.
@@ -131,7 +132,7 @@ public:
         link.port = options.linkPort;
         link.address = QHostAddress(QHostAddress::LocalHost);
         link.secretDirectory = secretDirectory.path();
-        link.replyTimeout = std::chrono::milliseconds(2000);
+        link.replyTimeout = options.replyTimeout;
         link.heartbeatInterval = std::chrono::milliseconds(60000);
         link.helloTimeout = std::chrono::milliseconds(2000);
         link.unlinkGrace = std::chrono::milliseconds(10);

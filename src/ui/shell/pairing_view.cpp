@@ -113,7 +113,7 @@ PairingView::PairingView(state::StateContainer &state, std::function<void()> onB
     }
 
     connect(m_unlink, &QPushButton::clicked, this, [this] {
-        state::runUnawaited(m_state.connectionProvider().disconnect(), QStringLiteral("Unlink"));
+        state::runUnawaited(m_state.connectionProvider().unlink(), QStringLiteral("Unlink"));
     });
     connect(m_newCode, &QPushButton::clicked, this, [this] {
         state::runUnawaited(m_state.connectionProvider().newQrCode(), QStringLiteral("New QR code"));

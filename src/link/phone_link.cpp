@@ -1,0 +1,169 @@
+#include "link/phone_link.h"
+
+#include "async/completion.h"
+#include "async/detached.h"
+#include "domain/format_error.h"
+#include "link/line_channel.h"
+#include "link/link_exception.h"
+#include "link/link_logging.h"
+
+namespace zentile::link {
+namespace {
+
+std::exception_ptr notLinked()
+{
+    return std::make_exception_ptr(LinkException(QStringLiteral("not_linked")));
+}
+
+QByteArray lineOf(const domain::Json &message)
+{
+    // Compact, keys in insertion order; throws on text that is no valid UTF-8.
+    QByteArray line = QByteArray::fromStdString(message.dump());
+    line.append('\n');
+    return line;
+}
+
+} // namespace
+
+PhoneLink::PhoneLink(LineChannel *channel, LinkedPeer peer, quint64 id, Options options, QObject *parent)
+    : QObject(parent)
+    , m_channel(channel)
+    , m_peer(std::move(peer))
+    , m_id(id)
+    , m_options(options)
+{
+    channel->setParent(this);
+    channel->setMaxLineBytes(m_options.maxLineBytes);
+    connect(channel, &LineChannel::lineReceived, this, &PhoneLink::_routeReply);
+    connect(channel, &LineChannel::ended, this, [this] { _end(m_channel ? m_channel->endReason() : QString()); });
+    connect(&m_heartbeat, &QTimer::timeout, this,
+            [this] { async::startDetached(_ping(), QStringLiteral("heartbeat")); });
+    m_heartbeat.start(m_options.heartbeatInterval);
+}
+
+PhoneLink::~PhoneLink()
+{
+    m_heartbeat.stop();
+    // Waiting calls resume later, from the event loop, and fail with "not_linked".
+    for (const auto &waiter : std::exchange(m_pending, {}))
+        waiter->fail(notLinked());
+    if (m_channel) {
+        m_channel->disconnect(this);
+        m_channel->close(); // deleted with this object, its parent
+    }
+}
+
+QPointer<QTcpSocket> PhoneLink::socket() const
+{
+    return m_channel ? m_channel->socket() : nullptr;
+}
+
+QCoro::Task<domain::Json> PhoneLink::call(domain::Json request)
+{
+    // This object may be gone when the result comes: nothing here touches it afterwards.
+    // (The job is a local: g++ 12 destroys some temporaries of a co_await expression twice.)
+    std::function<QCoro::Task<domain::Json>()> job = [self = QPointer(this), request = std::move(request)] {
+        return _rawCallStep(self, request);
+    };
+    domain::Json reply = co_await m_requests.run<domain::Json>(std::move(job));
+    co_return reply;
+}
+
+QCoro::Task<domain::Json> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, domain::Json request)
+{
+    if (!self || self->m_ended || !self->m_channel)
+        throw LinkException(QStringLiteral("not_linked"));
+    const QByteArray line = lineOf(request);
+    auto waiter = std::make_shared<Waiter>();
+    self->m_pending.push_back(waiter);
+    const std::chrono::milliseconds timeout = self->m_options.replyTimeout;
+
+    bool stuck = false;
+    try {
+        co_await writeAndFlush(self->m_channel->socket(), line, timeout);
+    } catch (const LinkException &) {
+        stuck = true; // the phone stopped taking bytes
+    } catch (...) {
+        // Left in the queue, the waiter would take the next request's reply.
+        if (self)
+            self->_forget(waiter);
+        throw;
+    }
+    if (stuck) {
+        if (self) {
+            self->_forget(waiter);
+            // Part of the request may still go out later, after which no reply could be
+            // matched to its request any more.
+            self->_end(QStringLiteral("the phone stopped reading"));
+        }
+        throw LinkException(QStringLiteral("timeout"));
+    }
+    if (!self)
+        throw LinkException(QStringLiteral("not_linked"));
+
+    std::optional<domain::Json> reply = co_await waiter->wait(timeout);
+    if (reply)
+        co_return std::move(*reply);
+    if (self) {
+        self->_forget(waiter);
+        // A reply that comes later would be taken for the next request's.
+        self->_end(QStringLiteral("no reply in time"));
+    }
+    throw LinkException(QStringLiteral("timeout"));
+}
+
+void PhoneLink::_routeReply(const QByteArray &line)
+{
+    if (m_ended)
+        return;
+    if (m_pending.empty()) {
+        qCDebug(lcLink) << "line ignored: no request waits";
+        return;
+    }
+    const std::shared_ptr<Waiter> waiter = m_pending.front();
+    m_pending.pop_front();
+    try {
+        domain::Json reply = domain::parseJson(std::string_view(line.constData(), size_t(line.size())));
+        if (!reply.is_object())
+            throw domain::FormatError("the phone's reply is not a JSON object");
+        waiter->complete(std::move(reply));
+    } catch (...) {
+        waiter->fail(std::current_exception());
+    }
+}
+
+QCoro::Task<> PhoneLink::_ping()
+{
+    const QPointer self(this);
+    domain::Json ping = domain::Json::object();
+    ping["cmd"] = "ping";
+    QString failure;
+    try {
+        co_await call(std::move(ping)); // any JSON object is a sign of life
+        co_return;
+    } catch (const LinkException &e) {
+        failure = e.code();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    qCDebug(lcLink) << "heartbeat failed:" << failure;
+    if (self)
+        self->_end(QStringLiteral("heartbeat failed: ") + failure);
+}
+
+void PhoneLink::_forget(const std::shared_ptr<Waiter> &waiter)
+{
+    std::erase(m_pending, waiter);
+}
+
+void PhoneLink::_end(const QString &reason)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_heartbeat.stop();
+    // Last: the owner may destroy this link (later, never inside this call).
+    Q_EMIT ended(reason);
+}
+
+} // namespace zentile::link
