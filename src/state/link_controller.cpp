@@ -15,6 +15,8 @@ LinkController::LinkController(link::LinkServer &server, QObject *parent)
 {
     // Subscribe before starting: the start runs eagerly and may announce before it returns.
     m_subscription = connect(&m_server, &link::LinkServer::linkChanged, this, &LinkController::_onLinkChanged);
+    m_listeningSubscription =
+        connect(&m_server, &link::LinkServer::listeningChanged, this, &LinkController::listeningChanged);
     async::startDetached(m_server.start(), QStringLiteral("start of the link server"));
     _onLinkChanged(m_server.isLinked());
 }
@@ -45,12 +47,28 @@ QCoro::Task<> LinkController::unlink()
     co_await m_server.dropLink();
 }
 
+bool LinkController::isListening() const
+{
+    return m_server.isListening();
+}
+
+std::optional<QString> LinkController::listenError() const
+{
+    return m_server.listenError();
+}
+
+QCoro::Task<> LinkController::retryListening()
+{
+    co_await m_server.start();
+}
+
 void LinkController::dispose()
 {
     if (m_disposed)
         return;
     m_disposed = true;
     QObject::disconnect(m_subscription);
+    QObject::disconnect(m_listeningSubscription);
 }
 
 void LinkController::_onLinkChanged(bool linked)

@@ -39,6 +39,14 @@ public:
     QCoro::Task<> newQrCode();
     // Ends the link after telling the phone.
     QCoro::Task<> unlink();
+    // Whether the link server listens, and if its start failed, why ("port 47822 is used
+    // by another program"); listeningChanged() follows both.
+    bool isListening() const;
+    std::optional<QString> listenError() const;
+    // Starts the server again after a failed start (a Retry button); its failure is what
+    // listenError() then says.
+    QCoro::Task<> retryListening();
+
     // Cancels the subscription; no notification follows.
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -52,12 +60,15 @@ Q_SIGNALS:
     // current one (another phone, or the same one again). Comes also when the name stays
     // the same; a screen that shows the phone's layers reloads them on this.
     void linkChanged();
+    // isListening() or listenError() changed.
+    void listeningChanged();
 
 private:
     void _onLinkChanged(bool linked);
 
     link::LinkServer &m_server;
     QMetaObject::Connection m_subscription;
+    QMetaObject::Connection m_listeningSubscription;
     std::optional<QString> m_linkName;
     quint64 m_linkId = 0;
     bool m_disposed = false;

@@ -208,11 +208,30 @@ void LinkServerTest::startFailsWhenPortTaken()
     options.port = m_server->serverPort();
     LinkServer second(options);
     QSignalSpy spy(&second, &LinkServer::linkChanged);
+    QSignalSpy listening(&second, &LinkServer::listeningChanged);
     const auto started = track(second.start());
     QTRY_VERIFY(started->finished);
     QVERIFY2(started->result.startsWith(QLatin1String("error:")), qPrintable(started->result));
     QCOMPARE(second.serverPort(), quint16(0));
     QCOMPARE(spy.count(), 0);
+    // It says why, and offers no payload: a QR code must never name port 0.
+    QVERIFY(!second.isListening());
+    QCOMPARE(second.listenError(),
+             std::optional<QString>(QStringLiteral("port %1 is used by another program").arg(options.port)));
+    QCOMPARE(listening.count(), 1);
+    QCOMPARE(second.qrPayload(), QString());
+
+    // Once the other program lets go of the port, a retry listens.
+    m_server.reset();
+    const auto retried = track(second.start());
+    QTRY_VERIFY(retried->finished);
+    QCOMPARE(retried->result, QStringLiteral("ok"));
+    QVERIFY(second.isListening());
+    QCOMPARE(second.listenError(), std::nullopt);
+    QCOMPARE(listening.count(), 2);
+    QCOMPARE(second.serverPort(), options.port);
+    QVERIFY2(second.qrPayload().contains(QStringLiteral("&port=%1&").arg(options.port)), qPrintable(second.qrPayload()));
+    QCOMPARE(spy.count(), 1);
 }
 
 void LinkServerTest::hello_data()

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace zentile;
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void slowPhoneEndsTheLink();
     void newPhoneAnnouncesANewLink_data();
     void newPhoneAnnouncesANewLink();
+    void listenFailureIsToldAndRetried();
 };
 
 void ControllersTest::refreshWhileUnlinkedGivesEmptyListAtOnce()
@@ -255,6 +257,29 @@ void ControllersTest::newPhoneAnnouncesANewLink()
                 && ids(*layers.layers()) == QStringList{"b_layer"});
     QCOMPARE(link.linkName(), std::optional<QString>(secondName));
     QTRY_VERIFY(!first->isLinked());
+}
+
+void ControllersTest::listenFailureIsToldAndRetried()
+{
+    // Another program holds the link port.
+    auto blocker = std::make_unique<QTcpServer>();
+    QVERIFY(blocker->listen(QHostAddress(QHostAddress::LocalHost), 0));
+    testing::StudioOptions options;
+    options.linkPort = blocker->serverPort();
+    TestStudio studio(options);
+    state::LinkController &link = studio.state->connectionProvider();
+    QSignalSpy listening(&link, &state::LinkController::listeningChanged);
+    QTRY_VERIFY(link.listenError().has_value());
+    QVERIFY(!link.isListening());
+    QCOMPARE(*link.listenError(), QStringLiteral("port %1 is used by another program").arg(options.linkPort));
+    QCOMPARE(studio.server().qrPayload(), QString());
+
+    blocker.reset();
+    testing::await(link.retryListening());
+    QVERIFY(link.isListening());
+    QCOMPARE(link.listenError(), std::nullopt);
+    QCOMPARE(listening.count(), 2);
+    QVERIFY(studio.server().qrPayload().contains(QStringLiteral("&port=%1&").arg(options.linkPort)));
 }
 
 QTEST_GUILESS_MAIN(ControllersTest)

@@ -3,9 +3,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -76,6 +78,34 @@ bool runInputCommand(tools::PhoneSimulator &phone, const QStringList &words)
     return false;
 }
 
+// Reads one line from standard input byte by byte, so that nothing after it is taken from
+// the commands that follow.
+std::optional<QString> readStdinLine()
+{
+    QByteArray line;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return line.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(line).trimmed());
+        if (c == '\n')
+            return QString::fromUtf8(line).trimmed();
+        line.append(c);
+    }
+}
+
+// The trimmed content of a secret file (the studio's link_secret, or a copy of it).
+std::optional<QString> readSecretFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString secret = QString::fromUtf8(file.read(4096)).trimmed();
+    return secret.isEmpty() ? std::nullopt : std::optional(secret);
+}
+
 QCoro::Task<> runLink(tools::PhoneSimulator &phone, QHostAddress host, quint16 port, QString secret, QString device)
 {
     out() << "linking to " << host.toString() << ':' << port << " as \"" << device << "\"" << Qt::endl;
@@ -102,15 +132,22 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("link (default), type TEXT, move DX DY, click [BUTTON], media USAGE, ping"));
-    const QCommandLineOption payloadOption(QStringLiteral("payload"),
-                                           QStringLiteral("Pairing payload shown by the studio (its port and secret are used)."),
-                                           QStringLiteral("payload"));
+    const QCommandLineOption payloadOption(
+        QStringLiteral("payload"),
+        QStringLiteral("Pairing payload shown by the studio (its port and secret are used); \"-\" reads it from the "
+                       "first line of standard input, which keeps the secret out of the process list."),
+        QStringLiteral("payload"));
     const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Studio address (default 127.0.0.1)."),
                                         QStringLiteral("address"));
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Link port (default 47822)."),
                                         QStringLiteral("port"), QStringLiteral("47822"));
-    const QCommandLineOption secretOption(QStringLiteral("secret"), QStringLiteral("Pairing secret."),
-                                          QStringLiteral("secret"));
+    const QCommandLineOption secretOption(
+        QStringLiteral("secret"),
+        QStringLiteral("Pairing secret (visible to every local user in the process list; prefer --secret-file)."),
+        QStringLiteral("secret"));
+    const QCommandLineOption secretFileOption(QStringLiteral("secret-file"),
+                                              QStringLiteral("Read the pairing secret from this file (e.g. the studio's link_secret)."),
+                                              QStringLiteral("path"));
     const QCommandLineOption deviceOption(QStringLiteral("device"), QStringLiteral("Device name sent in the hello."),
                                           QStringLiteral("name"), QStringLiteral("Phone Simulator"));
     const QCommandLineOption layersOption(QStringLiteral("layers"), QStringLiteral("Load the phone's layers from a JSON file."),
@@ -120,7 +157,7 @@ int main(int argc, char *argv[])
                                              QStringLiteral("port"), QStringLiteral("47820"));
     const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Answer each request after this many ms."),
                                          QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({payloadOption, hostOption, portOption, secretOption, deviceOption, layersOption,
+    parser.addOptions({payloadOption, hostOption, portOption, secretOption, secretFileOption, deviceOption, layersOption,
                        inputPortOption, delayOption});
     parser.process(app);
 
@@ -146,9 +183,19 @@ int main(int argc, char *argv[])
     quint16 port = 0;
     QString secret;
     if (parser.isSet(payloadOption)) {
-        const auto pairing = tools::PhoneSimulator::parsePayload(parser.value(payloadOption));
+        QString text = parser.value(payloadOption);
+        if (text == QLatin1String("-")) {
+            const std::optional<QString> line = readStdinLine();
+            if (!line) {
+                err() << "no pairing payload on standard input" << Qt::endl;
+                return 2;
+            }
+            text = *line;
+        }
+        const auto pairing = tools::PhoneSimulator::parsePayload(text);
         if (!pairing) {
-            err() << "not a pairing payload: " << parser.value(payloadOption) << Qt::endl;
+            // Not echoed: it may hold the secret.
+            err() << "not a pairing payload" << Qt::endl;
             return 2;
         }
         // The payload names the studio's LAN address; we stay on loopback unless --host says otherwise.
@@ -156,12 +203,21 @@ int main(int argc, char *argv[])
         secret = pairing->secret;
     } else {
         const auto value = parseInt(parser.value(portOption));
-        if (!value || *value <= 0 || *value > 65535 || !parser.isSet(secretOption)) {
-            err() << "give --payload, or --secret (and --port)" << Qt::endl;
+        if (!value || *value <= 0 || *value > 65535 || (!parser.isSet(secretOption) && !parser.isSet(secretFileOption))) {
+            err() << "give --payload, or --secret-file (and --port)" << Qt::endl;
             return 2;
         }
         port = quint16(*value);
-        secret = parser.value(secretOption);
+        if (parser.isSet(secretFileOption)) {
+            const std::optional<QString> stored = readSecretFile(parser.value(secretFileOption));
+            if (!stored) {
+                err() << "cannot read a secret from " << parser.value(secretFileOption) << Qt::endl;
+                return 2;
+            }
+            secret = *stored;
+        } else {
+            secret = parser.value(secretOption);
+        }
     }
     if (parser.isSet(layersOption)) {
         try {
