@@ -59,7 +59,9 @@ inline bool validSequence(const std::string &bytes)
     return value >= kSmallest[n] && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
 }
 
-// Whether `prefix` (the start of one sequence) can still be completed to a valid one.
+// Whether `prefix` (the start of one sequence) can still be completed to a valid one, by
+// trying every completion. Prefixes of one and two bytes are remembered: there are few of
+// them, and trying all completions of a lone lead byte takes 64^3 steps.
 inline bool completable(const std::string &prefix)
 {
     const int n = sequenceLength(static_cast<unsigned char>(prefix[0]));
@@ -67,11 +69,20 @@ inline bool completable(const std::string &prefix)
         return false;
     if (int(prefix.size()) == n)
         return validSequence(prefix);
-    for (int byte = 0x80; byte <= 0xBF; ++byte) {
-        if (completable(prefix + char(byte)))
-            return true;
-    }
-    return false;
+    static std::vector<signed char> known(256 + 65536, -1);
+    signed char *memo = nullptr;
+    if (prefix.size() == 1)
+        memo = &known[static_cast<unsigned char>(prefix[0])];
+    else if (prefix.size() == 2)
+        memo = &known[256 + static_cast<unsigned char>(prefix[0]) * 256 + static_cast<unsigned char>(prefix[1])];
+    if (memo && *memo >= 0)
+        return *memo == 1;
+    bool found = false;
+    for (int byte = 0x80; byte <= 0xBF && !found; ++byte)
+        found = completable(prefix + char(byte));
+    if (memo)
+        *memo = found ? 1 : 0;
+    return found;
 }
 
 // Where the bytes stop being valid UTF-8: the index of the first byte after which no

@@ -216,8 +216,9 @@ QCoro::Task<> LinkServer::_onConnection(QPointer<LineChannel> channel)
             channel->close();
         co_return;
     }
-    std::erase(m_greeting, channel);
-    if (result.peer && channel && !channel->hasEnded()) {
+    // A connection that stop() or the cap closed meanwhile is no longer among them.
+    const bool stillGreeting = std::erase(m_greeting, channel) > 0;
+    if (result.peer && stillGreeting && channel && !channel->hasEnded()) {
         _attachLink(channel, *result.peer);
         co_return;
     }

@@ -37,7 +37,7 @@ void LineFramerModelTest::referenceAgreesWithKnownCases_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("maxLine");
     QTest::addColumn<QByteArray>("expected");
-    using S = LineFramer::Status;
+    using S = link::LineFramer::Status;
     const auto framed = [](S status, std::vector<std::string> lines) { return describe(Framed{std::move(lines), status}); };
     QTest::newRow("terminators") << QByteArray("a\rb\r\nc\n\rd") << 16 << framed(S::Ok, {"a", "b", "c", "", "d"});
     QTest::newRow("overlong E0 fails at its second byte") << QByteArray("ok\n\xE0\x80\x80") << 16 << framed(S::InvalidUtf8, {"ok"});

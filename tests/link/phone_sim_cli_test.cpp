@@ -78,12 +78,12 @@ void PhoneSimCliTest::links()
         QTRY_VERIFY_WITH_TIMEOUT(server.isLinked(), 10000);
         QCOMPARE(server.deviceName(), std::optional<QString>(QStringLiteral("CLI phone")));
         phone.terminate();
+        QVERIFY(phone.waitForFinished(10000));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(phone.state() == QProcess::NotRunning, 10000);
         QCOMPARE(phone.exitCode(), 2);
         QVERIFY(!server.isLinked());
     }
-    QVERIFY(phone.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(PhoneSimCliTest)

@@ -267,7 +267,7 @@ void ControllersTest::listenFailureIsToldAndRetried()
     testing::StudioOptions options;
     options.linkPort = blocker->serverPort();
     TestStudio studio(options);
-    state::LinkController &link = studio.state->connectionProvider();
+    state::LinkController &link = studio.state->connectionProvider(); // starts the server
     QSignalSpy listening(&link, &state::LinkController::listeningChanged);
     QTRY_VERIFY(link.listenError().has_value());
     QVERIFY(!link.isListening());
@@ -278,7 +278,7 @@ void ControllersTest::listenFailureIsToldAndRetried()
     testing::await(link.retryListening());
     QVERIFY(link.isListening());
     QCOMPARE(link.listenError(), std::nullopt);
-    QCOMPARE(listening.count(), 2);
+    QCOMPARE(listening.count(), 1);
     QVERIFY(studio.server().qrPayload().contains(QStringLiteral("&port=%1&").arg(options.linkPort)));
 }
 
