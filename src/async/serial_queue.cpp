@@ -1,6 +1,7 @@
 #include "async/serial_queue.h"
 
 #include "async/async_logging.h"
+#include "async/detached.h"
 
 #include <deque>
 
@@ -28,7 +29,7 @@ void SerialQueue::post(Job job, QString what)
 {
     m_state->pending.push_back({std::move(job), std::move(what)});
     if (!m_state->running)
-        drain(m_state); // runs until its first suspension; nobody awaits it
+        startDetached(drain(m_state), QStringLiteral("serial queue")); // runs until its first suspension
 }
 
 bool SerialQueue::isIdle() const
