@@ -3,7 +3,7 @@
 // and the clean exit on Quit, on closing and on SIGTERM / SIGINT / SIGHUP. The window's
 // root starts the services.
 #include "state/providers.h"
-#include "state/unawaited.h"
+#include "async/detached.h"
 #include "ui/desktop/app_identity.h"
 #include "ui/desktop/background_mode.h"
 #include "ui/desktop/command_line.h"
@@ -107,7 +107,7 @@ QCoro::Task<> shutDown(zentile::state::StateContainer &state, QWidget &window)
     try {
         co_await state.shutdown();
     } catch (...) {
-        zentile::state::logUnawaitedFailure(QStringLiteral("clean exit"), std::current_exception());
+        zentile::async::logDetachedFailure(QStringLiteral("clean exit"), std::current_exception());
     }
     qCDebug(lcDesktop) << "clean exit";
     QCoreApplication::exit(0);
@@ -190,7 +190,7 @@ int main(int argc, char *argv[])
                          background.setLinkName(current);
                      });
     QObject::connect(&background, &zentile::ui::BackgroundMode::unlinkRequested, &link, [&link] {
-        zentile::state::runUnawaited(link.disconnect(), QStringLiteral("unlink from the tray"));
+        zentile::async::startDetached(link.unlink(), QStringLiteral("unlink from the tray"));
     });
     QObject::connect(&window.shell(), &zentile::ui::AppShell::settingsRequested, &background,
                      &zentile::ui::BackgroundMode::openSettings);

@@ -1,9 +1,10 @@
 #include "state/providers.h"
 
+#include "async/detached.h"
 #include "injector/native_injector.h"
 #include "injector/native_injector_factory.h"
-#include "async/detached.h"
 #include "injector/session_injector.h"
+#include "state/state_logging.h"
 
 #include <QPointer>
 
@@ -74,7 +75,7 @@ QCoro::Task<> StateContainer::shutdown()
         try {
             co_await m_server->stop();
         } catch (...) {
-            logUnawaitedFailure(QStringLiteral("stop of the link server"), std::current_exception());
+            async::logDetachedFailure(QStringLiteral("stop of the link server"), std::current_exception());
         }
     }
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace zentile::state {
+Q_DECLARE_LOGGING_CATEGORY(lcState)
+}
