@@ -15,8 +15,11 @@ LinkController::LinkController(link::LinkServer &server, QObject *parent)
 {
     // Subscribe before starting: the start runs eagerly and may announce before it returns.
     m_subscription = connect(&m_server, &link::LinkServer::linkChanged, this, &LinkController::_onLinkChanged);
-    m_listeningSubscription =
-        connect(&m_server, &link::LinkServer::listeningChanged, this, &LinkController::listeningChanged);
+    // A start that failed or was retried changes the payload too (none while not listening).
+    m_listeningSubscription = connect(&m_server, &link::LinkServer::listeningChanged, this, [this] {
+        Q_EMIT listeningChanged();
+        Q_EMIT pairingChanged();
+    });
     async::startDetached(m_server.start(), QStringLiteral("start of the link server"));
     _onLinkChanged(m_server.isLinked());
 }

@@ -31,8 +31,9 @@ public:
     // The link state: present while a phone is linked.
     const std::optional<QString> &linkName() const { return m_linkName; }
 
-    // The pairing payload for the QR code, once the server knows its LAN address and has its
-    // secret; absent before that.
+    // The pairing payload for the QR code, once the server listens, knows its LAN address
+    // and has its secret; absent before that and while it does not listen (a QR code never
+    // names port 0).
     std::optional<QString> pairingPayload() const;
 
     // A new pairing secret for this run; ends any link without telling the phone.
@@ -54,7 +55,8 @@ public:
 Q_SIGNALS:
     // The link state changed from `previous` to `current` (they always differ).
     void linkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current);
-    // The server announced a link change; the pairing payload may have changed with it.
+    // The server announced a link change, or started or failed to listen; the pairing
+    // payload may have changed with it.
     void pairingChanged();
     // The link itself changed: a phone linked, the link went, or another link replaced the
     // current one (another phone, or the same one again). Comes also when the name stays
