@@ -135,13 +135,13 @@ void LayersController::_setState(LayersState state)
 
 QCoro::Task<domain::LayerDefinition> LayersController::fetchLayer(QString id)
 {
-    co_return co_await _server.getLayer(id);
+    co_return co_await m_server.getLayer(id);
 }
 
 QCoro::Task<> LayersController::pushLayer(domain::LayerDefinition definition)
 {
-    co_await _server.putLayer(definition);
-    co_await _server.setActiveLayer(QString::fromStdString(definition.id));
+    co_await m_server.putLayer(definition);
+    co_await m_server.setActiveLayer(QString::fromStdString(definition.id));
 }
 
 } // namespace zentile::state
