@@ -17,7 +17,7 @@ for p in qt6-base-dev qt6-l10n-tools qt6-tools-dev qcoro-qt6-dev; do
 done
 grep -q 'build.sh" --test' "$source_dir/scripts/test.sh" && grep -q 'setup.sh" "\$@"' "$source_dir/scripts/build.sh" \
     || fail "test.sh does not install the test packages"
-for script in build.sh run.sh package.sh; do
+for script in build.sh run.sh package.sh sanitize.sh; do
     grep -q -- '-DCMAKE_COMPILE_WARNING_AS_ERROR=ON' "$source_dir/scripts/$script" || fail "$script builds without warnings as errors"
 done
 

@@ -22,8 +22,6 @@ namespace zentile::ui {
 
 namespace {
 
-constexpr QRgb kDestructiveRed = 0xFFFF5252;
-
 // One line of text, cut with an ellipsis when the label is narrower than the text.
 class ElidingLabel : public QLabel
 {
