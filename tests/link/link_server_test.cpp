@@ -3,6 +3,7 @@
 #include "domain/format_error.h"
 #include "link/link_server.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,6 +111,9 @@ void LinkServerTest::cleanup()
     m_spy.reset();
     m_server.reset();
     m_dir.reset();
+    // Coroutines still waiting on the connections just destroyed are resumed from the event
+    // loop and end there: let them finish before the next test or the exit.
+    QCoreApplication::sendPostedEvents();
 }
 
 void LinkServerTest::startServer(LinkServer::Options options)
