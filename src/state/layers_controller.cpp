@@ -25,21 +25,6 @@ LayersState LayersState::failure(std::exception_ptr error)
     return state;
 }
 
-QString failureText(std::exception_ptr error)
-{
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const link::LinkException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 LayersController::LayersController(link::LinkServer &server, QObject *parent)
     : QObject(parent)
     , m_server(server)

@@ -2,6 +2,7 @@
 
 #include "domain/layers/layer_definition.h"
 #include "link/layer_summary.h"
+#include "state/failure_text.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -45,8 +46,6 @@ struct LayersState
     static LayersState failure(std::exception_ptr error);
 };
 
-// The text a screen shows for a failure: the LinkException message, otherwise what().
-QString failureText(std::exception_ptr error);
 
 // Owns the observable layer-list state and the layer commands that change the list.
 // Created once by the state container; GUI thread.

@@ -135,7 +135,7 @@ void ControllersTest::refreshFailureBecomesErrorState()
 
     testing::await(layers.refresh()); // never throws
     QVERIFY(layers.state().hasError());
-    QCOMPARE(layers.state().errorText, QStringLiteral("Studio error: storage_full"));
+    QCOMPARE(layers.state().errorText, QStringLiteral("The phone could not do that (storage_full)"));
     QVERIFY(!layers.layers().has_value());
 }
 

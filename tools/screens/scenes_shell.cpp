@@ -5,6 +5,7 @@
 #include "studio_fixture.h"
 
 #include "ui/shell/app_shell.h"
+#include "ui/shell/layer_list_model.h"
 #include "ui/shell/pairing_view.h"
 #include "ui/shell/zentile_studio_app.h"
 
@@ -36,7 +37,7 @@ std::unique_ptr<QWidget> linked(screens::SceneContext &context, bool accessibili
     if (!screens::linkScenePhone(context, state))
         return nullptr;
     ui::AppShell &shell = window->shell();
-    context.waitUntil([&] { return !shell.tiles().empty(); });
+    context.waitUntil([&] { return shell.layerModel()->rowCount() > 0; });
     return window;
 }
 
@@ -51,7 +52,7 @@ std::unique_ptr<QWidget> listAfterRefresh(screens::SceneContext &context, Refres
     if (!phone)
         return nullptr;
     ui::AppShell &shell = window->shell();
-    context.waitUntil([&] { return !shell.tiles().empty(); });
+    context.waitUntil([&] { return shell.layerModel()->rowCount() > 0; });
     if (kind == Refresh::Silent)
         phone->setSilent(true);
     else
@@ -64,7 +65,7 @@ std::unique_ptr<QWidget> listAfterRefresh(screens::SceneContext &context, Refres
 
 void waitForTiles(QWidget &widget, screens::SceneContext &context)
 {
-    context.waitUntil([&] { return !app(widget).shell().tiles().empty(); });
+    context.waitUntil([&] { return app(widget).shell().layerModel()->rowCount() > 0; });
 }
 
 } // namespace

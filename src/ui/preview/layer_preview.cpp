@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <QResizeEvent>
+
 #include <algorithm>
 
 namespace zentile::ui {
@@ -109,31 +111,45 @@ QString LayerPreviewState::subtitle(const state::LayerSummary &summary)
     return text;
 }
 
+QList<PreviewActionButton> LayerPreviewState::allActionButtons()
+{
+    return {
+        {PreviewAction::Duplicate, tr("Duplicate"), tr("Duplicate as custom"), icons::kContentCopyOutlined, false},
+        {PreviewAction::SetActive, tr("Set active"), tr("Set active on phone"), icons::kPlayCircleOutline, false},
+        {PreviewAction::Hide, tr("Hide"), tr("Hide on phone"), icons::kVisibilityOutlined, false},
+        {PreviewAction::Show, tr("Show"), tr("Show on phone"), icons::kVisibilityOffOutlined, false},
+        {PreviewAction::Revert, tr("Revert"), tr("Revert to default"), icons::kUndo, true},
+        {PreviewAction::Delete, tr("Delete"), tr("Delete"), icons::kDeleteOutline, true},
+    };
+}
+
 QList<PreviewActionButton> LayerPreviewState::actionButtons(const state::LayerSummary &summary)
 {
-    QList<PreviewActionButton> buttons{
-        {PreviewAction::Duplicate, QStringLiteral("Duplicate"), QStringLiteral("Duplicate as custom"),
-         icons::kContentCopyOutlined, false},
-        {PreviewAction::SetActive, QStringLiteral("Set active"), QStringLiteral("Set active on phone"),
-         icons::kPlayCircleOutline, false},
-    };
-    if (summary.hidden)
-        buttons.append({PreviewAction::Show, QStringLiteral("Show"), QStringLiteral("Show on phone"),
-                        icons::kVisibilityOffOutlined, false});
-    else
-        buttons.append({PreviewAction::Hide, QStringLiteral("Hide"), QStringLiteral("Hide on phone"),
-                        icons::kVisibilityOutlined, false});
-    switch (kind(summary)) {
-    case state::LayerKind::ModifiedPreset:
-        buttons.append({PreviewAction::Revert, QStringLiteral("Revert"), QStringLiteral("Revert to default"),
-                        icons::kUndo, true});
-        break;
-    case state::LayerKind::Custom:
-        buttons.append({PreviewAction::Delete, QStringLiteral("Delete"), QStringLiteral("Delete"),
-                        icons::kDeleteOutline, true});
-        break;
-    case state::LayerKind::Preset:
-        break;
+    const state::LayerKind layerKind = kind(summary);
+    QList<PreviewActionButton> buttons;
+    for (const PreviewActionButton &button : allActionButtons()) {
+        switch (button.action) {
+        case PreviewAction::Duplicate:
+        case PreviewAction::SetActive:
+            break;
+        case PreviewAction::Hide:
+            if (summary.hidden)
+                continue;
+            break;
+        case PreviewAction::Show:
+            if (!summary.hidden)
+                continue;
+            break;
+        case PreviewAction::Revert:
+            if (layerKind != state::LayerKind::ModifiedPreset)
+                continue;
+            break;
+        case PreviewAction::Delete:
+            if (layerKind != state::LayerKind::Custom)
+                continue;
+            break;
+        }
+        buttons.append(button);
     }
     return buttons;
 }
@@ -268,21 +284,56 @@ LayerPreviewPane::LayerPreviewPane(state::LayersController &layers, QWidget *par
     header->addLayout(names, 1);
     header->addSpacing(16);
 
-    auto *edit = Theme::makeButton(ButtonKind::Filled, QStringLiteral("Edit"), icons::kEdit, this);
-    connect(edit, &QPushButton::clicked, this, [this] {
-        if (const auto callback = m_callbacks.edit)
-            callback();
-    });
+    auto *edit = Theme::makeButton(ButtonKind::Filled, tr("Edit"), icons::kEdit, this);
+    edit->setAccessibleName(tr("Edit"));
+    connect(edit, &QPushButton::clicked, this, &LayerPreviewPane::_runEdit);
     m_edit = edit;
     header->addWidget(edit);
 
+    // Every action button is made once; a layer shows the ones it needs.
     m_actionsBox = new QWidget(this);
     auto *actions = new QHBoxLayout(m_actionsBox);
     actions->setContentsMargins(8, 0, 0, 0);
     actions->setSpacing(8);
+    m_buttonTexts = LayerPreviewState::allActionButtons();
+    for (const PreviewActionButton &entry : m_buttonTexts) {
+        auto *button = Theme::makeButton(ButtonKind::Outlined, entry.label, entry.icon, m_actionsBox);
+        if (entry.destructive)
+            Theme::setDestructive(button, true);
+        button->setIconSize(QSize(16, 16));
+        Theme::setTooltip(button, entry.tooltip);
+        button->setAccessibleName(entry.label);
+        button->setProperty("previewAction", int(entry.action));
+        button->hide();
+        connect(button, &QPushButton::clicked, this, [this, action = entry.action] { _runAction(action); });
+        actions->addWidget(button);
+        m_actionButtons.append(button);
+    }
     header->addWidget(m_actionsBox);
     column->addLayout(header);
     column->addWidget(Theme::makeDivider(this, 0.08));
+
+    // The failure of the last action, in plain words.
+    m_notice = new QWidget(this);
+    m_notice->setObjectName(QStringLiteral("actionNotice"));
+    m_notice->setAutoFillBackground(true);
+    QPalette noticePalette = m_notice->palette();
+    QColor tint = colors.redAccent;
+    tint.setAlphaF(0.14f);
+    noticePalette.setColor(QPalette::Window, tint);
+    m_notice->setPalette(noticePalette);
+    auto *noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(24, 8, 24, 8);
+    noticeRow->setSpacing(10);
+    noticeRow->addWidget(new MaterialIconLabel(icons::kErrorOutline, 18, colors.redAccent, m_notice));
+    m_noticeText = new QLabel(m_notice);
+    m_noticeText->setTextFormat(Qt::PlainText);
+    m_noticeText->setWordWrap(true);
+    m_noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Theme::setTextStyle(m_noticeText, TextStyle::BodyMedium, colors.onSurface);
+    noticeRow->addWidget(m_noticeText, 1);
+    m_notice->hide();
+    column->addWidget(m_notice);
 
     // Body: progress, error with "Retry", or the grid.
     m_body = new QStackedWidget(this);
@@ -353,21 +404,61 @@ void LayerPreviewPane::_rebuildHeader()
     m_title->setText(summary.displayName);
     // The name comes from the phone: a tooltip would render markup in it, so it is escaped.
     m_title->setToolTip(Qt::convertFromPlainText(summary.displayName, Qt::WhiteSpaceNoWrap));
+    m_title->setAccessibleName(summary.displayName);
     m_subtitle->setText(LayerPreviewState::subtitle(summary));
 
-    qDeleteAll(m_actionButtons);
-    m_actionButtons.clear();
-    auto *row = static_cast<QHBoxLayout *>(m_actionsBox->layout());
-    for (const PreviewActionButton &entry : LayerPreviewState::actionButtons(summary)) {
-        auto *button = Theme::makeButton(ButtonKind::Outlined, entry.label, entry.icon, m_actionsBox);
-        if (entry.destructive)
-            Theme::setDestructive(button, true);
-        button->setIconSize(QSize(16, 16));
-        Theme::setTooltip(button, entry.tooltip);
-        button->setProperty("previewAction", int(entry.action));
-        connect(button, &QPushButton::clicked, this, [this, action = entry.action] { _runAction(action); });
-        row->addWidget(button);
-        m_actionButtons.append(button);
+    const QList<PreviewActionButton> shown = LayerPreviewState::actionButtons(summary);
+    for (QAbstractButton *button : m_actionButtons) {
+        const int action = button->property("previewAction").toInt();
+        button->setVisible(std::any_of(shown.begin(), shown.end(),
+                                       [action](const PreviewActionButton &b) { return int(b.action) == action; }));
+    }
+    _updateCompactHeader();
+}
+
+QList<QAbstractButton *> LayerPreviewPane::actionButtons() const
+{
+    QList<QAbstractButton *> shown;
+    for (QAbstractButton *button : m_actionButtons)
+        if (!button->isHidden())
+            shown.append(button);
+    return shown;
+}
+
+void LayerPreviewPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _updateCompactHeader();
+}
+
+// The buttons give up their labels before the title is squeezed: the title keeps the
+// width of its text (up to a cap), and the buttons show icons only when that and their
+// labels do not fit side by side.
+void LayerPreviewPane::_updateCompactHeader()
+{
+    constexpr int kTitleCap = 260;
+    constexpr int kHeaderMargins = 24 + 24 + 16;
+    const QString title = m_state.summary().displayName;
+    const int titleWant = qMin(kTitleCap, qMax(m_title->fontMetrics().horizontalAdvance(title),
+                                               m_subtitle->fontMetrics().horizontalAdvance(m_subtitle->text())));
+    QList<QAbstractButton *> buttons{m_edit};
+    QStringList labels{tr("Edit")};
+    for (qsizetype i = 0; i < m_actionButtons.size(); ++i) {
+        if (!m_actionButtons[i]->isHidden()) {
+            buttons.append(m_actionButtons[i]);
+            labels.append(m_buttonTexts[i].label);
+        }
+    }
+    int fullWidth = 8 * int(buttons.size() - 1) + 8;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setText(labels[i]);
+        fullWidth += buttons[i]->sizeHint().width();
+    }
+    m_compact = kHeaderMargins + titleWant + fullWidth > width();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setText(m_compact ? QString() : labels[i]);
+        if (buttons[i] == m_edit)
+            Theme::setTooltip(m_edit, m_compact ? labels[i] : QString());
     }
 }
 
@@ -422,32 +513,66 @@ void LayerPreviewPane::_showBody()
     }
 }
 
-QCoro::Task<> LayerPreviewPane::_afterCall(QPointer<LayerPreviewPane> self, QCoro::Task<> call, bool deleted)
+QCoro::Task<> LayerPreviewPane::_afterCall(QCoro::Task<> call, std::function<void()> callback)
 {
     co_await std::move(call);
-    if (!self)
-        co_return;
-    // A copy: the callback may make the shell discard this pane.
-    const std::function<void()> callback = deleted ? self->m_callbacks.deleted : self->m_callbacks.changed;
     if (callback)
         callback();
+}
+
+QCoro::Task<> LayerPreviewPane::_tracked(QPointer<LayerPreviewPane> self, QPointer<QAbstractButton> button,
+                                         QCoro::Task<> call, QString what)
+{
+    QString failure;
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        failure = state::failureText(std::current_exception());
+        state::logUnawaitedFailure(what, std::current_exception());
+    }
+    if (button)
+        button->setEnabled(true);
+    if (self && !failure.isEmpty())
+        self->_showNotice(failure);
+}
+
+void LayerPreviewPane::_track(QAbstractButton *button, QCoro::Task<> call, const QString &what)
+{
+    // The task starts at once; a call that fails at once re-enables the button in it.
+    button->setEnabled(false);
+    m_notice->hide();
+    [[maybe_unused]] auto task = _tracked(QPointer<LayerPreviewPane>(this), QPointer<QAbstractButton>(button),
+                                          std::move(call), what);
+}
+
+void LayerPreviewPane::_showNotice(const QString &text)
+{
+    m_noticeText->setText(text);
+    m_notice->show();
+}
+
+void LayerPreviewPane::_runEdit()
+{
+    if (!m_callbacks.edit)
+        return;
+    _track(m_edit, m_callbacks.edit(), QStringLiteral("Edit"));
 }
 
 void LayerPreviewPane::_runAction(PreviewAction action)
 {
     const QString id = m_state.summary().id;
-    const QPointer<LayerPreviewPane> self(this);
+    QAbstractButton *button = actionButton(action);
     switch (action) {
     case PreviewAction::Duplicate:
-        state::runUnawaited(_afterCall(self, duplicateLayer(&m_layers, id), false), QStringLiteral("Duplicate"));
+        _track(button, _afterCall(duplicateLayer(&m_layers, id), m_callbacks.changed), QStringLiteral("Duplicate"));
         break;
     case PreviewAction::SetActive:
-        state::runUnawaited(m_layers.setActive(id), QStringLiteral("Set active"));
+        _track(button, m_layers.setActive(id), QStringLiteral("Set active"));
         break;
     case PreviewAction::Hide:
     case PreviewAction::Show:
-        state::runUnawaited(_afterCall(self, m_layers.setHidden(id, action == PreviewAction::Hide), false),
-                            action == PreviewAction::Hide ? QStringLiteral("Hide") : QStringLiteral("Show"));
+        _track(button, _afterCall(m_layers.setHidden(id, action == PreviewAction::Hide), m_callbacks.changed),
+               action == PreviewAction::Hide ? QStringLiteral("Hide") : QStringLiteral("Show"));
         break;
     case PreviewAction::Revert:
     case PreviewAction::Delete:
@@ -492,11 +617,16 @@ void LayerPreviewPane::_delete()
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
 
     const QString id = summary.id;
-    connect(dialog, &QDialog::finished, this, [this, id](int result) {
-        if (result != QDialog::Accepted)
+    const PreviewAction action =
+        LayerPreviewState::kind(summary) == state::LayerKind::ModifiedPreset ? PreviewAction::Revert : PreviewAction::Delete;
+    QAbstractButton *button = actionButton(action);
+    button->setEnabled(false); // one question at a time
+    connect(dialog, &QDialog::finished, this, [this, id, button](int result) {
+        if (result != QDialog::Accepted) {
+            button->setEnabled(true);
             return;
-        state::runUnawaited(_afterCall(QPointer<LayerPreviewPane>(this), m_layers.deleteLayer(id), true),
-                            QStringLiteral("Delete"));
+        }
+        _track(button, _afterCall(m_layers.deleteLayer(id), m_callbacks.deleted), QStringLiteral("Delete"));
     });
     dialog->open();
 }

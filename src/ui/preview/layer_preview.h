@@ -10,6 +10,7 @@
 #include "domain/layers/layer_definition.h"
 #include "state/layers_controller.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -83,6 +84,8 @@ struct GridPreviewGeometry
 // header texts and buttons, and the outcome of its layer requests.
 class LayerPreviewState
 {
+    Q_DECLARE_TR_FUNCTIONS(zentile::ui::LayerPreviewState)
+
 public:
     enum class Body { Progress, Error, Grid };
 
@@ -91,7 +94,9 @@ public:
     static QString badgeText(const state::LayerSummary &summary);
     // The badge, followed by " · hidden on phone" when the layer is hidden.
     static QString subtitle(const state::LayerSummary &summary);
-    // The action buttons in header order.
+    // Every action button, in header order.
+    static QList<PreviewActionButton> allActionButtons();
+    // The action buttons of this layer, in header order.
     static QList<PreviewActionButton> actionButtons(const state::LayerSummary &summary);
     // The confirmation texts; nullopt for a preset, which cannot be removed.
     static std::optional<RemovalTexts> removalTexts(const state::LayerSummary &summary);
@@ -150,7 +155,9 @@ private:
 
 struct LayerPreviewCallbacks
 {
-    std::function<void()> edit;    // "Edit": the shell fetches the layer and opens the editor
+    // "Edit": the shell fetches the layer and opens the editor; completes once the editor is
+    // open, and fails as the fetch fails.
+    std::function<QCoro::Task<>()> edit;
     std::function<void()> changed; // after a duplicate or hide/show: the shell's refresh
     std::function<void()> deleted; // after a completed delete or revert: clear the selection
 };
@@ -170,10 +177,15 @@ public:
     const LayerPreviewState &state() const { return m_state; }
 
     QLabel *titleLabel() const { return m_title; }
+    // The failure of the last action, in plain words; hidden when there is none.
+    QLabel *noticeLabel() const { return m_noticeText; }
+    bool isShowingNotice() const { return !m_notice->isHidden(); }
+    // Whether the header shows its buttons as icons only, to leave the title its room.
+    bool isHeaderCompact() const { return m_compact; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     QAbstractButton *editButton() const { return m_edit; }
-    // The header's action buttons in order.
-    QList<QAbstractButton *> actionButtons() const { return m_actionButtons; }
+    // The header's action buttons shown for this layer, in order.
+    QList<QAbstractButton *> actionButtons() const;
     QAbstractButton *actionButton(PreviewAction action) const;
     QAbstractButton *retryButton() const { return m_retry; }
     QLabel *errorLabel() const { return m_errorText; }
@@ -185,18 +197,29 @@ Q_SIGNALS:
     // A layer request completed (with a layer or a failure) and the body shows it.
     void loadFinished();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void _load();
     void _finishLoad(quint64 request, std::optional<domain::LayerDefinition> layer, QString errorText);
     void _rebuildHeader();
     void _showBody();
     void _runAction(PreviewAction action);
+    void _runEdit();
     void _delete();
+    void _updateCompactHeader();
+    // Disables `button` while `call` runs, then shows its failure, if any, as a notice.
+    void _track(QAbstractButton *button, QCoro::Task<> call, const QString &what);
+    void _showNotice(const QString &text);
     static QCoro::Task<> _fetch(QPointer<LayerPreviewPane> self, state::LayersController *layers, QString id,
                                 quint64 request);
-    // Waits for an action's call, then runs the changed (or deleted) callback of the pane
-    // if it still exists. A failing call skips the callback; its failure is logged.
-    static QCoro::Task<> _afterCall(QPointer<LayerPreviewPane> self, QCoro::Task<> call, bool deleted);
+    // Waits for an action's call, then runs the changed (or deleted) callback it was given,
+    // whether or not the pane still exists (the list reload that the call starts may have
+    // discarded it). A failing call skips the callback and passes its failure on.
+    static QCoro::Task<> _afterCall(QCoro::Task<> call, std::function<void()> callback);
+    static QCoro::Task<> _tracked(QPointer<LayerPreviewPane> self, QPointer<QAbstractButton> button,
+                                  QCoro::Task<> call, QString what);
 
     state::LayersController &m_layers;
     LayerPreviewState m_state;
@@ -206,7 +229,11 @@ private:
     QLabel *m_subtitle;
     QAbstractButton *m_edit;
     QWidget *m_actionsBox;
-    QList<QAbstractButton *> m_actionButtons;
+    QList<QAbstractButton *> m_actionButtons; // one per PreviewAction, shown as the layer needs
+    QList<PreviewActionButton> m_buttonTexts;  // in the same order
+    bool m_compact = false;
+    QWidget *m_notice;
+    QLabel *m_noticeText;
     QStackedWidget *m_body;
     QWidget *m_progress;
     QWidget *m_error;

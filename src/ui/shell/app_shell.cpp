@@ -2,6 +2,8 @@
 
 #include "state/providers.h"
 #include "state/unawaited.h"
+#include "ui/shell/layer_list_model.h"
+#include "ui/shell/layer_list_view.h"
 #include "ui/shell/pairing_view.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
@@ -9,11 +11,15 @@
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -99,10 +105,21 @@ QWidget *makeEmptyContent(QWidget *parent)
     return hint;
 }
 
-} // namespace
+bool isKeyboardFocusReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+        || reason == Qt::OtherFocusReason;
+}
 
-// ---------------------------------------------------------------------------------------
-// ShellViews
+// The pill is announced as a button that can be pressed.
+QAccessibleInterface *pillAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("zentile::ui::LinkPill") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Button);
+    return nullptr;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // AppShellState
@@ -169,9 +186,11 @@ void AppShellState::_select(const QString &id)
 
 void AppShellState::_refresh()
 {
+    // The list is asked for first: the preview pane fetches its layer again only once the
+    // list is back (while the list loads there is no selected summary, so no pane).
+    _refreshList();
     ++_previewRevision;
     Q_EMIT changed();
-    _refreshList();
 }
 
 QCoro::Task<> AppShellState::_edit(QString id)
@@ -180,15 +199,19 @@ QCoro::Task<> AppShellState::_edit(QString id)
     domain::LayerDefinition layer = co_await m_state.layersProvider().fetchLayer(id);
     if (!self)
         co_return;
-    co_await m_openEditor(std::move(layer));
-    if (self)
-        _refresh();
+    // The page is pushed before the task's first suspension, so it is open when this returns.
+    state::runUnawaited(_openEditorAndRefresh(std::move(layer)), QStringLiteral("Edit"));
 }
 
 QCoro::Task<> AppShellState::_newLayer()
 {
+    co_await _openEditorAndRefresh(std::nullopt);
+}
+
+QCoro::Task<> AppShellState::_openEditorAndRefresh(std::optional<domain::LayerDefinition> layer)
+{
     const QPointer<AppShellState> self(this);
-    co_await m_openEditor(std::nullopt);
+    co_await m_openEditor(std::move(layer));
     if (self)
         _refresh();
 }
@@ -240,6 +263,38 @@ TappableRow::TappableRow(QWidget *parent)
     : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TappableRow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            Q_EMIT tapped();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TappableRow::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TappableRow::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TappableRow::enterEvent(QEnterEvent *event)
@@ -270,6 +325,11 @@ LinkPill::LinkPill(QWidget *parent)
     : TappableRow(parent)
 {
     setObjectName(QStringLiteral("_LinkPill"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pillAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFixedHeight(40);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
@@ -289,9 +349,29 @@ void LinkPill::setLinkName(const std::optional<QString> &linkName)
     const QColor color = m_linked ? Theme::colors().greenAccent : Theme::colors().redAccent;
     m_icon->setCodePoint(m_linked ? icons::kLink : icons::kLinkOff);
     m_icon->setColor(color);
-    m_name->setText(m_linked ? *linkName : QStringLiteral("Not linked"));
+    m_name->setText(m_linked ? *linkName : tr("Not linked"));
     m_name->setColor(color);
-    setToolTip(m_linked ? QStringLiteral("Show the QR code") : QStringLiteral("Link a phone"));
+    setAccessibleName(m_linked ? tr("Linked to %1").arg(*linkName) : tr("Not linked"));
+    setAccessibleDescription(toolTipText());
+}
+
+
+bool LinkPill::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The phone's name in full when the pill shows it shortened; it may hold markup.
+        QString tip = toolTipText().toHtmlEscaped();
+        if (m_name->displayedText() != m_name->text())
+            tip = Qt::convertFromPlainText(m_name->text(), Qt::WhiteSpaceNoWrap) + tip;
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return TappableRow::event(event);
+}
+
+QString LinkPill::toolTipText() const
+{
+    return m_linked ? tr("Show the QR code") : tr("Link a phone");
 }
 
 QString LinkPill::text() const
@@ -311,68 +391,12 @@ void LinkPill::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::white(isHovered() ? 0.10 : 0.05));
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-}
-
-// ---------------------------------------------------------------------------------------
-// LayerTile
-
-LayerTile::LayerTile(const state::LayerSummary &summary, bool highlighted, QWidget *parent)
-    : TappableRow(parent)
-    , m_summary(summary)
-    , m_highlighted(highlighted)
-{
-    setObjectName(QStringLiteral("_LayerTile"));
-    connect(this, &TappableRow::tapped, this, [this] { Q_EMIT activated(m_summary.id); });
-    setAccessibleName(summary.displayName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 10, 8);
-    row->setSpacing(12);
-    row->addWidget(new MaterialIconLabel(iconCodePoint(), 20, highlighted ? QColor(Qt::white) : Theme::white(0.55), this));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *name = new ElidedLabel(summary.displayName, this);
-    QFont nameFont = Theme::font(TextStyle::BodyMedium);
-    if (highlighted)
-        nameFont.setWeight(QFont::Bold);
-    name->setFont(nameFont);
-    name->setColor(highlighted ? QColor(Qt::white) : Theme::white(0.85));
-    auto *kind = new ElidedLabel(kindLabel(), this);
-    kind->setFont(Theme::font(TextStyle::BodySmall));
-    kind->setColor(Theme::white(0.45));
-    texts->addWidget(name);
-    texts->addWidget(kind);
-    row->addLayout(texts, 1);
-    if (summary.hidden) {
-        m_hiddenIcon = new MaterialIconLabel(icons::kVisibilityOffOutlined, 16, Theme::white(0.4), this);
-        m_hiddenIcon->setToolTip(QStringLiteral("Hidden on phone"));
-        row->addWidget(m_hiddenIcon);
-    }
-}
-
-QString LayerTile::kindLabel() const
-{
-    return state::layerKindLabel(state::layerKind(m_summary));
-}
-
-int LayerTile::iconCodePoint() const
-{
-    return m_summary.custom ? icons::kDashboardCustomize : icons::kGridView;
-}
-
-void LayerTile::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_highlighted || isHovered()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::white(m_highlighted ? 0.08 : 0.04));
-        painter.drawRoundedRect(box, Theme::kRadiusSmall, Theme::kRadiusSmall);
-    }
-    if (m_highlighted) {
-        const QRectF bar(box.left() + 4, box.top() + 10, 3, box.height() - 20);
-        painter.setBrush(Theme::colors().accentCyan);
-        painter.drawRoundedRect(bar, 1.5, 1.5);
+    if (showsFocusRing()) {
+        // The focus ring follows the pill's shape.
+        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(Theme::colors().accentCyan, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, ring.height() / 2.0, ring.height() / 2.0);
     }
 }
 
@@ -408,6 +432,7 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     header->setSpacing(12);
     auto *logo = new QLabel(sidebar);
     logo->setObjectName(QStringLiteral("logo"));
+    logo->setAccessibleName(tr("Zentile Studio"));
     const QPixmap logoPixmap(QStringLiteral(":/logo-icon.png"));
     const qreal ratio = devicePixelRatioF();
     QPixmap scaled = logoPixmap.scaled(QSize(40, 40) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -455,21 +480,12 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     m_listMessage = Theme::makeLabel(QString(), TextStyle::BodySmall, Theme::white(0.45), m_listStack);
     m_listMessage->setAlignment(Qt::AlignCenter);
     m_listMessage->setWordWrap(true);
-    m_listScroll = new QScrollArea(m_listStack);
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_tileHost = new QWidget;
-    m_tileLayout = new QVBoxLayout(m_tileHost);
-    m_tileLayout->setContentsMargins(0, 0, 0, 0);
-    m_tileLayout->setSpacing(2);
-    m_tileLayout->addStretch();
-    m_listScroll->setWidget(m_tileHost);
-    m_listScroll->viewport()->setAutoFillBackground(false);
-    m_tileHost->setAutoFillBackground(false);
+    m_layerModel = new LayerListModel(this);
+    m_layerList = new LayerListView(m_listStack);
+    m_layerList->setLayerModel(m_layerModel);
     m_listStack->addWidget(progressPage);
     m_listStack->addWidget(m_listMessage);
-    m_listStack->addWidget(m_listScroll);
+    m_listStack->addWidget(m_layerList);
     side->addWidget(m_listStack, 1);
 
     side->addSpacing(8);
@@ -503,6 +519,7 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     connect(m_newLayer, &QPushButton::clicked, m_shellState, [this] {
         state::runUnawaited(m_shellState->_newLayer(), QStringLiteral("New layer"));
     });
+    connect(m_layerList, &LayerListView::layerActivated, m_shellState, &AppShellState::_select);
     connect(m_shellState, &AppShellState::changed, this, &AppShell::_rebuild);
     _rebuild();
 }
@@ -544,16 +561,6 @@ std::vector<QWidget *> AppShell::pages() const
     return result;
 }
 
-std::vector<LayerTile *> AppShell::tiles() const
-{
-    std::vector<LayerTile *> result;
-    for (int i = 0; i < m_tileLayout->count(); ++i) {
-        if (auto *tile = qobject_cast<LayerTile *>(m_tileLayout->itemAt(i)->widget()))
-            result.push_back(tile);
-    }
-    return result;
-}
-
 QString AppShell::listMessage() const
 {
     return m_listStack->currentWidget() == m_listMessage ? m_listMessage->text() : QString();
@@ -589,6 +596,8 @@ void AppShell::_rebuild()
     const AppShellState &s = *m_shellState;
     m_pill->setLinkName(s.linkName());
     m_newLayer->setEnabled(s.canCreateLayer());
+    // Busy while the list loads: a second press would only ask again.
+    m_refreshButton->setEnabled(!s.listState().isLoading());
     m_banner->setVisible(s.showsAccessibilityNotice());
     _rebuildList();
     _rebuildContent();
@@ -598,13 +607,6 @@ void AppShell::_rebuildList()
 {
     const AppShellState &s = *m_shellState;
     const state::LayersState &list = s.listState();
-
-    // Old tiles may be handling the click that led here: hide now, delete later.
-    while (m_tileLayout->count() > 1) {
-        QLayoutItem *item = m_tileLayout->takeAt(0);
-        discard(item->widget());
-        delete item;
-    }
 
     if (list.isLoading()) {
         m_listStack->setCurrentIndex(0);
@@ -621,14 +623,9 @@ void AppShell::_rebuildList()
         m_listStack->setCurrentWidget(m_listMessage);
         return;
     }
-    const std::optional<QString> highlighted = s.highlightedId();
-    int index = 0;
-    for (const state::LayerSummary &summary : list.layers) {
-        auto *tile = new LayerTile(summary, highlighted == summary.id, m_tileHost);
-        connect(tile, &LayerTile::activated, m_shellState, &AppShellState::_select);
-        m_tileLayout->insertWidget(index++, tile);
-    }
-    m_listStack->setCurrentWidget(m_listScroll);
+    m_layerModel->setLayers(list.layers);
+    m_layerModel->setHighlightedId(s.highlightedId());
+    m_listStack->setCurrentWidget(m_layerList);
 }
 
 PreviewPaneInputs AppShell::_previewInputs(const state::LayerSummary &summary)
@@ -637,9 +634,9 @@ PreviewPaneInputs AppShell::_previewInputs(const state::LayerSummary &summary)
     PreviewPaneInputs inputs;
     inputs.summary = summary;
     inputs.revision = m_shellState->previewRevision();
-    inputs.onEdit = [shellState, id = summary.id] {
+    inputs.onEdit = [shellState, id = summary.id]() -> QCoro::Task<> {
         if (shellState)
-            state::runUnawaited(shellState->_edit(id), QStringLiteral("Edit"));
+            co_await shellState->_edit(id);
     };
     inputs.onChanged = [shellState] {
         if (shellState)

@@ -6,7 +6,6 @@
 
 #include "domain/layers/layer_definition.h"
 #include "state/layers_controller.h"
-#include "state/layers_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,7 +18,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class QStackedWidget;
 class QVBoxLayout;
@@ -33,6 +31,8 @@ namespace zentile::ui {
 class AppShell;
 class CircularProgressIndicator;
 class ElidedLabel;
+class LayerListModel;
+class LayerListView;
 class MaterialIconLabel;
 class PairingView;
 
@@ -41,7 +41,9 @@ struct PreviewPaneInputs
 {
     state::LayerSummary summary;
     int revision = 0;               // raised by every refresh of the shell: fetch the layer again
-    std::function<void()> onEdit;    // opens the editor on this layer
+    // Fetches the layer and opens the editor on it; completes once the editor is open and
+    // fails as the fetch fails.
+    std::function<QCoro::Task<>()> onEdit;
     std::function<void()> onChanged; // the shell's refresh (after duplicate, hide or show)
     std::function<void()> onDeleted; // clears the selection (after delete or revert)
 };
@@ -98,8 +100,9 @@ public:
     // Operations.
     void _select(const QString &id);
     void _refresh();
-    // Fetches the layer, opens the editor on it and refreshes once it is closed. A failed
-    // fetch opens nothing and passes the failure on.
+    // Fetches the layer and opens the editor on it; completes once the editor is open (the
+    // list is refreshed when it closes). A failed fetch opens nothing and passes the
+    // failure on.
     QCoro::Task<> _edit(QString id);
     // Opens the editor for a new layer and refreshes once it is closed.
     QCoro::Task<> _newLayer();
@@ -117,6 +120,7 @@ Q_SIGNALS:
 private:
     void _onLinkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current);
     void _refreshList();
+    QCoro::Task<> _openEditorAndRefresh(std::optional<domain::LayerDefinition> layer);
 
     state::StateContainer &m_state;
     OpenEditor m_openEditor;
@@ -125,13 +129,16 @@ private:
     int _previewRevision = 0;
 };
 
-// A row that lightens while hovered and reports a left click released inside it.
+// A row that lightens while hovered and reports a left click released inside it, or Enter
+// or Space while it has the keyboard focus.
 class TappableRow : public QWidget
 {
     Q_OBJECT
 public:
     explicit TappableRow(QWidget *parent = nullptr);
     bool isHovered() const { return m_hovered; }
+    // The ring shows while the focus came from the keyboard, not from a click.
+    bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
 Q_SIGNALS:
     void tapped();
@@ -140,9 +147,14 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Enter and Space act like a tap.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     bool m_hovered = false;
+    bool m_keyboardFocus = false;
 };
 
 // The link state as a rounded strip: link / link_off icon, the phone's name or "Not
@@ -156,39 +168,18 @@ public:
     QString text() const;
     bool isLinked() const { return m_linked; }
     int iconCodePoint() const;
+    // What a tap does: "Show the QR code" or "Link a phone"; the tooltip, after the full
+    // name when the pill shows it shortened.
+    QString toolTipText() const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     MaterialIconLabel *m_icon;
     ElidedLabel *m_name;
     bool m_linked = false;
-};
-
-// One entry of the layer list: highlight bar, kind icon, name over kind label, and the
-// crossed-out eye when the layer is hidden on the phone.
-class LayerTile : public TappableRow
-{
-    Q_OBJECT
-public:
-    LayerTile(const state::LayerSummary &summary, bool highlighted, QWidget *parent = nullptr);
-    const state::LayerSummary &summary() const { return m_summary; }
-    bool isHighlighted() const { return m_highlighted; }
-    QString kindLabel() const;
-    int iconCodePoint() const;
-    bool showsHiddenIcon() const { return m_hiddenIcon != nullptr; }
-
-Q_SIGNALS:
-    void activated(const QString &id);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    state::LayerSummary m_summary;
-    bool m_highlighted;
-    MaterialIconLabel *m_hiddenIcon = nullptr;
 };
 
 // The main window's content. Hosts editor pages above the home view.
@@ -213,7 +204,8 @@ public:
     QPushButton *refreshButton() const { return m_refreshButton; }
     QPushButton *newLayerButton() const { return m_newLayer; }
     QPushButton *settingsButton() const { return m_settingsButton; }
-    std::vector<LayerTile *> tiles() const;
+    LayerListView *layerList() const { return m_layerList; }
+    LayerListModel *layerModel() const { return m_layerModel; }
     // The list area's message ("Link your phone to see layers", "No layers yet", an error), or empty.
     QString listMessage() const;
     bool isListLoading() const;
@@ -245,9 +237,8 @@ private:
     QStackedWidget *m_listStack;
     CircularProgressIndicator *m_listProgress;
     QLabel *m_listMessage;
-    QScrollArea *m_listScroll;
-    QWidget *m_tileHost;
-    QVBoxLayout *m_tileLayout;
+    LayerListModel *m_layerModel;
+    LayerListView *m_layerList;
     QPushButton *m_newLayer;
     // Content
     QWidget *m_banner;

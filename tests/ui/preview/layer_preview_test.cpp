@@ -113,6 +113,13 @@ private Q_SLOTS:
     void reloadOnlyOnNewIdOrCounter();
     void failureThenRetry();
     void lastOutcomeKeptDuringReload();
+    void callbacksRunWhenThePaneIsGone_data();
+    void callbacksRunWhenThePaneIsGone();
+    void busyButtonsAndFailureNotices_data();
+    void busyButtonsAndFailureNotices();
+    void editFailureIsShown();
+    void unreadableLayerInPlainWords();
+    void headerReadableAtMinimumSize();
 
 private:
     std::unique_ptr<ui::LayerPreviewPane> makePane();
@@ -174,7 +181,10 @@ void LayerPreviewTest::setInputs(ui::LayerPreviewPane &pane, const state::LayerS
 {
     // As the shell does: the change callback raises the counter and hands the inputs again.
     ui::LayerPreviewCallbacks callbacks;
-    callbacks.edit = [this] { ++m_edits; };
+    callbacks.edit = [this]() -> QCoro::Task<> {
+        ++m_edits;
+        co_return;
+    };
     callbacks.changed = [this, &pane, s] {
         ++m_changes;
         ++m_counter;
@@ -481,7 +491,7 @@ void LayerPreviewTest::failureThenRetry()
     m_phone->failNextReply(QStringLiteral("layer_missing"));
     setInputs(*pane, summary("media", false));
     QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error);
-    QCOMPARE(pane->errorLabel()->text(), QStringLiteral("Studio error: layer_missing"));
+    QCOMPARE(pane->errorLabel()->text(), QStringLiteral("The phone could not do that (layer_missing)"));
     QVERIFY(pane->retryButton()->isVisible());
     QCOMPARE(pane->retryButton()->text(), QStringLiteral("Retry"));
     // The header stays usable.
@@ -511,13 +521,144 @@ void LayerPreviewTest::lastOutcomeKeptDuringReload()
     QCOMPARE(pane->currentBody(), static_cast<QWidget *>(pane->gridPreview()));
     // The failed reload replaces the grid with the error.
     QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error);
-    QCOMPARE(pane->errorLabel()->text(), QStringLiteral("Studio error: busy"));
+    QCOMPARE(pane->errorLabel()->text(), QStringLiteral("The phone could not do that (busy)"));
 
     // And a reload after the failure keeps showing the error until it succeeds.
     ++m_counter;
     setInputs(*pane, summary("coding", true));
     QCOMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error);
     QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
+}
+
+void LayerPreviewTest::callbacksRunWhenThePaneIsGone_data()
+{
+    QTest::addColumn<state::LayerSummary>("layerSummary");
+    QTest::addColumn<int>("action");
+    QTest::newRow("revert") << summary("coding", true) << int(PreviewAction::Revert);
+    QTest::newRow("delete") << summary("custom_1700000000000", true) << int(PreviewAction::Delete);
+    QTest::newRow("duplicate") << summary("media", false) << int(PreviewAction::Duplicate);
+    QTest::newRow("hide") << summary("media", false) << int(PreviewAction::Hide);
+    QTest::newRow("show") << summary("secret", false, true) << int(PreviewAction::Show);
+}
+
+void LayerPreviewTest::callbacksRunWhenThePaneIsGone()
+{
+    QFETCH(state::LayerSummary, layerSummary);
+    QFETCH(int, action);
+    auto pane = makePane();
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    ui::LayerPreviewCallbacks callbacks;
+    callbacks.changed = [this] { ++m_changes; };
+    callbacks.deleted = [this] { ++m_deletions; };
+    pane->setInputs(layerSummary, 0, callbacks);
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
+
+    m_phone->setReplyDelay(std::chrono::milliseconds(50));
+    QTest::mouseClick(pane->actionButton(PreviewAction(action)), Qt::LeftButton);
+    const bool removal = PreviewAction(action) == PreviewAction::Revert || PreviewAction(action) == PreviewAction::Delete;
+    if (removal) {
+        auto *dialog = pane->findChild<QDialog *>(QStringLiteral("removalDialog"));
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChildren<QPushButton *>().at(1), Qt::LeftButton);
+    }
+    // The shell discards the pane while the list reloads; the callback still runs.
+    pane.reset();
+    QTRY_COMPARE(removal ? m_deletions : m_changes, 1);
+}
+
+void LayerPreviewTest::busyButtonsAndFailureNotices_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("duplicate") << int(PreviewAction::Duplicate) << "putLayer";
+    QTest::newRow("set active") << int(PreviewAction::SetActive) << "setActiveLayer";
+    QTest::newRow("hide") << int(PreviewAction::Hide) << "setLayerHidden";
+}
+
+void LayerPreviewTest::busyButtonsAndFailureNotices()
+{
+    QFETCH(int, action);
+    QFETCH(QString, command);
+    auto pane = makePane();
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    setInputs(*pane, summary("media", false));
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
+    m_phone->clearRequests();
+    m_phone->setReplyDelay(std::chrono::milliseconds(100));
+
+    // A double-click sends one call: the button is disabled while it runs.
+    QAbstractButton *button = pane->actionButton(PreviewAction(action));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(button->isEnabled());
+    QCoro::waitFor(m_server->listLayers());
+    QCOMPARE(commands(*m_phone).count(command), 1);
+    QVERIFY(!pane->isShowingNotice());
+
+    // A failure says so in plain words and keeps the phone's code.
+    m_phone->setReplyDelay(std::chrono::milliseconds(0));
+    m_phone->failNextReply(QStringLiteral("not_found"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(pane->isShowingNotice());
+    QCOMPARE(pane->noticeLabel()->text(), QStringLiteral("The phone could not find that layer (not_found)"));
+    QVERIFY(button->isEnabled());
+}
+
+void LayerPreviewTest::editFailureIsShown()
+{
+    auto pane = makePane();
+    pane->show();
+    ui::LayerPreviewCallbacks callbacks;
+    callbacks.edit = [this]() -> QCoro::Task<> { co_await m_layers->fetchLayer(QStringLiteral("no_such_layer")); };
+    m_phone->failNextReply(QStringLiteral("not_found"));
+    pane->setInputs(summary("media", false), 0, callbacks);
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error); // the pane's own fetch failed
+    QTest::mouseClick(pane->editButton(), Qt::LeftButton);
+    QVERIFY(!pane->editButton()->isEnabled());
+    QTRY_VERIFY(pane->isShowingNotice());
+    QVERIFY(pane->editButton()->isEnabled());
+    QVERIFY(pane->noticeLabel()->text().startsWith(QStringLiteral("The phone could")));
+}
+
+void LayerPreviewTest::unreadableLayerInPlainWords()
+{
+    auto pane = makePane();
+    m_phone->replaceNextReply(R"({"ok":true,"definition":{"schemaVersion":2,"id":"media","displayName":"Media",)"
+                              R"("columns":4,"keys":[]}})");
+    setInputs(*pane, summary("media", false));
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Error);
+    QCOMPARE(pane->errorLabel()->text(), QStringLiteral("The phone sent a layer this studio can't read (missing \"rows\")"));
+}
+
+void LayerPreviewTest::headerReadableAtMinimumSize()
+{
+    // The window's minimum width (880) less the sidebar (240).
+    auto pane = makePane();
+    pane->resize(640, 560);
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    setInputs(*pane, summary("custom_1700000000000", true, true, "Photo editing shortcuts for the big screen"));
+    QTRY_VERIFY(pane->titleLabel()->width() >= 200);
+    QVERIFY(pane->isHeaderCompact());
+    QVERIFY(pane->subtitleLabel()->isVisible());
+    QVERIFY(pane->subtitleLabel()->width() >= 200);
+    QCOMPARE(shownTooltip(pane->titleLabel()->toolTip()), QStringLiteral("Photo editing shortcuts for the big screen"));
+    QList<QAbstractButton *> buttons = pane->actionButtons();
+    buttons.append(pane->editButton());
+    for (QAbstractButton *button : buttons) {
+        QVERIFY(button->text().isEmpty());
+        QVERIFY(!button->toolTip().isEmpty());
+        QVERIFY(!button->accessibleName().isEmpty());
+        QVERIFY(button->mapTo(pane.get(), QPoint(button->width(), 0)).x() <= pane->width()); // not clipped
+    }
+
+    // With room, the labels come back.
+    pane->resize(1200, 560);
+    QTRY_VERIFY(!pane->isHeaderCompact());
+    QCOMPARE(texts(pane->actionButtons()), (QStringList{"Duplicate", "Set active", "Show", "Delete"}));
 }
 
 QTEST_MAIN(LayerPreviewTest)

@@ -3,12 +3,17 @@
 #include "state/studio_fixture.h"
 
 #include "ui/shell/app_shell.h"
+#include "ui/shell/layer_list_model.h"
+#include "ui/shell/layer_list_view.h"
 #include "ui/shell/pairing_view.h"
 #include "ui/shell/zentile_studio_app.h"
 #include "ui/preview/layer_preview.h"
 #include "ui/theme/ui_icon.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -69,13 +74,22 @@ struct FakeViews
     const ui::PreviewPaneInputs &lastInputs() const { return panes.back().inputs.back(); }
 };
 
-ui::LayerTile *tile(ui::AppShell &shell, const QString &id)
+int tileCount(ui::AppShell &shell)
 {
-    for (ui::LayerTile *t : shell.tiles()) {
-        if (t->summary().id == id)
-            return t;
-    }
-    return nullptr;
+    return shell.layerList()->isVisible() ? shell.layerModel()->rowCount() : 0;
+}
+
+QModelIndex tile(ui::AppShell &shell, const QString &id)
+{
+    return shell.layerModel()->indexOf(id);
+}
+
+// A click released on the tile of `id`.
+void clickTile(ui::AppShell &shell, const QString &id)
+{
+    const QRect rect = shell.layerList()->tileRect(id);
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(shell.layerList()->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // A linked studio whose window shows the phone's list.
@@ -127,6 +141,9 @@ private Q_SLOTS:
     void accessibilityNotice();
     void defaultViewsHostThePreviewPane();
     void settingsButtonAsksForSettings();
+    void keyboardReachesPillAndTiles();
+    void accessibleNamesAndRoles();
+    void selectionRepaintsTwoRowsRefreshResetsOnce();
 };
 
 void AppShellTest::settingsButtonAsksForSettings()
@@ -172,7 +189,7 @@ void AppShellTest::linkingRefreshesTheList()
 
     auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), sampleLayers());
     QVERIFY(phone);
-    QTRY_COMPARE(int(shell.tiles().size()), 4);
+    QTRY_COMPARE(tileCount(shell), 4);
     QCOMPARE(shell.linkPill()->text(), QStringLiteral("Pixel 8"));
     QCOMPARE(shell.linkPill()->iconCodePoint(), ui::icons::kLink);
     QVERIFY(shell.newLayerButton()->isEnabled());
@@ -201,11 +218,11 @@ void AppShellTest::tilesShowKindAndHiddenIcon()
     QFETCH(bool, hiddenIcon);
     LinkedShell linked;
     QVERIFY(linked.ready());
-    ui::LayerTile *t = tile(linked.shell, id);
-    QVERIFY(t);
-    QCOMPARE(t->kindLabel(), kind);
-    QCOMPARE(t->iconCodePoint(), icon);
-    QCOMPARE(t->showsHiddenIcon(), hiddenIcon);
+    const QModelIndex t = tile(linked.shell, id);
+    QVERIFY(t.isValid());
+    QCOMPARE(t.data(ui::LayerListModel::KindLabelRole).toString(), kind);
+    QCOMPARE(t.data(ui::LayerListModel::IconRole).toInt(), icon);
+    QCOMPARE(t.data(ui::LayerListModel::HiddenRole).toBool(), hiddenIcon);
 }
 
 void AppShellTest::linkedPhoneWithoutLayers()
@@ -213,7 +230,7 @@ void AppShellTest::linkedPhoneWithoutLayers()
     LinkedShell linked(std::vector<tools::PhoneSimulator::Layer>{});
     QVERIFY(linked.ready());
     QTRY_COMPARE(linked.shell.listMessage(), QStringLiteral("No layers yet"));
-    QVERIFY(linked.shell.tiles().empty());
+    QCOMPARE(tileCount(linked.shell), 0);
 }
 
 void AppShellTest::pillTogglesThePairingView()
@@ -263,15 +280,15 @@ void AppShellTest::selectingShowsThePreview()
     QTest::mouseClick(shell.linkPill(), Qt::LeftButton);
     QVERIFY(shell.pairingView());
 
-    QTest::mouseClick(tile(shell, QStringLiteral("media")), Qt::LeftButton);
+    clickTile(shell, QStringLiteral("media"));
     QVERIFY(!shell.pairingView());
     QCOMPARE(linked.fakes.panes.size(), std::size_t(1));
     QCOMPARE(shell.previewPane(), linked.fakes.panes[0].widget.data());
     QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("media"));
-    QTRY_VERIFY(tile(shell, QStringLiteral("media")) && tile(shell, QStringLiteral("media"))->isHighlighted());
+    QTRY_VERIFY(tile(shell, QStringLiteral("media")).data(ui::LayerListModel::HighlightedRole).toBool());
 
     // Another layer: the old pane goes, a new one comes.
-    QTest::mouseClick(tile(shell, QStringLiteral("editing")), Qt::LeftButton);
+    clickTile(shell, QStringLiteral("editing"));
     QCOMPARE(linked.fakes.panes.size(), std::size_t(2));
     QTRY_VERIFY(!linked.fakes.panes[0].widget);
     QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("editing"));
@@ -333,7 +350,7 @@ void AppShellTest::refreshShowsProgressAndRaisesRevision()
     QVERIFY(shell.isListLoading());
     QCOMPARE(shell.shellState().previewRevision(), 1);
     QVERIFY(shell.isShowingEmptyContent()); // no list, no selected summary
-    QTRY_COMPARE(int(shell.tiles().size()), 4);
+    QTRY_COMPARE(tileCount(shell), 4);
     // The still selected layer gets a new pane, with the new revision.
     QVERIFY(shell.previewPane());
     QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("media"));
@@ -349,7 +366,7 @@ void AppShellTest::failedRefreshKeepsTheSelection()
     linked.phone->failNextReply(QStringLiteral("storage_full"));
 
     shell.shellState()._refresh();
-    QTRY_COMPARE(shell.listMessage(), QStringLiteral("Studio error: storage_full"));
+    QTRY_COMPARE(shell.listMessage(), QStringLiteral("The phone could not do that (storage_full)"));
     QCOMPARE(shell.shellState().selectedId(), std::optional<QString>(QStringLiteral("media")));
     QVERIFY(shell.isShowingEmptyContent());
 
@@ -450,7 +467,10 @@ void AppShellTest::defaultViewsHostThePreviewPane()
     ui::PreviewPaneInputs inputs;
     inputs.summary = {QStringLiteral("media"), QStringLiteral("Media"), false, false};
     int edits = 0;
-    inputs.onEdit = [&edits] { ++edits; };
+    inputs.onEdit = [&edits]() -> QCoro::Task<> {
+        ++edits;
+        co_return;
+    };
     QWidget host;
     const ui::ShellViews views = ui::ZentileStudioApp::defaultShellViews();
     std::unique_ptr<QWidget> widget(views.createPreviewPane(container, inputs, &host));
@@ -469,6 +489,97 @@ void AppShellTest::defaultViewsHostThePreviewPane()
     views.updatePreviewPane(pane, inputs);
     QCOMPARE(pane->state().currentRequest(), request + 1);
     QCOMPARE(pane->titleLabel()->text(), QStringLiteral("Media (renamed)"));
+}
+
+void AppShellTest::keyboardReachesPillAndTiles()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTRY_COMPARE(tileCount(shell), 4);
+    shell.activateWindow();
+
+    // Tab reaches the pill; Enter and Space act on it.
+    shell.refreshButton()->setFocus();
+    QTest::keyClick(shell.refreshButton(), Qt::Key_Backtab);
+    QTRY_VERIFY(shell.linkPill()->hasFocus());
+    QVERIFY(shell.linkPill()->showsFocusRing());
+    QTest::keyClick(shell.linkPill(), Qt::Key_Return);
+    QVERIFY(shell.pairingView());
+    QTest::keyClick(shell.linkPill(), Qt::Key_Space);
+    QVERIFY(!shell.pairingView());
+
+    // From the pill, Tab goes on (past "Refresh") to the list, whose first tile takes the focus.
+    for (int i = 0; i < 4 && !shell.layerList()->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(shell.layerList()->hasFocus());
+    QCOMPARE(shell.layerList()->currentIndex().row(), 0);
+    QVERIFY(shell.layerList()->showsFocusRing());
+    QTest::keyClick(shell.layerList(), Qt::Key_Down);
+    QTest::keyClick(shell.layerList(), Qt::Key_Down);
+    QCOMPARE(shell.layerList()->currentIndex().row(), 2);
+    QCOMPARE(shell.shellState().selectedId(), std::nullopt); // moving the focus selects nothing
+    QTest::keyClick(shell.layerList(), Qt::Key_Return);
+    QCOMPARE(shell.shellState().selectedId(), std::optional<QString>(QStringLiteral("editing")));
+    QTest::keyClick(shell.layerList(), Qt::Key_Up);
+    QTest::keyClick(shell.layerList(), Qt::Key_Space);
+    QCOMPARE(shell.shellState().selectedId(), std::optional<QString>(QStringLiteral("custom_1700000000000")));
+    QVERIFY(shell.previewPane());
+}
+
+void AppShellTest::accessibleNamesAndRoles()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTRY_COMPARE(tileCount(shell), 4);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(shell.layerList());
+    QVERIFY(list);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *child = list->child(i);
+        if (child && child->role() == QAccessible::ListItem)
+            names << child->text(QAccessible::Name);
+    }
+    QCOMPARE(names, QStringList({QStringLiteral("Media, preset"), QStringLiteral("Mine, custom layer"),
+                                 QStringLiteral("Editing, modified preset, hidden"),
+                                 QStringLiteral("Old preset, preset, hidden")}));
+
+    QAccessibleInterface *pill = QAccessible::queryAccessibleInterface(shell.linkPill());
+    QVERIFY(pill);
+    QCOMPARE(pill->role(), QAccessible::Button);
+    QCOMPARE(pill->text(QAccessible::Name), QStringLiteral("Linked to Pixel 8"));
+
+    auto *logo = shell.findChild<QLabel *>(QStringLiteral("logo"));
+    QVERIFY(logo);
+    QCOMPARE(QAccessible::queryAccessibleInterface(logo)->text(QAccessible::Name), QStringLiteral("Zentile Studio"));
+}
+
+void AppShellTest::selectionRepaintsTwoRowsRefreshResetsOnce()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTRY_COMPARE(tileCount(shell), 4);
+    QSignalSpy changedRows(shell.layerModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(shell.layerModel(), &QAbstractItemModel::modelReset);
+
+    clickTile(shell, QStringLiteral("media"));
+    QCOMPARE(changedRows.count(), 1);
+    clickTile(shell, QStringLiteral("editing"));
+    QCOMPARE(changedRows.count(), 3); // the old row and the new one
+    QCOMPARE(changedRows.at(1).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(changedRows.at(2).at(0).value<QModelIndex>().row(), 2);
+    QCOMPARE(resets.count(), 0);
+
+    auto layers = sampleLayers();
+    layers.push_back(phoneLayer("navigation", "Navigation", false));
+    linked.phone->setLayers(layers);
+    QTest::mouseClick(shell.refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE(tileCount(shell), 5);
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(tile(shell, QStringLiteral("editing")).data(ui::LayerListModel::HighlightedRole).toBool());
 }
 
 QTEST_MAIN(AppShellTest)

@@ -4,27 +4,28 @@ namespace zentile::tools {
 namespace {
 
 // The simulated phone's presets: grids of several sizes, every widget type and every kind
-// of action. Colours are ARGB, icons Material Icons code points.
+// of action. Colours are ARGB, icons code points of the icon font
+// as the studio's icon catalog lists them.
 constexpr const char *kPresets[] = {
     R"({"schemaVersion":2,"id":"media","displayName":"Media","columns":4,"rows":2,"keys":[
-        {"type":"key","label":"Previous","action":{"type":"consumer","usageId":182},"icon":57413},
-        {"type":"key","label":"Play / Pause","action":{"type":"consumer","usageId":205},"icon":57399,
+        {"type":"key","label":"Previous","action":{"type":"consumer","usageId":182},"icon":58814},
+        {"type":"key","label":"Play / Pause","action":{"type":"consumer","usageId":205},"icon":58571,
          "backgroundColorValue":4278249215,"labelColorValue":4278190080},
-        {"type":"key","label":"Next","action":{"type":"consumer","usageId":181},"icon":57412},
+        {"type":"key","label":"Next","action":{"type":"consumer","usageId":181},"icon":58813},
         {"type":"slider","colSpan":1,"rowSpan":2,"label":"Volume","action":{"type":"noop"},
          "params":{"up":128,"down":129,"stepPx":24}},
-        {"type":"key","label":"Mute","subLabel":"audio","action":{"type":"consumer","usageId":226},"icon":57423},
+        {"type":"key","label":"Mute","subLabel":"audio","action":{"type":"consumer","usageId":226},"icon":59076},
         {"type":"jogDial","colSpan":2,"rowSpan":1,"label":"Seek","action":{"type":"noop"},
          "params":{"left":80,"right":79,"detents":24}}
     ]})",
     R"({"schemaVersion":2,"id":"editing","displayName":"Editing","columns":4,"rows":3,"keys":[
         {"type":"label","colSpan":4,"rowSpan":1,"label":"Clipboard","action":{"type":"noop"}},
-        {"type":"key","label":"Copy","action":{"type":"keystroke","keyCode":6,"modifiers":1},"icon":57677},
-        {"type":"key","label":"Cut","action":{"type":"keystroke","keyCode":27,"modifiers":1},"icon":57678},
-        {"type":"key","label":"Paste","action":{"type":"keystroke","keyCode":25,"modifiers":1},"icon":57679},
+        {"type":"key","label":"Copy","action":{"type":"keystroke","keyCode":6,"modifiers":1},"icon":61311},
+        {"type":"key","label":"Cut","action":{"type":"keystroke","keyCode":27,"modifiers":1},"icon":57745},
+        {"type":"key","label":"Paste","action":{"type":"keystroke","keyCode":25,"modifiers":1},"icon":57746},
         {"type":"toggle","label":"Caps","action":{"type":"keystroke","keyCode":57,"modifiers":0}},
-        {"type":"key","label":"Undo","action":{"type":"keystroke","keyCode":29,"modifiers":1},"icon":57670},
-        {"type":"key","label":"Redo","action":{"type":"keystroke","keyCode":29,"modifiers":3},"icon":57690},
+        {"type":"key","label":"Undo","action":{"type":"keystroke","keyCode":29,"modifiers":1},"icon":59020},
+        {"type":"key","label":"Redo","action":{"type":"keystroke","keyCode":29,"modifiers":3},"icon":58642},
         {"type":"key","label":"Signature","action":{"type":"text","text":"Kind regards,\nZentile"},
          "backgroundColorValue":4283215696},
         {"type":"key","label":"Select & copy","action":{"type":"macro","steps":[

@@ -1,0 +1,15 @@
+#pragma once
+
+// The words a screen shows for a failed call to the phone. The phone's own error code stays
+// in brackets ("The phone could not find that layer (not_found)"); a reply or layer the
+// studio cannot read is said in plain words, and the reader's own message goes to the log.
+
+#include <QString>
+
+#include <exception>
+
+namespace zentile::state {
+
+QString failureText(std::exception_ptr error);
+
+} // namespace zentile::state
