@@ -2,7 +2,7 @@
 
 #include "domain/format_error.h"
 #include "link/link_exception.h"
-#include "state/unawaited.h"
+#include "state/state_logging.h"
 
 #include <QCoreApplication>
 

@@ -2,6 +2,7 @@
 
 #include "state/layers_controller.h"
 #include "state/providers.h"
+#include "async/detached.h"
 #include "state/unawaited.h"
 #include "ui/cells/cell_visual.h"
 #include "ui/theme/theme.h"
@@ -528,7 +529,7 @@ QCoro::Task<> LayerPreviewPane::_tracked(QPointer<LayerPreviewPane> self, QPoint
         co_await std::move(call);
     } catch (...) {
         failure = state::failureText(std::current_exception());
-        state::logUnawaitedFailure(what, std::current_exception());
+        async::logDetachedFailure(what, std::current_exception());
     }
     if (button)
         button->setEnabled(true);
