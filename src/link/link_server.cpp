@@ -1,7 +1,7 @@
 #include "link/link_server.h"
 
 #include "async/detached.h"
-#include "domain/format_error.h"
+#include "link/layer_replies.h"
 #include "link/line_channel.h"
 #include "link/link_logging.h"
 #include "link/pairing.h"
@@ -27,14 +27,6 @@ Json command(const char *cmd)
     Json request = Json::object();
     request["cmd"] = cmd;
     return request;
-}
-
-const Json &requiredMember(const Json &reply, const char *key)
-{
-    const auto it = reply.find(key);
-    if (it == reply.end() || it->is_null())
-        throw domain::FormatError(std::string("the phone's reply has no \"") + key + "\"");
-    return *it;
 }
 
 QString listenErrorText(quint16 port, QAbstractSocket::SocketError error, const QString &detail)
@@ -281,45 +273,43 @@ QCoro::Task<Json> LinkServer::_rawCall(Json request)
 QCoro::Task<Json> LinkServer::_call(Json request)
 {
     Json reply = co_await _rawCall(std::move(request));
-    if (const auto ok = reply.find("ok"); ok != reply.end() && ok->is_boolean() && ok->get<bool>())
-        co_return reply;
-    const auto error = reply.find("error");
-    if (error == reply.end() || error->is_null())
-        throw LinkException(QStringLiteral("unknown"));
-    if (!error->is_string())
-        throw domain::FormatError("the phone's \"error\" must be a string");
-    throw LinkException(QString::fromStdString(error->get_ref<const std::string &>()));
+    checkReply(reply);
+    co_return reply;
+}
+
+QCoro::Task<QByteArray> LinkServer::_callLine(QByteArray request)
+{
+    if (!m_link)
+        throw LinkException(QStringLiteral("not_linked"));
+    QByteArray reply = co_await m_link->callLine(std::move(request));
+    co_return reply;
 }
 
 QCoro::Task<std::vector<LayerSummary>> LinkServer::listLayers()
 {
-    const Json reply = co_await _call(command("listLayers"));
-    const Json &layers = requiredMember(reply, "layers");
-    if (!layers.is_array())
-        throw domain::FormatError("the phone's \"layers\" must be an array");
-    std::vector<LayerSummary> result;
-    result.reserve(layers.size());
-    for (const Json &entry : layers)
-        result.push_back(LayerSummary::fromJson(entry));
-    co_return result;
+    QByteArray request = requestLine(command("listLayers"));
+    QByteArray reply = co_await _callLine(std::move(request));
+    std::vector<LayerSummary> layers = co_await readReply(std::move(reply), readListLayersReply);
+    co_return layers;
 }
 
 QCoro::Task<domain::LayerDefinition> LinkServer::getLayer(const QString &id)
 {
     Json request = command("getLayer");
     request["id"] = id.toStdString();
-    const Json reply = co_await _call(std::move(request));
-    const Json &definition = requiredMember(reply, "definition");
-    if (!definition.is_object())
-        throw domain::FormatError("the phone's \"definition\" must be a JSON object");
-    co_return domain::LayerDefinition::fromJson(definition);
+    QByteArray line = requestLine(request);
+    QByteArray reply = co_await _callLine(std::move(line));
+    domain::LayerDefinition layer = co_await readReply(std::move(reply), readGetLayerReply);
+    co_return layer;
 }
 
 QCoro::Task<> LinkServer::putLayer(const domain::LayerDefinition &definition)
 {
-    Json request = command("putLayer");
-    request["definition"] = definition.toJson();
-    co_await _call(std::move(request));
+    if (!m_link)
+        throw LinkException(QStringLiteral("not_linked"));
+    QByteArray request = putLayerRequest(definition);
+    const QByteArray reply = co_await _callLine(std::move(request));
+    checkReply(parseReply(reply));
 }
 
 QCoro::Task<> LinkServer::deleteLayer(const QString &id)

@@ -124,6 +124,7 @@ private:
     void _onLinkEnded(PhoneLink *link, const QString &reason);
     QCoro::Task<domain::Json> _rawCall(domain::Json request);
     QCoro::Task<domain::Json> _call(domain::Json request);
+    QCoro::Task<QByteArray> _callLine(QByteArray request);
     void _dropLink();
     void _announce(bool linked);
 

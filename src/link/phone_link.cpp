@@ -2,7 +2,7 @@
 
 #include "async/completion.h"
 #include "async/detached.h"
-#include "domain/format_error.h"
+#include "link/layer_replies.h"
 #include "link/line_channel.h"
 #include "link/link_exception.h"
 #include "link/link_logging.h"
@@ -13,14 +13,6 @@ namespace {
 std::exception_ptr notLinked()
 {
     return std::make_exception_ptr(LinkException(QStringLiteral("not_linked")));
-}
-
-QByteArray lineOf(const domain::Json &message)
-{
-    // Compact, keys in insertion order; throws on text that is no valid UTF-8.
-    QByteArray line = QByteArray::fromStdString(message.dump());
-    line.append('\n');
-    return line;
 }
 
 } // namespace
@@ -60,20 +52,27 @@ QPointer<QTcpSocket> PhoneLink::socket() const
 
 QCoro::Task<domain::Json> PhoneLink::call(domain::Json request)
 {
+    // Written before the request waits for its turn; the reply is read once it is back.
+    QByteArray line = requestLine(request);
+    const QByteArray reply = co_await callLine(std::move(line));
+    co_return parseReply(reply);
+}
+
+QCoro::Task<QByteArray> PhoneLink::callLine(QByteArray request)
+{
     // This object may be gone when the result comes: nothing here touches it afterwards.
     // (The job is a local: g++ 12 destroys some temporaries of a co_await expression twice.)
-    std::function<QCoro::Task<domain::Json>()> job = [self = QPointer(this), request = std::move(request)] {
+    std::function<QCoro::Task<QByteArray>()> job = [self = QPointer(this), request = std::move(request)] {
         return _rawCallStep(self, request);
     };
-    domain::Json reply = co_await m_requests.run<domain::Json>(std::move(job));
+    QByteArray reply = co_await m_requests.run<QByteArray>(std::move(job));
     co_return reply;
 }
 
-QCoro::Task<domain::Json> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, domain::Json request)
+QCoro::Task<QByteArray> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, QByteArray line)
 {
     if (!self || self->m_ended || !self->m_channel)
         throw LinkException(QStringLiteral("not_linked"));
-    const QByteArray line = lineOf(request);
     auto waiter = std::make_shared<Waiter>();
     self->m_pending.push_back(waiter);
     const std::chrono::milliseconds timeout = self->m_options.replyTimeout;
@@ -101,7 +100,7 @@ QCoro::Task<domain::Json> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, doma
     if (!self)
         throw LinkException(QStringLiteral("not_linked"));
 
-    std::optional<domain::Json> reply = co_await waiter->wait(timeout);
+    std::optional<QByteArray> reply = co_await waiter->wait(timeout);
     if (reply)
         co_return std::move(*reply);
     if (self) {
@@ -122,14 +121,8 @@ void PhoneLink::_routeReply(const QByteArray &line)
     }
     const std::shared_ptr<Waiter> waiter = m_pending.front();
     m_pending.pop_front();
-    try {
-        domain::Json reply = domain::parseJson(std::string_view(line.constData(), size_t(line.size())));
-        if (!reply.is_object())
-            throw domain::FormatError("the phone's reply is not a JSON object");
-        waiter->complete(std::move(reply));
-    } catch (...) {
-        waiter->fail(std::current_exception());
-    }
+    // Read by the caller: a large reply may be read away from the event loop.
+    waiter->complete(line);
 }
 
 QCoro::Task<> PhoneLink::_ping()

@@ -61,15 +61,18 @@ public:
     // link), with a format error for a reply that is no JSON object (the link stays), or
     // with the error of a failed write.
     QCoro::Task<domain::Json> call(domain::Json request);
+    // The same for a request already written as a line (LF-terminated): returns the reply
+    // line as it came, unread, so that large replies can be read straight into the model.
+    QCoro::Task<QByteArray> callLine(QByteArray request);
 
 Q_SIGNALS:
     // Once, with the reason for the log; the owner destroys the link.
     void ended(const QString &reason);
 
 private:
-    using Waiter = async::Completion<domain::Json>;
+    using Waiter = async::Completion<QByteArray>;
 
-    static QCoro::Task<domain::Json> _rawCallStep(QPointer<PhoneLink> self, domain::Json request);
+    static QCoro::Task<QByteArray> _rawCallStep(QPointer<PhoneLink> self, QByteArray request);
     void _routeReply(const QByteArray &line);
     QCoro::Task<> _ping();
     void _forget(const std::shared_ptr<Waiter> &waiter);
