@@ -121,6 +121,7 @@ KeyInjectorService::KeyInjectorService(std::unique_ptr<NativeInjector> native, O
 
 KeyInjectorService::~KeyInjectorService()
 {
+    blockSignals(true); // nobody is told about a service that is going away
     _stopListening();
 }
 
@@ -140,12 +141,20 @@ void KeyInjectorService::_listen()
                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         const QString message = QStringLiteral("cannot listen on UDP %1: %2").arg(m_options.port).arg(socket->errorString());
         qCInfo(lcInjector).noquote() << "[Zentile Studio] receiver" << message;
+        m_listenError = socket->error() == QAbstractSocket::AddressInUseError
+            ? QStringLiteral("port %1 is used by another program").arg(m_options.port)
+            : socket->error() == QAbstractSocket::SocketAccessError
+            ? QStringLiteral("port %1 may not be opened by this user").arg(m_options.port)
+            : QStringLiteral("port %1 cannot be opened: %2").arg(m_options.port).arg(socket->errorString());
+        Q_EMIT listeningChanged();
         throw ReceiverSocketError(socket->error(), message);
     }
     socket->setParent(this);
     m_socket = socket.release();
     m_subscription = connect(m_socket, &QUdpSocket::readyRead, this, &KeyInjectorService::_onSocketEvent);
     qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] receiver listening on UDP %1").arg(m_socket->localPort());
+    m_listenError.reset();
+    Q_EMIT listeningChanged();
 }
 
 QCoro::Task<> KeyInjectorService::stop()
@@ -213,12 +222,15 @@ void KeyInjectorService::_stopListening()
     if (m_subscription)
         disconnect(m_subscription);
     m_subscription = {};
+    const bool wasListening = m_socket != nullptr;
     if (m_socket) {
         m_socket->close();
         m_socket->deleteLater(); // we may be inside one of its signals
     }
     m_socket = nullptr;
     _enqueueReleaseAll();
+    if (wasListening)
+        Q_EMIT listeningChanged();
 }
 
 void KeyInjectorService::_enqueueReleaseAll()

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     void setPingLogClock(PingLog::Clock clock);
 
     bool isListening() const;
+    // Why the last start() could not listen, in words for people ("port 47820 is used by
+    // another program"); nullopt while listening and before the first start.
+    std::optional<QString> listenError() const { return m_listenError; }
     // The bound UDP port, 0 while stopped.
     quint16 localPort() const;
     const NativeInjector &native() const;
@@ -95,6 +99,8 @@ public:
     struct Work; // held input and the work chain; shared with running steps
 
 Q_SIGNALS:
+    // isListening() or listenError() changed.
+    void listeningChanged();
     // Every call queued before a stopAndRelease() has run.
     void queuedWorkDone();
 
@@ -119,6 +125,7 @@ private:
 
     Options m_options;
     QPointer<QUdpSocket> m_socket;
+    std::optional<QString> m_listenError;
     QMetaObject::Connection m_subscription;
     SenderCheck m_accepts;
     QHostAddress m_lastRejected;

@@ -56,7 +56,8 @@ QCoro::Task<> LinkServer::start()
 {
     if (m_listener)
         co_return;
-    m_lanIp = _findLanIp();
+    if (!m_lanIpSet)
+        m_lanIp = _findLanIp();
     if (!m_secret)
         m_secret = _loadOrCreateSecret();
     auto *listener = new QTcpServer(this);
@@ -129,6 +130,12 @@ QString LinkServer::qrPayload() const
 bool LinkServer::isListening() const
 {
     return m_listener != nullptr;
+}
+
+void LinkServer::setLanIp(const std::optional<QString> &lanIp)
+{
+    m_lanIpSet = true;
+    m_lanIp = lanIp;
 }
 
 bool LinkServer::isLinked() const

@@ -81,6 +81,9 @@ public:
     // listening; empty while not, so that no payload ever names port 0.
     QString qrPayload() const;
     bool isListening() const;
+    // The address the payload names from now on, chosen by the caller among the machine's
+    // addresses (none: "0.0.0.0"); start() then leaves it as it is.
+    void setLanIp(const std::optional<QString> &lanIp);
     // Why the last start() could not listen, in words for people ("port 47822 is used by
     // another program"); nullopt while listening and before the first start.
     std::optional<QString> listenError() const { return m_listenError; }
@@ -138,6 +141,7 @@ private:
     std::vector<QPointer<LineChannel>> m_greeting;
     std::optional<QString> m_secret;
     std::optional<QString> m_lanIp;
+    bool m_lanIpSet = false; // setLanIp() chose it
 };
 
 } // namespace zentile::link

@@ -31,7 +31,7 @@ LinkController::~LinkController()
 
 std::optional<QString> LinkController::pairingPayload() const
 {
-    if (!m_server.lanIp())
+    if (!m_server.isListening() || m_server.serverPort() == 0 || !m_server.lanIp())
         return std::nullopt;
     QString payload = m_server.qrPayload();
     const QUrl url(payload);

@@ -57,6 +57,7 @@ StateContainer::~StateContainer()
     }
     m_layersController.reset();
     m_linkController.reset();
+    m_pairingAddress.reset();
     if (m_server) {
         QObject::disconnect(m_server.get(), nullptr, this, nullptr);
         async::startDetached(stopAndDelete(std::move(m_server)), QStringLiteral("stop of the link server"));
@@ -126,6 +127,14 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
         _onInputStatus(status);
     }
     return *m_injector;
+}
+
+PairingAddressState &StateContainer::pairingAddressProvider()
+{
+    if (!m_pairingAddress)
+        m_pairingAddress = std::make_unique<PairingAddressState>(linkServerProvider(), settingsProvider(),
+                                                                 m_overrides.interfaceLister);
+    return *m_pairingAddress;
 }
 
 LinkController &StateContainer::connectionProvider()

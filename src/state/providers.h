@@ -8,6 +8,7 @@
 #include "state/layers_controller.h"
 #include "state/link_controller.h"
 #include "state/peer_tracker.h"
+#include "state/pairing_address.h"
 
 #include <QCoroTask>
 #include <QHostAddress>
@@ -57,6 +58,8 @@ struct StateOverrides
     std::optional<bool> accessibilityTrusted;
     // The settings file; empty: AppSettings::defaultFilePath().
     std::optional<QString> settingsFilePath;
+    // Lists the network interfaces for the pairing address; empty: the machine's own.
+    link::pairing::InterfaceLister interfaceLister;
 };
 
 // The shared services and observable state of the studio: each object is created the
@@ -87,6 +90,8 @@ public:
     InputStatusState &inputStatusProvider();
     // The user's settings (window, tray, start at login, the portal's restore token).
     AppSettings &settingsProvider();
+    // Which address the pairing payload names, with the other candidates.
+    PairingAddressState &pairingAddressProvider();
 
     // The clean exit: disposes the controllers, stops the receiver and waits (briefly) until
     // everything it held is released, then stops the link server. Only destruction follows.
@@ -120,6 +125,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     // Which sender the receiver serves; follows every link announcement.
     PeerTracker m_peers;
+    std::unique_ptr<PairingAddressState> m_pairingAddress;
 };
 
 } // namespace zentile::state

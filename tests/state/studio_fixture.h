@@ -118,6 +118,8 @@ struct StudioOptions
     quint16 linkPort = 0;
     quint16 receiverPort = 0;
     std::chrono::milliseconds replyTimeout{2000};
+    // The network interfaces the pairing address is chosen from; empty: the machine's own.
+    link::pairing::InterfaceLister interfaceLister = {};
 };
 
 // One studio's state container with its own temporary secret folder.
@@ -144,6 +146,7 @@ public:
         overrides.injectorOptions = receiver;
         overrides.nativeInjectorFactory = [calls = calls] { return std::make_unique<RecordingInjector>(calls); };
         overrides.accessibilityTrusted = options.accessibilityTrusted;
+        overrides.interfaceLister = options.interfaceLister;
         state = std::make_unique<state::StateContainer>(std::move(overrides));
     }
 

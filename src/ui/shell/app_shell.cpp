@@ -2,6 +2,7 @@
 
 #include "state/providers.h"
 #include "state/unawaited.h"
+#include "ui/shell/input_notice.h"
 #include "ui/shell/layer_list_model.h"
 #include "ui/shell/layer_list_view.h"
 #include "ui/shell/pairing_view.h"
@@ -57,32 +58,6 @@ public:
 Q_SIGNALS:
     void closed();
 };
-
-// The notice shown when the system does not let the studio inject input.
-QWidget *makeAccessibilityBanner(state::StateContainer &state, QWidget *parent)
-{
-    const ThemeColors &colors = Theme::colors();
-    auto *banner = new QFrame(parent);
-    banner->setObjectName(QStringLiteral("_AccessibilityBanner"));
-    QColor tint = colors.redAccent;
-    tint.setAlphaF(0.14f);
-    fillBackground(banner, tint);
-    auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(20, 12, 20, 12);
-    row->setSpacing(12);
-    row->addWidget(new MaterialIconLabel(icons::kWarningAmber, 22, colors.redAccent, banner));
-    auto *text = Theme::makeLabel(QStringLiteral("Keystrokes are blocked: Zentile Studio needs Accessibility access "
-                                                 "(System Settings \u2192 Privacy & Security \u2192 Accessibility)."),
-                                  TextStyle::BodyMedium, colors.onSurface, banner);
-    text->setWordWrap(true);
-    row->addWidget(text, 1);
-    auto *grant = Theme::makeButton(ButtonKind::Filled, QStringLiteral("Grant access"), 0, banner);
-    row->addWidget(grant);
-    QObject::connect(grant, &QPushButton::clicked, banner, [&state] {
-        state::runUnawaited(state.requestAccessibilityAccess(), QStringLiteral("Grant access"));
-    });
-    return banner;
-}
 
 QWidget *makeEmptyContent(QWidget *parent)
 {
@@ -502,7 +477,7 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
-    m_banner = makeAccessibilityBanner(m_state, content);
+    m_banner = new InputNotice(m_state, content);
     contentColumn->addWidget(m_banner);
     m_contentStack = new QStackedWidget(content);
     m_emptyContent = makeEmptyContent(m_contentStack);

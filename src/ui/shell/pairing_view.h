@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
+class QComboBox;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 
 namespace zentile::state {
+class PairingAddressState;
 class StateContainer;
 }
 
@@ -19,9 +25,13 @@ class ElidedLabel;
 class MaterialIconLabel;
 class QrCodeView;
 
-// The screen that links a phone: the pairing payload as a QR code, whether and to which
-// phone the studio is linked, and "Unlink" / "New QR code" / "Back to layers". Redrawn
-// on every announcement of the link server and every change of the link state.
+// The screen that links a phone: the pairing payload as a QR code (or why there is none:
+// no network, the link port taken), the address it names with the others to choose from,
+// the link behind a "Show link" toggle, whether and to which phone the studio is linked,
+// one status line per service with Retry for a failed one, help with the firewall after
+// a while of waiting, and "Unlink" / "New QR code" / "Back to layers". Redrawn on every
+// announcement of the link server, change of the link state, of the address or of the
+// services; while on screen it has the address re-read every few seconds.
 class PairingView : public QWidget
 {
     Q_OBJECT
@@ -29,6 +39,8 @@ class PairingView : public QWidget
 public:
     // `onBack`: the back action; "Back to layers" shows only with one, and only while linked.
     explicit PairingView(state::StateContainer &state, std::function<void()> onBack = {}, QWidget *parent = nullptr);
+
+    ~PairingView() override;
 
     void setBackAction(std::function<void()> onBack);
     bool hasBackAction() const { return bool(m_onBack); }
@@ -40,15 +52,52 @@ public:
     QPushButton *unlinkButton() const { return m_unlink; }
     QPushButton *newCodeButton() const { return m_newCode; }
     QPushButton *backButton() const { return m_back; }
+    QFrame *codePanel() const { return m_panel; }
+    // The text under the progress indicator or the error in place of the code, or empty.
+    QString panelMessage() const;
+    QComboBox *addressChoice() const { return m_addresses; }
+    QPushButton *showLinkButton() const { return m_showLink; }
+    QLabel *linkText() const { return m_linkText; }
+    QString inputStatusText() const;
+    QString linkStatusText() const;
+    QPushButton *inputRetryButton() const { return m_inputRetry; }
+    QPushButton *linkRetryButton() const { return m_linkRetry; }
+    QWidget *firewallHint() const { return m_firewallHint; }
+
+    // How long the view waits for the phone before it offers the firewall help.
+    void setFirewallHintDelay(std::chrono::milliseconds delay) { m_waitTimer.setInterval(delay); }
+    static constexpr std::chrono::milliseconds kFirewallHintDelay{20000};
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void _rebuild();
+    void _rebuildStatusLines();
+    void _followWaiting(bool waitingWithCode);
 
     state::StateContainer &m_state;
     std::function<void()> m_onBack;
+    QFrame *m_panel;
     QStackedWidget *m_codeStack;
     CircularProgressIndicator *m_progress;
+    QLabel *m_progressMessage;
+    QWidget *m_errorPage;
+    QLabel *m_errorMessage;
     QrCodeView *m_qr;
+    QComboBox *m_addresses;
+    QPushButton *m_showLink;
+    QLabel *m_linkText;
+    QLabel *m_inputStatus;
+    QPushButton *m_inputRetry;
+    QLabel *m_linkStatus;
+    QPushButton *m_linkRetry;
+    QWidget *m_firewallHint;
+    QTimer m_waitTimer;
+    QPointer<state::PairingAddressState> m_addressState; // polled while this view is on screen
+    bool m_watching = false;
+    bool m_followsReceiver = false;
     MaterialIconLabel *m_statusIcon;
     ElidedLabel *m_status;
     QPushButton *m_unlink;

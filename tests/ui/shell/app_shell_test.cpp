@@ -449,7 +449,7 @@ void AppShellTest::accessibilityNotice()
     if (!trusted) {
         const auto buttons = shell.findChildren<QPushButton *>();
         QVERIFY(std::any_of(buttons.begin(), buttons.end(),
-                            [](QPushButton *b) { return b->text() == QLatin1String("Grant access") && b->isVisible(); }));
+                            [](QPushButton *b) { return b->text() == QLatin1String("How to fix") && b->isVisible(); }));
     }
 }
 

@@ -4,12 +4,49 @@
 #include "ui/shell/pairing_view.h"
 #include "ui/shell/qr_code_view.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace zentile;
 using testing::TestStudio;
+
+namespace {
+
+// Interfaces a test changes while the studio runs.
+struct FakeNetwork
+{
+    std::shared_ptr<QList<link::pairing::InterfaceEntry>> interfaces =
+        std::make_shared<QList<link::pairing::InterfaceEntry>>();
+
+    link::pairing::InterfaceLister lister() const
+    {
+        return [interfaces = interfaces] { return *interfaces; };
+    }
+    void set(std::initializer_list<std::pair<QString, QString>> nameAndAddress)
+    {
+        interfaces->clear();
+        for (const auto &[name, address] : nameAndAddress) {
+            link::pairing::InterfaceEntry entry;
+            entry.name = name;
+            entry.type = name.startsWith(QLatin1String("wl")) ? QNetworkInterface::Wifi : QNetworkInterface::Ethernet;
+            entry.addresses = {QHostAddress(address)};
+            interfaces->append(entry);
+        }
+    }
+};
+
+QString payloadHost(const QString &payload)
+{
+    return QUrlQuery(QUrl(payload)).queryItemValue(QStringLiteral("host"));
+}
+
+} // namespace
 
 class PairingViewTest : public QObject
 {
@@ -21,6 +58,13 @@ private Q_SLOTS:
     void linkedShowsThePhone();
     void newQrCodeRedrawsAndEndsTheLink();
     void unlinkEndsTheLink();
+    void statusLinesNameTheServices();
+    void linkPortTakenShowsWhyAndRetries();
+    void noAddressTurnsIntoTheCode();
+    void addressChoiceIsRememberedForItsInterface();
+    void newQrCodeRereadsTheAddress();
+    void firewallHintAfterWaiting();
+    void linkTextOnlyOnRequest();
 };
 
 void PairingViewTest::unlinkedShowsTheCodeAndWaits()
@@ -108,6 +152,192 @@ void PairingViewTest::unlinkEndsTheLink()
     QTRY_COMPARE(unlinkRequests.count(), 1);
     QTRY_COMPARE(view.statusText(), QStringLiteral("Waiting for Zentile on your phone\u2026"));
     QVERIFY(view.backButton()->isHidden());
+}
+
+void PairingViewTest::statusLinesNameTheServices()
+{
+    TestStudio studio;
+    ui::PairingView view(*studio.state);
+    view.show();
+    QVERIFY(studio.waitListening());
+    QTRY_COMPARE(view.linkStatusText(), QStringLiteral("Link: listening on TCP %1").arg(studio.server().serverPort()));
+    QVERIFY(view.linkRetryButton()->isHidden());
+
+    testing::await(studio.state->injectorProvider().start());
+    const quint16 udp = studio.state->injectorProvider().localPort();
+    QVERIFY(udp != 0);
+    QTRY_VERIFY2(view.inputStatusText().startsWith(QStringLiteral("Input: listening on UDP %1 \u2014 ").arg(udp)),
+                 qPrintable(view.inputStatusText()));
+    QVERIFY(view.inputRetryButton()->isHidden());
+}
+
+void PairingViewTest::linkPortTakenShowsWhyAndRetries()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 port = other.serverPort();
+    FakeNetwork network;
+    network.set({{QStringLiteral("wlan0"), QStringLiteral("192.168.1.23")}});
+    testing::StudioOptions options;
+    options.linkPort = port;
+    options.interfaceLister = network.lister();
+    TestStudio studio(options);
+    ui::PairingView view(*studio.state);
+    view.show();
+
+    const QString why = QStringLiteral("Link: port %1 is used by another program").arg(port);
+    QTRY_COMPARE(view.linkStatusText(), why);
+    QVERIFY(!view.linkRetryButton()->isHidden());
+    // No code that names port 0: the reason in its place.
+    QVERIFY(!view.isShowingCode());
+    QVERIFY(view.qrCodeView()->payload().isEmpty());
+    QCOMPARE(view.panelMessage(), why);
+    QVERIFY(view.showLinkButton()->isHidden());
+
+    other.close();
+    QTest::mouseClick(view.linkRetryButton(), Qt::LeftButton);
+    QTRY_VERIFY(view.isShowingCode());
+    QCOMPARE(view.linkStatusText(), QStringLiteral("Link: listening on TCP %1").arg(port));
+    QVERIFY(view.linkRetryButton()->isHidden());
+    QVERIFY(view.qrCodeView()->payload().contains(QStringLiteral("&port=%1&").arg(port)));
+}
+
+void PairingViewTest::noAddressTurnsIntoTheCode()
+{
+    FakeNetwork network;
+    testing::StudioOptions options;
+    options.interfaceLister = network.lister();
+    TestStudio studio(options);
+    studio.state->pairingAddressProvider().setPollInterval(std::chrono::milliseconds(20));
+    ui::PairingView view(*studio.state);
+    view.show();
+    QVERIFY(studio.waitListening());
+
+    QTRY_COMPARE(view.panelMessage(), QStringLiteral("No network connection \u2014 connect to Wi-Fi or Ethernet"));
+    QVERIFY(!view.isShowingCode());
+    QVERIFY(studio.state->pairingAddressProvider().isPolling());
+
+    network.set({{QStringLiteral("docker0"), QStringLiteral("172.17.0.1")}, {QStringLiteral("wlan0"), QStringLiteral("192.168.1.23")}});
+    QTRY_VERIFY(view.isShowingCode());
+    QCOMPARE(payloadHost(view.qrCodeView()->payload()), QStringLiteral("192.168.1.23"));
+    QCOMPARE(view.qrCodeView()->payload(), studio.server().qrPayload());
+    QVERIFY(view.addressChoice()->isHidden()); // one candidate: nothing to choose
+
+    // The address moves with the network.
+    network.set({{QStringLiteral("wlan0"), QStringLiteral("192.168.7.40")}});
+    QTRY_COMPARE(payloadHost(view.qrCodeView()->payload()), QStringLiteral("192.168.7.40"));
+
+    // Off screen, nothing polls.
+    view.hide();
+    QVERIFY(!studio.state->pairingAddressProvider().isPolling());
+}
+
+void PairingViewTest::addressChoiceIsRememberedForItsInterface()
+{
+    FakeNetwork network;
+    network.set({{QStringLiteral("enp3s0"), QStringLiteral("10.0.0.4")}, {QStringLiteral("wlan0"), QStringLiteral("192.168.1.23")}});
+    testing::StudioOptions options;
+    options.interfaceLister = network.lister();
+    TestStudio studio(options);
+    ui::PairingView view(*studio.state);
+    view.show();
+    QVERIFY(studio.waitListening());
+    QTRY_VERIFY(view.isShowingCode());
+
+    QComboBox *choice = view.addressChoice();
+    QVERIFY(!choice->isHidden());
+    QCOMPARE(choice->count(), 2);
+    QCOMPARE(choice->itemText(0), QStringLiteral("10.0.0.4 (enp3s0)"));
+    QCOMPARE(choice->itemText(1), QStringLiteral("192.168.1.23 (wlan0)"));
+    QCOMPARE(payloadHost(view.qrCodeView()->payload()), QStringLiteral("10.0.0.4"));
+
+    Q_EMIT choice->activated(1);
+    QTRY_COMPARE(payloadHost(view.qrCodeView()->payload()), QStringLiteral("192.168.1.23"));
+    QCOMPARE(choice->currentIndex(), 1);
+
+    // The pick holds over re-reads, and follows its interface to a new address.
+    network.set({{QStringLiteral("enp3s0"), QStringLiteral("10.0.0.4")}, {QStringLiteral("wlan0"), QStringLiteral("192.168.1.50")}});
+    studio.state->pairingAddressProvider().reread();
+    QTRY_COMPARE(payloadHost(view.qrCodeView()->payload()), QStringLiteral("192.168.1.50"));
+    // Without that interface, the best address again.
+    network.set({{QStringLiteral("enp3s0"), QStringLiteral("10.0.0.4")}});
+    studio.state->pairingAddressProvider().reread();
+    QTRY_COMPARE(payloadHost(view.qrCodeView()->payload()), QStringLiteral("10.0.0.4"));
+}
+
+void PairingViewTest::newQrCodeRereadsTheAddress()
+{
+    FakeNetwork network;
+    network.set({{QStringLiteral("wlan0"), QStringLiteral("192.168.1.23")}});
+    testing::StudioOptions options;
+    options.interfaceLister = network.lister();
+    TestStudio studio(options);
+    studio.state->pairingAddressProvider().setPollInterval(std::chrono::hours(1));
+    ui::PairingView view(*studio.state);
+    view.show();
+    QVERIFY(studio.waitListening());
+    QTRY_VERIFY(view.isShowingCode());
+
+    network.set({{QStringLiteral("wlan0"), QStringLiteral("192.168.5.5")}});
+    QTest::mouseClick(view.newCodeButton(), Qt::LeftButton);
+    QTRY_COMPARE(payloadHost(view.qrCodeView()->payload()), QStringLiteral("192.168.5.5"));
+    QCOMPARE(view.qrCodeView()->payload(), studio.server().qrPayload());
+}
+
+void PairingViewTest::firewallHintAfterWaiting()
+{
+    FakeNetwork network;
+    network.set({{QStringLiteral("wlan0"), QStringLiteral("192.168.1.23")}});
+    testing::StudioOptions options;
+    options.interfaceLister = network.lister();
+    TestStudio studio(options);
+    ui::PairingView view(*studio.state);
+    view.setFirewallHintDelay(std::chrono::milliseconds(50));
+    view.show();
+    QVERIFY(studio.waitListening());
+    QTRY_VERIFY(view.isShowingCode());
+    QTRY_VERIFY(view.firewallHint()->isVisible());
+    const QList<QLabel *> texts = view.firewallHint()->findChildren<QLabel *>();
+    QStringList all;
+    for (QLabel *label : texts)
+        all.append(label->text());
+    const QString joined = all.join(QLatin1Char('\n'));
+    QVERIFY(joined.contains(QStringLiteral("Phone can't connect?")));
+    QVERIFY(joined.contains(QStringLiteral("sudo ufw allow zentile-studio")));
+    QVERIFY(joined.contains(QStringLiteral("sudo firewall-cmd --permanent --add-service=zentile-studio")));
+
+    auto phone = studio.linkPhone();
+    QVERIFY(phone);
+    QTRY_VERIFY(view.firewallHint()->isHidden());
+}
+
+void PairingViewTest::linkTextOnlyOnRequest()
+{
+    FakeNetwork network;
+    network.set({{QStringLiteral("wlan0"), QStringLiteral("192.168.1.23")}});
+    testing::StudioOptions options;
+    options.interfaceLister = network.lister();
+    TestStudio studio(options);
+    ui::PairingView view(*studio.state);
+    view.show();
+    QVERIFY(studio.waitListening());
+    QTRY_VERIFY(view.isShowingCode());
+    QCOMPARE(view.codePanel()->accessibleName(), QStringLiteral("Pairing code"));
+
+    // The secret is not on screen by default.
+    QVERIFY(view.linkText()->isHidden());
+    QVERIFY(view.linkText()->text().isEmpty());
+    QVERIFY(!view.showLinkButton()->isHidden());
+    QCOMPARE(view.showLinkButton()->text(), QStringLiteral("Show link"));
+
+    QTest::mouseClick(view.showLinkButton(), Qt::LeftButton);
+    QVERIFY(view.linkText()->isVisible());
+    QCOMPARE(view.linkText()->text(), studio.server().qrPayload());
+    QVERIFY(view.linkText()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(view.showLinkButton()->text(), QStringLiteral("Hide link"));
+
+    QTest::mouseClick(view.showLinkButton(), Qt::LeftButton);
+    QVERIFY(view.linkText()->isHidden());
 }
 
 QTEST_MAIN(PairingViewTest)

@@ -1,0 +1,126 @@
+#include "ui/shell/input_notice.h"
+
+#include "state/providers.h"
+#include "state/unawaited.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/ui_icon.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zentile::ui {
+
+InputNotice::InputNotice(state::StateContainer &state, QWidget *parent)
+    : QFrame(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("_AccessibilityBanner"));
+    const ThemeColors &colors = Theme::colors();
+    QColor tint = colors.redAccent;
+    tint.setAlphaF(0.14f);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, tint);
+    setPalette(palette);
+    setAccessibleName(tr("Input notice"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(12);
+    row->addWidget(new MaterialIconLabel(icons::kWarningAmber, 22, colors.redAccent, this));
+    m_text = Theme::makeLabel(QString(), TextStyle::BodyMedium, colors.onSurface, this);
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+    m_fix = Theme::makeButton(ButtonKind::Filled, tr("How to fix"), 0, this);
+    row->addWidget(m_fix);
+    connect(m_fix, &QPushButton::clicked, this, [this] { openFixDialog(); });
+    connect(&m_state.inputStatusProvider(), &state::InputStatusState::valueChanged, this, &InputNotice::_update);
+    _update();
+}
+
+QString InputNotice::text() const
+{
+    return m_text->text();
+}
+
+QDialog *InputNotice::openFixDialog()
+{
+    const std::optional<injector::InputStatus> status = m_state.inputStatusProvider().value();
+    auto *dialog = new InputFixDialog(m_state, status && state::offersAllowAgain(*status), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+void InputNotice::_update()
+{
+    const std::optional<injector::InputStatus> status = m_state.inputStatusProvider().value();
+    QString text = status ? state::inputNoticeText(*status) : QString();
+    // Shown without a known reason (the shell decides): nothing is known to reach the desktop.
+    if (text.isEmpty())
+        text = state::inputNoticeText(injector::InputStatus{});
+    m_text->setText(text);
+}
+
+InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAgain, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("InputFixDialog"));
+    setWindowTitle(tr("Let Zentile Studio reach your desktop's input"));
+    auto *layout = new QVBoxLayout(this);
+    const auto addText = [&](const QString &text) {
+        auto *label = new QLabel(text, this);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        return label;
+    };
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    if (offersAllowAgain) {
+        addText(tr("Your desktop asked whether Zentile Studio may send keystrokes and pointer input, "
+                   "and the permission was refused. Allow it to use the phone's keys."));
+        m_allowAgain = buttons->addButton(tr("Allow again"), QDialogButtonBox::AcceptRole);
+        connect(m_allowAgain, &QPushButton::clicked, this, [this, &state] {
+            state::runUnawaited(state.requestAccessibilityAccess(), QStringLiteral("Allow again"));
+            accept();
+        });
+    } else {
+        addText(tr("On Wayland, Zentile Studio sends input through /dev/uinput. The package installs a udev "
+                   "rule (70-zentile-studio-uinput.rules) that lets the person at the computer use it."));
+        addText(tr("If the rule is missing, add it by hand:"));
+        auto *commands = new QLabel(manualCommands(), this);
+        commands->setObjectName(QStringLiteral("commands"));
+        QFont mono = commands->font();
+        mono.setFamily(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        commands->setFont(mono);
+        commands->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        layout->addWidget(commands);
+        m_copy = new QPushButton(tr("Copy"), this);
+        layout->addWidget(m_copy, 0, Qt::AlignLeft);
+        connect(m_copy, &QPushButton::clicked, this, [] {
+            if (QClipboard *clipboard = QGuiApplication::clipboard())
+                clipboard->setText(manualCommands());
+        });
+        addText(tr("Then log out and back in."));
+    }
+    layout->addWidget(buttons);
+}
+
+QString InputFixDialog::manualCommands()
+{
+    return QStringLiteral(
+        "echo 'KERNEL==\"uinput\", SUBSYSTEM==\"misc\", TAG+=\"uaccess\", OPTIONS+=\"static_node=uinput\"' "
+        "| sudo tee /etc/udev/rules.d/70-zentile-studio-uinput.rules\n"
+        "echo uinput | sudo tee /etc/modules-load.d/zentile-studio.conf\n"
+        "sudo modprobe uinput\n"
+        "sudo udevadm control --reload && sudo udevadm trigger --sysname-match=uinput");
+}
+
+} // namespace zentile::ui

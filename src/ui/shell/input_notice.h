@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+namespace zentile::state {
+class StateContainer;
+}
+
+namespace zentile::ui {
+
+// The main window's strip that says when input does not reach the whole desktop, with
+// the injector's own reason: nothing reaches it, only X11 programs do (XTest on Wayland),
+// or the desktop's permission was refused. Its button opens InputFixDialog. The shell
+// decides when it shows; its text follows the input status.
+class InputNotice : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit InputNotice(state::StateContainer &state, QWidget *parent = nullptr);
+
+    QString text() const;
+    QPushButton *fixButton() const { return m_fix; }
+
+    // Opens the dialog with the fix (also the button's action); for tests, the dialog.
+    QDialog *openFixDialog();
+
+private:
+    void _update();
+
+    state::StateContainer &m_state;
+    QLabel *m_text;
+    QPushButton *m_fix;
+};
+
+// How to let the studio reach the desktop's input: "Allow again" when the desktop portal's
+// permission was refused; otherwise the udev rule the package installs, the commands that
+// add it by hand (with Copy) and "log out and back in".
+class InputFixDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    InputFixDialog(state::StateContainer &state, bool offersAllowAgain, QWidget *parent = nullptr);
+
+    // The commands that add the rule by hand (what Copy puts on the clipboard).
+    static QString manualCommands();
+
+    QPushButton *allowAgainButton() const { return m_allowAgain; }
+    QPushButton *copyButton() const { return m_copy; }
+
+private:
+    QPushButton *m_allowAgain = nullptr;
+    QPushButton *m_copy = nullptr;
+};
+
+} // namespace zentile::ui
