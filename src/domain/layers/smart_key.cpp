@@ -7,67 +7,6 @@
 
 namespace zentile::domain {
 
-namespace {
-
-struct WidgetTypeInfo
-{
-    LayerWidgetType type;
-    std::string name;
-    Span span;
-};
-
-const std::array<WidgetTypeInfo, 7> &widgetTypeTable()
-{
-    static const std::array<WidgetTypeInfo, 7> table{{
-        {LayerWidgetType::key, "key", {1, 1}},
-        {LayerWidgetType::slider, "slider", {1, 2}},
-        {LayerWidgetType::jogDial, "jogDial", {2, 2}},
-        {LayerWidgetType::dpad, "dpad", {2, 2}},
-        {LayerWidgetType::toggle, "toggle", {1, 1}},
-        {LayerWidgetType::label, "label", {1, 1}},
-        {LayerWidgetType::trackpad, "trackpad", {2, 2}},
-    }};
-    return table;
-}
-
-const WidgetTypeInfo &infoOf(LayerWidgetType type)
-{
-    const auto index = static_cast<std::size_t>(type);
-    if (index >= widgetTypeTable().size())
-        throw std::invalid_argument("not a layer widget type: " + std::to_string(index));
-    return widgetTypeTable()[index];
-}
-
-} // namespace
-
-const std::array<LayerWidgetType, 7> &allWidgetTypes()
-{
-    static const std::array<LayerWidgetType, 7> types{
-        LayerWidgetType::key,    LayerWidgetType::slider, LayerWidgetType::jogDial,  LayerWidgetType::dpad,
-        LayerWidgetType::toggle, LayerWidgetType::label,  LayerWidgetType::trackpad,
-    };
-    return types;
-}
-
-const std::string &widgetTypeName(LayerWidgetType type)
-{
-    return infoOf(type).name;
-}
-
-std::optional<LayerWidgetType> widgetTypeFromName(std::string_view name)
-{
-    for (const WidgetTypeInfo &info : widgetTypeTable()) {
-        if (info.name == name)
-            return info.type;
-    }
-    return std::nullopt;
-}
-
-Span defaultSpan(LayerWidgetType type)
-{
-    return infoOf(type).span;
-}
-
 SmartKey::SmartKey(Fields fields)
     : m_fields(std::move(fields))
 {

@@ -2,6 +2,7 @@
 
 #include "domain/actions/smart_key_action.h"
 #include "domain/json.h"
+#include "domain/layers/widget_types.h"
 
 #include <array>
 #include <cstdint>
@@ -11,28 +12,6 @@
 #include <string_view>
 
 namespace zentile::domain {
-
-// The kinds of widget on a layer, in their fixed order. The JSON name is the enumerator's name.
-enum class LayerWidgetType { key, slider, jogDial, dpad, toggle, label, trackpad };
-
-// All seven types in declaration order (for palettes and drop-downs).
-const std::array<LayerWidgetType, 7> &allWidgetTypes();
-
-// "key", "slider", "jogDial", "dpad", "toggle", "label" or "trackpad".
-const std::string &widgetTypeName(LayerWidgetType type);
-
-// The type with exactly this name (case-sensitive), or nothing.
-std::optional<LayerWidgetType> widgetTypeFromName(std::string_view name);
-
-// A span in grid cells: columns first, rows second.
-struct Span
-{
-    int columns = 1;
-    int rows = 1;
-};
-
-// The span a new widget of the type gets, and the smallest the key editor offers.
-Span defaultSpan(LayerWidgetType type);
 
 class SmartKey;
 using SmartKeyPtr = std::shared_ptr<const SmartKey>;

@@ -111,20 +111,6 @@ void LayerHeader::refresh()
 
 // ---- Palette ----
 
-const std::vector<PaletteItem> &paletteItems()
-{
-    static const std::vector<PaletteItem> items{
-        {QStringLiteral("Key"), icons::kCropSquare, LayerWidgetType::key},
-        {QStringLiteral("Slider"), icons::kLinearScale, LayerWidgetType::slider},
-        {QStringLiteral("Jog dial"), icons::kRadioButtonChecked, LayerWidgetType::jogDial},
-        {QStringLiteral("D-Pad"), icons::kGamepadOutlined, LayerWidgetType::dpad},
-        {QStringLiteral("Toggle"), icons::kToggleOn, LayerWidgetType::toggle},
-        {QStringLiteral("Label"), icons::kLabelOutline, LayerWidgetType::label},
-        {QStringLiteral("Trackpad"), icons::kMouseOutlined, LayerWidgetType::trackpad},
-    };
-    return items;
-}
-
 namespace {
 
 constexpr int kEntryHeight = 36;
@@ -133,7 +119,7 @@ constexpr int kEntryIcon = 16;
 
 } // namespace
 
-PaletteEntry::PaletteEntry(const PaletteItem &item, EditorState &state, QWidget *parent)
+PaletteEntry::PaletteEntry(const WidgetTypeView &item, EditorState &state, QWidget *parent)
     : QPushButton(item.text, parent)
     , m_item(item)
     , m_state(state)
@@ -246,7 +232,7 @@ PalettePane::PalettePane(EditorState &state, QWidget *parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     column->addWidget(_sectionHeader(QStringLiteral("Add widget"), content));
-    for (const PaletteItem &item : paletteItems()) {
+    for (const WidgetTypeView &item : widgetTypeViews()) {
         auto *entry = new PaletteEntry(item, state, content);
         m_entries.push_back(entry);
         column->addWidget(entry);

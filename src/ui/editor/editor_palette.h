@@ -5,6 +5,7 @@
 // Both act on EditorState only. Owned by EditorScreen; GUI thread.
 
 #include "domain/layers/smart_key.h"
+#include "ui/editor/widget_type_view.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -59,14 +60,6 @@ private:
     GridSizeSlider *m_cols;
 };
 
-struct PaletteItem
-{
-    QString text;
-    int icon;
-    domain::LayerWidgetType type;
-};
-// The palette's entries, in order.
-const std::vector<PaletteItem> &paletteItems();
 
 // `_addButton`: one palette entry. A tap adds its widget; a drag carries its type.
 class PaletteEntry : public QPushButton
@@ -75,7 +68,7 @@ class PaletteEntry : public QPushButton
 public:
     static constexpr qreal kDraggedOpacity = 0.4;
 
-    PaletteEntry(const PaletteItem &item, EditorState &state, QWidget *parent = nullptr);
+    PaletteEntry(const WidgetTypeView &item, EditorState &state, QWidget *parent = nullptr);
     domain::LayerWidgetType type() const { return m_item.type; }
     // The drag image: a small chip with the entry's icon and text.
     QPixmap chipImage() const;
@@ -90,7 +83,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    PaletteItem m_item;
+    WidgetTypeView m_item;
     EditorState &m_state;
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;

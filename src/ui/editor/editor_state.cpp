@@ -3,6 +3,8 @@
 #include "domain/actions/smart_key_action.h"
 #include "state/layers_controller.h"
 
+#include "ui/editor/editor_logging.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -15,7 +17,7 @@ namespace zentile::ui {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcEditor, "zentile.ui")
+
 
 using domain::LayerWidgetType;
 using domain::SmartKey;
@@ -35,14 +37,6 @@ int clampedGrid(int64_t value)
     return int(std::clamp<int64_t>(value, EditorState::kMinGrid, EditorState::kMaxGrid));
 }
 
-domain::Json paramsOf(std::initializer_list<std::pair<const char *, domain::Json>> entries)
-{
-    domain::Json params = domain::Json::object();
-    for (const auto &[key, value] : entries)
-        params[key] = value;
-    return params;
-}
-
 // Half-open ranges [a, a + aLength) and [b, b + bLength) share at least one value. `a` and
 // both lengths are small (a grid cell and clamped spans); `b` is a position from the phone,
 // so nothing is added to it.
@@ -57,31 +51,31 @@ EditorState::EditorState(state::LayersController &layers, std::optional<domain::
     : QObject(parent)
     , m_layers(layers)
     , m_opened(std::move(layer))
-    , _name(m_opened ? QString::fromStdString(m_opened->displayName) : QStringLiteral("My Layer"))
-    , _cols(m_opened ? clampedGrid(m_opened->columns) : kCreateModeGrid)
-    , _rows(m_opened ? clampedGrid(m_opened->rows) : kCreateModeGrid)
+    , m_name(m_opened ? QString::fromStdString(m_opened->displayName) : QStringLiteral("My Layer"))
+    , m_cols(m_opened ? clampedGrid(m_opened->columns) : kCreateModeGrid)
+    , m_rows(m_opened ? clampedGrid(m_opened->rows) : kCreateModeGrid)
 {
     if (m_opened) {
         for (const auto &key : m_opened->keys) {
             if (key)
-                _keys.push_back(key);
+                m_keys.push_back(key);
         }
     }
 }
 
 void EditorState::setName(const QString &name)
 {
-    if (name == _name)
+    if (name == m_name)
         return;
-    _name = name;
+    m_name = name;
     Q_EMIT changed();
 }
 
 SmartKeyPtr EditorState::selectedKey() const
 {
-    if (!_selection || *_selection < 0 || *_selection >= int(_keys.size()))
+    if (!m_selection || *m_selection < 0 || *m_selection >= int(m_keys.size()))
         return nullptr;
-    return _keys[size_t(*_selection)];
+    return m_keys[size_t(*m_selection)];
 }
 
 bool EditorState::isSelected(const SmartKeyPtr &key) const
@@ -92,7 +86,7 @@ bool EditorState::isSelected(const SmartKeyPtr &key) const
 
 std::vector<domain::PlacedWidget> EditorState::placed() const
 {
-    return domain::packWidgets(_cols, _rows, _keys);
+    return domain::packWidgets(m_cols, m_rows, m_keys);
 }
 
 std::optional<GridCell> EditorState::_cellAt(QPointF position) const
@@ -107,9 +101,9 @@ std::optional<GridCell> EditorState::_cellAt(QPointF position) const
     // The nearest grid corner, halves rounded away from zero (std::round). x * cols / W
     // rather than x / (W / cols): a cell width that is no exact binary fraction would turn
     // a corner lying exactly half-way into 3.4999… and round it the wrong way.
-    const int column = int(std::round(x * _cols / canvas->width()));
-    const int row = int(std::round(y * _rows / canvas->height()));
-    return GridCell{std::clamp(column, 0, _cols - 1), std::clamp(row, 0, _rows - 1)};
+    const int column = int(std::round(x * m_cols / canvas->width()));
+    const int row = int(std::round(y * m_rows / canvas->height()));
+    return GridCell{std::clamp(column, 0, m_cols - 1), std::clamp(row, 0, m_rows - 1)};
 }
 
 domain::Span EditorState::_spanOf(const DragData &data) const
@@ -117,8 +111,8 @@ domain::Span EditorState::_spanOf(const DragData &data) const
     if (const auto *type = std::get_if<LayerWidgetType>(&data))
         return domain::defaultSpan(*type);
     if (const auto *index = std::get_if<int>(&data)) {
-        if (*index >= 0 && *index < int(_keys.size())) {
-            const SmartKey &key = *_keys[size_t(*index)];
+        if (*index >= 0 && *index < int(m_keys.size())) {
+            const SmartKey &key = *m_keys[size_t(*index)];
             return {saturatedInt(key.colSpan()), saturatedInt(key.rowSpan())};
         }
     }
@@ -127,21 +121,21 @@ domain::Span EditorState::_spanOf(const DragData &data) const
 
 GridCell EditorState::_anchorFor(GridCell cell, domain::Span span) const
 {
-    const GrabOffset grab = _grab.value_or(GrabOffset{span.columns / 2, span.rows / 2});
-    const int column = std::clamp(cell.column - grab.columns, 0, _cols - std::clamp(span.columns, 1, _cols));
-    const int row = std::clamp(cell.row - grab.rows, 0, _rows - std::clamp(span.rows, 1, _rows));
+    const GrabOffset grab = m_grab.value_or(GrabOffset{span.columns / 2, span.rows / 2});
+    const int column = std::clamp(cell.column - grab.columns, 0, m_cols - std::clamp(span.columns, 1, m_cols));
+    const int row = std::clamp(cell.row - grab.rows, 0, m_rows - std::clamp(span.rows, 1, m_rows));
     return {column, row};
 }
 
 void EditorState::_updateHover(const DragData &data, QPointF position)
 {
     const std::optional<GridCell> cell = _cellAt(position);
-    if (const auto *index = std::get_if<int>(&data); cell && index && !_grab) {
-        if (*index >= 0 && *index < int(_keys.size())) {
-            const SmartKeyPtr &dragged = _keys[size_t(*index)];
+    if (const auto *index = std::get_if<int>(&data); cell && index && !m_grab) {
+        if (*index >= 0 && *index < int(m_keys.size())) {
+            const SmartKeyPtr &dragged = m_keys[size_t(*index)];
             for (const auto &placedWidget : placed()) {
                 if (placedWidget.key == dragged) {
-                    _grab = GrabOffset{cell->column - placedWidget.column, cell->row - placedWidget.row};
+                    m_grab = GrabOffset{cell->column - placedWidget.column, cell->row - placedWidget.row};
                     break;
                 }
             }
@@ -153,70 +147,70 @@ void EditorState::_updateHover(const DragData &data, QPointF position)
         const GridCell anchor = _anchorFor(*cell, span);
         target = HoverTarget{anchor.column, anchor.row, span.columns, span.rows};
     }
-    if (target != _hover) {
-        _hover = target;
+    if (target != m_hover) {
+        m_hover = target;
         Q_EMIT changed();
     }
 }
 
 void EditorState::_clearHover()
 {
-    if (!_hover)
+    if (!m_hover)
         return;
-    _hover.reset();
+    m_hover.reset();
     Q_EMIT changed();
 }
 
 void EditorState::endDrag()
 {
-    _grab.reset();
+    m_grab.reset();
 }
 
 void EditorState::_handleDrop(const DragData &data, QPointF position)
 {
     const std::optional<GridCell> cell = _cellAt(position);
-    _hover.reset();
+    m_hover.reset();
     if (!cell) {
-        _grab.reset();
+        m_grab.reset();
         Q_EMIT changed();
         return;
     }
     const GridCell anchor = _anchorFor(*cell, _spanOf(data));
-    _grab.reset();
+    m_grab.reset();
 
     int index = -1;
     bool sameWidget = false;
-    if (const auto *dragged = std::get_if<int>(&data); dragged && *dragged >= 0 && *dragged < int(_keys.size())) {
+    if (const auto *dragged = std::get_if<int>(&data); dragged && *dragged >= 0 && *dragged < int(m_keys.size())) {
         index = *dragged;
-        sameWidget = _selection == index;
+        sameWidget = m_selection == index;
     } else if (const auto *type = std::get_if<LayerWidgetType>(&data)) {
-        _keys.push_back(_newWidget(*type));
-        index = int(_keys.size()) - 1;
+        m_keys.push_back(_newWidget(*type));
+        index = int(m_keys.size()) - 1;
     } else {
         Q_EMIT changed();
         return;
     }
 
-    const SmartKey &dropped = *_keys[size_t(index)];
-    const int64_t columnSpan = std::clamp<int64_t>(dropped.colSpan(), 1, _cols);
-    const int64_t rowSpan = std::clamp<int64_t>(dropped.rowSpan(), 1, _rows);
+    const SmartKey &dropped = *m_keys[size_t(index)];
+    const int64_t columnSpan = std::clamp<int64_t>(dropped.colSpan(), 1, m_cols);
+    const int64_t rowSpan = std::clamp<int64_t>(dropped.rowSpan(), 1, m_rows);
     // Widgets under the drop float away rather than swap: packing finds them a free place.
-    for (size_t other = 0; other < _keys.size(); ++other) {
-        if (int(other) == index || !_keys[other]->hasFixedPosition())
+    for (size_t other = 0; other < m_keys.size(); ++other) {
+        if (int(other) == index || !m_keys[other]->hasFixedPosition())
             continue;
-        const SmartKey &key = *_keys[other];
+        const SmartKey &key = *m_keys[other];
         const bool covered =
-            overlaps(anchor.column, columnSpan, *key.col(), std::clamp<int64_t>(key.colSpan(), 1, _cols))
-            && overlaps(anchor.row, rowSpan, *key.row(), std::clamp<int64_t>(key.rowSpan(), 1, _rows));
+            overlaps(anchor.column, columnSpan, *key.col(), std::clamp<int64_t>(key.colSpan(), 1, m_cols))
+            && overlaps(anchor.row, rowSpan, *key.row(), std::clamp<int64_t>(key.rowSpan(), 1, m_rows));
         if (covered) {
             SmartKey::Fields fields = key.fields();
             fields.col.reset();
             fields.row.reset();
-            _keys[other] = SmartKey::create(std::move(fields));
+            m_keys[other] = SmartKey::create(std::move(fields));
         }
     }
     const SmartKeyPtr moved = dropped.withPosition(anchor.column, anchor.row);
-    _keys[size_t(index)] = moved;
+    m_keys[size_t(index)] = moved;
     _makeRoomFor(moved);
     setSelection(indexOf(moved), sameWidget);
     Q_EMIT changed();
@@ -230,35 +224,10 @@ SmartKeyPtr EditorState::_newWidget(LayerWidgetType type)
     fields.colSpan = span.columns;
     fields.rowSpan = span.rows;
     fields.action = domain::NoopAction::instance();
-    switch (type) {
-    case LayerWidgetType::key:
-        fields.label = "Key";
-        break;
-    case LayerWidgetType::slider:
-        fields.label = "Slider";
-        fields.params = std::make_shared<const domain::Json>(paramsOf({{"up", 82}, {"down", 81}, {"stepPx", 24}}));
-        break;
-    case LayerWidgetType::jogDial:
-        fields.label = "Jog";
-        fields.params =
-            std::make_shared<const domain::Json>(paramsOf({{"left", 80}, {"right", 79}, {"detents", 24}}));
-        break;
-    case LayerWidgetType::dpad:
-        fields.label = "D-Pad";
-        fields.params = std::make_shared<const domain::Json>(
-            paramsOf({{"up", 82}, {"down", 81}, {"left", 80}, {"right", 79}}));
-        break;
-    case LayerWidgetType::toggle:
-        fields.label = "Toggle";
-        break;
-    case LayerWidgetType::label:
-        fields.label = "Label";
-        break;
-    case LayerWidgetType::trackpad:
-        fields.label = "Trackpad";
-        fields.params = std::make_shared<const domain::Json>(paramsOf({{"gain", 2.0}}));
-        break;
-    }
+    fields.label = domain::widgetTypeInfo(type).defaultLabel;
+    domain::Json params = domain::defaultParams(type);
+    if (!params.empty())
+        fields.params = std::make_shared<const domain::Json>(std::move(params));
     return SmartKey::create(std::move(fields));
 }
 
@@ -278,13 +247,13 @@ void EditorState::_makeRoomFor(const SmartKeyPtr &key)
                                       [&](const domain::PlacedWidget &p) { return p.key == key; });
         if (fits)
             return;
-        auto filler = std::find_if(_keys.rbegin(), _keys.rend(),
+        auto filler = std::find_if(m_keys.rbegin(), m_keys.rend(),
                                    [&](const SmartKeyPtr &candidate) { return candidate != key && isFiller(*candidate); });
-        if (filler == _keys.rend()) {
+        if (filler == m_keys.rend()) {
             Q_EMIT noticeRequested(kGridFullNotice, kNoticeDuration);
             return;
         }
-        _keys.erase(std::next(filler).base());
+        m_keys.erase(std::next(filler).base());
     }
 }
 
@@ -293,13 +262,13 @@ void EditorState::_selectPlaced(const domain::PlacedWidget &placedWidget)
     const std::optional<int> index = indexOf(placedWidget.key);
     if (!index)
         return;
-    setSelection(index, _selection == index);
+    setSelection(index, m_selection == index);
     Q_EMIT changed();
 }
 
 void EditorState::clearSelection()
 {
-    if (!_selection)
+    if (!m_selection)
         return;
     setSelection(std::nullopt, false);
     Q_EMIT changed();
@@ -309,7 +278,7 @@ void EditorState::applyToSelection(SmartKeyPtr key)
 {
     if (!key || !selectedKey())
         return;
-    _keys[size_t(*_selection)] = std::move(key);
+    m_keys[size_t(*m_selection)] = std::move(key);
     Q_EMIT changed();
 }
 
@@ -317,7 +286,7 @@ void EditorState::deleteSelection()
 {
     if (!selectedKey())
         return;
-    _keys.erase(_keys.begin() + *_selection);
+    m_keys.erase(m_keys.begin() + *m_selection);
     setSelection(std::nullopt, false);
     Q_EMIT changed();
 }
@@ -325,7 +294,7 @@ void EditorState::deleteSelection()
 void EditorState::_addWidget(LayerWidgetType type)
 {
     const SmartKeyPtr key = _newWidget(type);
-    _keys.push_back(key);
+    m_keys.push_back(key);
     _makeRoomFor(key);
     setSelection(indexOf(key), false);
     Q_EMIT changed();
@@ -335,10 +304,10 @@ void EditorState::_resize(int rows, int cols)
 {
     rows = clampedGrid(rows);
     cols = clampedGrid(cols);
-    if (rows == _rows && cols == _cols)
+    if (rows == m_rows && cols == m_cols)
         return;
-    _rows = rows;
-    _cols = cols;
+    m_rows = rows;
+    m_cols = cols;
     Q_EMIT changed();
 }
 
@@ -348,9 +317,9 @@ domain::LayerDefinition EditorState::definitionFor(const std::string &id, const 
     definition.schemaVersion = domain::LayerDefinition::kCurrentSchemaVersion;
     definition.id = id;
     definition.displayName = displayName.toStdString();
-    definition.columns = _cols;
-    definition.rows = _rows;
-    definition.keys = _keys;
+    definition.columns = m_cols;
+    definition.rows = m_rows;
+    definition.keys = m_keys;
     return definition;
 }
 
@@ -387,12 +356,12 @@ QCoro::Task<bool> EditorState::_confirmReplace()
 QCoro::Task<> EditorState::_save()
 {
     const QPointer<EditorState> self(this);
-    const QString name = _name.trimmed();
-    if (name.isEmpty() || _saving)
+    const QString name = m_name.trimmed();
+    if (name.isEmpty() || m_saving)
         co_return;
     if (isReplaceMode()) {
         const bool confirmed = co_await _confirmReplace();
-        if (!self || !confirmed || _saving)
+        if (!self || !confirmed || m_saving)
             co_return;
     }
     setSaving(true);
@@ -421,27 +390,27 @@ QCoro::Task<> EditorState::_save()
 
 void EditorState::setSelection(std::optional<int> index, bool sameWidget)
 {
-    if (index == _selection && sameWidget)
+    if (index == m_selection && sameWidget)
         return;
-    _selection = index;
+    m_selection = index;
     ++m_selectionSerial;
     Q_EMIT selectionChanged();
 }
 
 void EditorState::setSaving(bool saving)
 {
-    if (saving == _saving)
+    if (saving == m_saving)
         return;
-    _saving = saving;
+    m_saving = saving;
     Q_EMIT savingChanged(saving);
 }
 
 std::optional<int> EditorState::indexOf(const SmartKeyPtr &key) const
 {
-    const auto found = std::find(_keys.begin(), _keys.end(), key);
-    if (found == _keys.end())
+    const auto found = std::find(m_keys.begin(), m_keys.end(), key);
+    if (found == m_keys.end())
         return std::nullopt;
-    return int(found - _keys.begin());
+    return int(found - m_keys.begin());
 }
 
 } // namespace zentile::ui

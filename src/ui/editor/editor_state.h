@@ -89,12 +89,12 @@ public:
     bool isReplaceMode() const { return m_opened.has_value(); }
     const std::optional<domain::LayerDefinition> &openedLayer() const { return m_opened; }
 
-    const QString &name() const { return _name; }
+    const QString &name() const { return m_name; }
     void setName(const QString &name);
-    int cols() const { return _cols; }
-    int rows() const { return _rows; }
-    const std::vector<domain::SmartKeyPtr> &keys() const { return _keys; }
-    std::optional<int> selection() const { return _selection; }
+    int cols() const { return m_cols; }
+    int rows() const { return m_rows; }
+    const std::vector<domain::SmartKeyPtr> &keys() const { return m_keys; }
+    std::optional<int> selection() const { return m_selection; }
     // The selected key, or null when there is no selection or it points past the list.
     domain::SmartKeyPtr selectedKey() const;
     // True when `key` is (identically) the element at the selected index.
@@ -102,9 +102,9 @@ public:
     // Raised each time the selection comes to rest on another widget; the key editor panel
     // is made anew whenever it changes.
     quint64 selectionSerial() const { return m_selectionSerial; }
-    std::optional<HoverTarget> hoverTarget() const { return _hover; }
-    std::optional<GrabOffset> grabOffset() const { return _grab; }
-    bool isSaving() const { return _saving; }
+    std::optional<HoverTarget> hoverTarget() const { return m_hover; }
+    std::optional<GrabOffset> grabOffset() const { return m_grab; }
+    bool isSaving() const { return m_saving; }
 
     void setCanvasHandle(CanvasHandle handle) { m_canvas = std::move(handle); }
     void setReplaceConfirmer(ReplaceConfirmer confirmer) { m_confirmer = std::move(confirmer); }
@@ -166,15 +166,15 @@ private:
     CanvasHandle m_canvas;
     ReplaceConfirmer m_confirmer;
 
-    QString _name;
-    int _cols;
-    int _rows;
-    std::vector<domain::SmartKeyPtr> _keys;
-    std::optional<int> _selection;
+    QString m_name;
+    int m_cols;
+    int m_rows;
+    std::vector<domain::SmartKeyPtr> m_keys;
+    std::optional<int> m_selection;
     quint64 m_selectionSerial = 0;
-    std::optional<HoverTarget> _hover;
-    std::optional<GrabOffset> _grab;
-    bool _saving = false;
+    std::optional<HoverTarget> m_hover;
+    std::optional<GrabOffset> m_grab;
+    bool m_saving = false;
 };
 
 } // namespace zentile::ui

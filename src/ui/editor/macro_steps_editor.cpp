@@ -1,6 +1,8 @@
 #include "ui/editor/macro_steps_editor.h"
 
-#include "ui/editor/key_action_editor.h"
+#include "ui/editor/key_dropdown.h"
+#include "ui/editor/key_names.h"
+#include "ui/editor/modifier_chips.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -14,11 +16,9 @@
 
 namespace zentile::ui {
 
-MacroStepsEditor::MacroStepsEditor(std::vector<MacroStepDraft> &drafts, ModifierChipsBuilder chipsBuilder,
-                                   std::function<void()> onChanged, QWidget *parent)
+MacroStepsEditor::MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::function<void()> onChanged, QWidget *parent)
     : QWidget(parent)
     , m_drafts(drafts)
-    , m_chipsBuilder(std::move(chipsBuilder))
     , m_onChanged(std::move(onChanged))
 {
     auto *column = new QVBoxLayout(this);
@@ -61,9 +61,6 @@ QWidget *MacroStepsEditor::makeCard(int index)
 {
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("macroStepCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#macroStepCard { background: %1; border: 1px solid %2;"
-                                       " border-radius: 10px; }")
-                            .arg(Theme::white(0.04).name(QColor::HexArgb), Theme::white(0.10).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 8, 12);
     column->setSpacing(6);
@@ -93,20 +90,17 @@ QWidget *MacroStepsEditor::makeCard(int index)
     keys->setObjectName(QStringLiteral("stepKey"));
     column->addWidget(keys);
 
-    if (m_chipsBuilder) {
-        QWidget *chips = m_chipsBuilder(draft.modifiers, [this, index](int64_t modifiers) {
-            if (index >= int(m_drafts.size()))
-                return;
-            m_drafts[size_t(index)].modifiers = modifiers;
-            if (m_onChanged)
-                m_onChanged();
-        });
-        if (chips) {
-            chips->setParent(card);
-            chips->setObjectName(QStringLiteral("stepModifiers"));
-            column->addWidget(chips);
-        }
-    }
+    auto *chips = new ModifierChips(draft.modifiers,
+                                    [this, index](int64_t modifiers) {
+                                        if (index >= int(m_drafts.size()))
+                                            return;
+                                        m_drafts[size_t(index)].modifiers = modifiers;
+                                        if (m_onChanged)
+                                            m_onChanged();
+                                    },
+                                    card);
+    chips->setObjectName(QStringLiteral("stepModifiers"));
+    column->addWidget(chips);
 
     column->addWidget(Theme::makeLabel(kDelayLabel, TextStyle::BodySmall, Theme::white(0.6), card));
     auto *delay = new QLineEdit(QString::number(draft.delayMs), card);

@@ -23,9 +23,6 @@ struct MacroStepDraft
     int64_t delayMs = 40;
 };
 
-// Makes the modifier control for a byte; the control hands a new byte to the action.
-using ModifierChipsBuilder = std::function<QWidget *(int64_t modifiers, std::function<void(int64_t)> onChange)>;
-
 class MacroStepsEditor : public QWidget
 {
     Q_OBJECT
@@ -34,8 +31,7 @@ public:
 
     // `drafts` must outlive the editor; the editor adds, removes and changes its elements.
     // `onChanged` runs after every change the host must redraw for (not after delay edits).
-    MacroStepsEditor(std::vector<MacroStepDraft> &drafts, ModifierChipsBuilder chipsBuilder,
-                     std::function<void()> onChanged, QWidget *parent = nullptr);
+    MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::function<void()> onChanged, QWidget *parent = nullptr);
 
     // Draws the cards anew from the drafts.
     void rebuild();
@@ -50,7 +46,6 @@ private:
     void removeStep(int index);
 
     std::vector<MacroStepDraft> &m_drafts;
-    ModifierChipsBuilder m_chipsBuilder;
     std::function<void()> m_onChanged;
     QVBoxLayout *m_cards = nullptr;
     std::vector<QPointer<QWidget>> m_cardWidgets;

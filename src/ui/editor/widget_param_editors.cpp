@@ -1,7 +1,10 @@
 #include "ui/editor/widget_param_editors.h"
 
 #include "domain/format_error.h"
-#include "ui/editor/key_action_editor.h"
+#include "ui/editor/editor_controls.h"
+#include "ui/editor/key_dropdown.h"
+#include "ui/editor/key_names.h"
+#include "ui/editor/modifier_chips.h"
 #include "ui/theme/theme.h"
 
 #include <QLabel>
@@ -18,14 +21,19 @@ using domain::LayerWidgetType;
 
 namespace {
 
-const QString kUpArrow = QStringLiteral("\u2191 Arrow");
-const QString kDownArrow = QStringLiteral("\u2193 Arrow");
-const QString kLeftArrow = QStringLiteral("\u2190 Arrow");
-const QString kRightArrow = QStringLiteral("\u2192 Arrow");
-constexpr int64_t kUpUsage = 82;
-constexpr int64_t kDownUsage = 81;
-constexpr int64_t kLeftUsage = 80;
-constexpr int64_t kRightUsage = 79;
+using domain::kDefaultDetents;
+using domain::kDefaultGain;
+using domain::kDefaultStepPx;
+using domain::ParamPage;
+constexpr int64_t kUpUsage = domain::kUpArrowUsage;
+constexpr int64_t kDownUsage = domain::kDownArrowUsage;
+constexpr int64_t kLeftUsage = domain::kLeftArrowUsage;
+constexpr int64_t kRightUsage = domain::kRightArrowUsage;
+
+QString arrowName(int64_t usage)
+{
+    return _nameForUsage(usage, QString());
+}
 
 const Json *param(const domain::SmartKey &key, const char *name)
 {
@@ -78,51 +86,49 @@ std::optional<QString> numberText(const Json &value)
 
 void WidgetParamFields::loadParams(const domain::SmartKey &key)
 {
-    _sliderUp = keyParam(key, "up", kUpArrow);
-    _sliderDown = keyParam(key, "down", kDownArrow);
+    m_sliderUp = keyParam(key, "up", arrowName(kUpUsage));
+    m_sliderDown = keyParam(key, "down", arrowName(kDownUsage));
     const Json *modifiers = param(key, "modifiers");
-    _sliderModifiers = modifiers && modifiers->is_number_integer() ? modifiers->get<int64_t>() : 0;
-    _stepPx = integerParam(key, "stepPx", kDefaultStepPx);
-    _jogLeft = keyParam(key, "left", kLeftArrow);
-    _jogRight = keyParam(key, "right", kRightArrow);
-    _detents = integerParam(key, "detents", kDefaultDetents);
-    _dpadUp = keyParam(key, "up", kUpArrow);
-    _dpadDown = keyParam(key, "down", kDownArrow);
-    _dpadLeft = keyParam(key, "left", kLeftArrow);
-    _dpadRight = keyParam(key, "right", kRightArrow);
+    m_sliderModifiers = modifiers && modifiers->is_number_integer() ? modifiers->get<int64_t>() : 0;
+    m_stepPx = integerParam(key, "stepPx", kDefaultStepPx);
+    m_jogLeft = keyParam(key, "left", arrowName(kLeftUsage));
+    m_jogRight = keyParam(key, "right", arrowName(kRightUsage));
+    m_detents = integerParam(key, "detents", kDefaultDetents);
+    m_dpadUp = keyParam(key, "up", arrowName(kUpUsage));
+    m_dpadDown = keyParam(key, "down", arrowName(kDownUsage));
+    m_dpadLeft = keyParam(key, "left", arrowName(kLeftUsage));
+    m_dpadRight = keyParam(key, "right", arrowName(kRightUsage));
     const Json *gain = param(key, "gain");
     const std::optional<QString> gainText = gain ? numberText(*gain) : std::nullopt;
-    _gain = gainText.value_or(QString::fromStdString(Json(kDefaultGain).dump()));
+    m_gain = gainText.value_or(QString::fromStdString(Json(kDefaultGain).dump()));
 }
 
 Json WidgetParamFields::buildParams(LayerWidgetType type) const
 {
     Json params = Json::object();
-    switch (type) {
-    case LayerWidgetType::slider:
-        params["up"] = usageForKeyName(_sliderUp, kUpUsage);
-        params["down"] = usageForKeyName(_sliderDown, kDownUsage);
-        if (_sliderModifiers != 0)
-            params["modifiers"] = _sliderModifiers;
-        params["stepPx"] = readInteger(_stepPx).value_or(kDefaultStepPx);
+    switch (domain::widgetTypeInfo(type).paramPage) {
+    case ParamPage::slider:
+        params["up"] = usageForKeyName(m_sliderUp, kUpUsage);
+        params["down"] = usageForKeyName(m_sliderDown, kDownUsage);
+        if (m_sliderModifiers != 0)
+            params["modifiers"] = m_sliderModifiers;
+        params["stepPx"] = readInteger(m_stepPx).value_or(kDefaultStepPx);
         break;
-    case LayerWidgetType::jogDial:
-        params["left"] = usageForKeyName(_jogLeft, kLeftUsage);
-        params["right"] = usageForKeyName(_jogRight, kRightUsage);
-        params["detents"] = readInteger(_detents).value_or(kDefaultDetents);
+    case ParamPage::jogDial:
+        params["left"] = usageForKeyName(m_jogLeft, kLeftUsage);
+        params["right"] = usageForKeyName(m_jogRight, kRightUsage);
+        params["detents"] = readInteger(m_detents).value_or(kDefaultDetents);
         break;
-    case LayerWidgetType::dpad:
-        params["up"] = usageForKeyName(_dpadUp, kUpUsage);
-        params["down"] = usageForKeyName(_dpadDown, kDownUsage);
-        params["left"] = usageForKeyName(_dpadLeft, kLeftUsage);
-        params["right"] = usageForKeyName(_dpadRight, kRightUsage);
+    case ParamPage::dpad:
+        params["up"] = usageForKeyName(m_dpadUp, kUpUsage);
+        params["down"] = usageForKeyName(m_dpadDown, kDownUsage);
+        params["left"] = usageForKeyName(m_dpadLeft, kLeftUsage);
+        params["right"] = usageForKeyName(m_dpadRight, kRightUsage);
         break;
-    case LayerWidgetType::trackpad:
-        params["gain"] = readDecimal(_gain).value_or(kDefaultGain); // always a real
+    case ParamPage::trackpad:
+        params["gain"] = readDecimal(m_gain).value_or(kDefaultGain); // always a real
         break;
-    case LayerWidgetType::key:
-    case LayerWidgetType::toggle:
-    case LayerWidgetType::label:
+    case ParamPage::none:
         break;
     }
     return params;
@@ -149,8 +155,7 @@ WidgetParamEditor::WidgetParamEditor(WidgetParamFields &fields, std::function<vo
 
 bool WidgetParamEditor::hasSection(LayerWidgetType type)
 {
-    return type == LayerWidgetType::slider || type == LayerWidgetType::jogDial || type == LayerWidgetType::dpad
-        || type == LayerWidgetType::trackpad;
+    return domain::widgetTypeInfo(type).paramPage != ParamPage::none;
 }
 
 void WidgetParamEditor::refresh(LayerWidgetType type)
@@ -158,20 +163,20 @@ void WidgetParamEditor::refresh(LayerWidgetType type)
     for (const auto &refresher : m_refreshers)
         refresher();
     QWidget *page = m_empty;
-    switch (type) {
-    case LayerWidgetType::slider:
+    switch (domain::widgetTypeInfo(type).paramPage) {
+    case ParamPage::slider:
         page = m_slider;
         break;
-    case LayerWidgetType::jogDial:
+    case ParamPage::jogDial:
         page = m_jogDial;
         break;
-    case LayerWidgetType::dpad:
+    case ParamPage::dpad:
         page = m_dpad;
         break;
-    case LayerWidgetType::trackpad:
+    case ParamPage::trackpad:
         page = m_trackpad;
         break;
-    default:
+    case ParamPage::none:
         break;
     }
     m_pages->setCurrentWidget(page);
@@ -231,47 +236,47 @@ QWidget *makePage(QWidget *parent)
 QWidget *WidgetParamEditor::buildSlider()
 {
     QWidget *page = makePage(this);
-    addKeyDropdown(page, QStringLiteral("Up"), &WidgetParamFields::_sliderUp);
-    addKeyDropdown(page, QStringLiteral("Down"), &WidgetParamFields::_sliderDown);
-    addTextField(page, QStringLiteral("Pixels per step"), QStringLiteral("24"), &WidgetParamFields::_stepPx, false);
+    addKeyDropdown(page, QStringLiteral("Up"), &WidgetParamFields::m_sliderUp);
+    addKeyDropdown(page, QStringLiteral("Down"), &WidgetParamFields::m_sliderDown);
+    addTextField(page, QStringLiteral("Pixels per step"), QStringLiteral("24"), &WidgetParamFields::m_stepPx, false);
     auto *column = static_cast<QVBoxLayout *>(page->layout());
     column->addSpacing(8);
     column->addWidget(_subHeader(QStringLiteral("Modifiers"), page));
-    m_sliderChips = new ModifierChips(m_fields._sliderModifiers,
+    m_sliderChips = new ModifierChips(m_fields.m_sliderModifiers,
                                       [this](int64_t modifiers) {
-                                          m_fields._sliderModifiers = modifiers;
+                                          m_fields.m_sliderModifiers = modifiers;
                                           if (m_onChanged)
                                               m_onChanged();
                                       },
                                       page);
     column->addWidget(m_sliderChips);
-    m_refreshers.push_back([this] { m_sliderChips->setModifiers(m_fields._sliderModifiers); });
+    m_refreshers.push_back([this] { m_sliderChips->setModifiers(m_fields.m_sliderModifiers); });
     return page;
 }
 
 QWidget *WidgetParamEditor::buildJogDial()
 {
     QWidget *page = makePage(this);
-    addKeyDropdown(page, QStringLiteral("Left"), &WidgetParamFields::_jogLeft);
-    addKeyDropdown(page, QStringLiteral("Right"), &WidgetParamFields::_jogRight);
-    addTextField(page, QStringLiteral("Detents per turn"), QString(), &WidgetParamFields::_detents, false);
+    addKeyDropdown(page, QStringLiteral("Left"), &WidgetParamFields::m_jogLeft);
+    addKeyDropdown(page, QStringLiteral("Right"), &WidgetParamFields::m_jogRight);
+    addTextField(page, QStringLiteral("Detents per turn"), QString(), &WidgetParamFields::m_detents, false);
     return page;
 }
 
 QWidget *WidgetParamEditor::buildDpad()
 {
     QWidget *page = makePage(this);
-    addKeyDropdown(page, QStringLiteral("Up"), &WidgetParamFields::_dpadUp);
-    addKeyDropdown(page, QStringLiteral("Down"), &WidgetParamFields::_dpadDown);
-    addKeyDropdown(page, QStringLiteral("Left"), &WidgetParamFields::_dpadLeft);
-    addKeyDropdown(page, QStringLiteral("Right"), &WidgetParamFields::_dpadRight);
+    addKeyDropdown(page, QStringLiteral("Up"), &WidgetParamFields::m_dpadUp);
+    addKeyDropdown(page, QStringLiteral("Down"), &WidgetParamFields::m_dpadDown);
+    addKeyDropdown(page, QStringLiteral("Left"), &WidgetParamFields::m_dpadLeft);
+    addKeyDropdown(page, QStringLiteral("Right"), &WidgetParamFields::m_dpadRight);
     return page;
 }
 
 QWidget *WidgetParamEditor::buildTrackpad()
 {
     QWidget *page = makePage(this);
-    addTextField(page, QStringLiteral("Cursor gain"), QStringLiteral("2.0"), &WidgetParamFields::_gain, true);
+    addTextField(page, QStringLiteral("Cursor gain"), QStringLiteral("2.0"), &WidgetParamFields::m_gain, true);
     page->layout()->addWidget(Theme::makeLabel(QStringLiteral("Host pixels moved per phone pixel dragged"),
                                                TextStyle::BodySmall, Theme::white(0.45), page));
     return page;

@@ -26,18 +26,18 @@ class ModifierChips;
 // whatever its type, so a type change starts from what the params already held.
 struct WidgetParamFields
 {
-    QString _sliderUp;
-    QString _sliderDown;
-    int64_t _sliderModifiers = 0;
-    QString _stepPx;
-    QString _jogLeft;
-    QString _jogRight;
-    QString _detents;
-    QString _dpadUp;
-    QString _dpadDown;
-    QString _dpadLeft;
-    QString _dpadRight;
-    QString _gain;
+    QString m_sliderUp;
+    QString m_sliderDown;
+    int64_t m_sliderModifiers = 0;
+    QString m_stepPx;
+    QString m_jogLeft;
+    QString m_jogRight;
+    QString m_detents;
+    QString m_dpadUp;
+    QString m_dpadDown;
+    QString m_dpadLeft;
+    QString m_dpadRight;
+    QString m_gain;
 
     // Reads the fields from a widget's params; absent values take the arrow keys, 24 and
     // 2.0. Values of an unexpected JSON type count as absent.
@@ -46,10 +46,6 @@ struct WidgetParamFields
     // toggle and label.
     domain::Json buildParams(domain::LayerWidgetType type) const;
 };
-
-inline constexpr int64_t kDefaultStepPx = 24;
-inline constexpr int64_t kDefaultDetents = 24;
-inline constexpr double kDefaultGain = 2.0;
 
 // A decimal number with an optional sign and blanks around it (3, -2.5, 1e3); nothing for
 // other text and for values that are not finite.

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(added->col(), std::optional<int64_t>(column));
         QCOMPARE(added->row(), std::optional<int64_t>(row));
         QVERIFY(screen->keyPanel());
-        QCOMPARE(screen->keyPanel()->state()._type, type);
+        QCOMPARE(screen->keyPanel()->state().m_type, type);
     }
 
     void dragLeavingTheCanvasClearsTheOutline()
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(!keys[1]->col() && !keys[1]->row()); // B was under the drop: it floats now
         QCOMPARE(screen->state().selection(), std::optional<int>(0));
         QVERIFY(!screen->state().grabOffset());
-        QCOMPARE(screen->keyPanel()->state()._label, QStringLiteral("A"));
+        QCOMPARE(screen->keyPanel()->state().m_label, QStringLiteral("A"));
     }
 
     void tapsSelectAndClear()
@@ -414,8 +414,7 @@ private Q_SLOTS:
             QCOMPARE(closed.count(), 0);
             QVERIFY(screen->pushButton()->isEnabled());
             QCOMPARE(screen->pushButton()->text(), QStringLiteral("Push to phone"));
-            QTest::qWait(50); // give a wrongly sent request time to arrive
-            QVERIFY(linked.commandNames().isEmpty());
+            QVERIFY(linked.commandNamesBeforeProbe().isEmpty());
             return;
         }
         QTRY_COMPARE(closed.count(), 1);
@@ -431,8 +430,7 @@ private Q_SLOTS:
         screen->pushButton()->click();
         QVERIFY(screen->replaceDialog());
         screen.reset(); // the shell dropped the page while the question was open
-        QTest::qWait(50);
-        QVERIFY(linked.commandNames().isEmpty());
+        QVERIFY(linked.commandNamesBeforeProbe().isEmpty());
     }
 
     void pushShowsProgressThenCloses()

@@ -664,8 +664,7 @@ private Q_SLOTS:
         QCOMPARE(confirmations, name.trimmed().isEmpty() ? 0 : 1);
         QCOMPARE(pushed.count(), 0);
         QCOMPARE(saving.count(), 0);
-        QTest::qWait(0);
-        QVERIFY(linked.commands().isEmpty());
+        QVERIFY(linked.commandNamesBeforeProbe().isEmpty());
     }
 
     void pushFailureKeepsEdits_data()

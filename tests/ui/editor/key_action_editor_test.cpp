@@ -1,4 +1,10 @@
 #include "ui/editor/key_action_editor.h"
+#include "ui/editor/key_dropdown.h"
+#include "ui/editor/key_names.h"
+#include "ui/editor/macro_steps_editor.h"
+#include "ui/editor/modifier_chips.h"
+#include "ui/editor/swatch_row.h"
+#include "ui/editor/widget_param_editors.h"
 
 #include "domain/actions/smart_key_action.h"
 
@@ -65,7 +71,7 @@ QString actionJson(const SmartKeyPtr &key)
 QString stepsText(const KeyEditorPanelState &state)
 {
     QStringList steps;
-    for (const auto &draft : state._steps)
+    for (const auto &draft : state.m_steps)
         steps.append(QStringLiteral("%1/%2/%3").arg(draft.keyName).arg(draft.modifiers).arg(draft.delayMs));
     return steps.join(QLatin1Char(' '));
 }
@@ -110,10 +116,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, steps);
         const KeyEditorPanelState state(key);
-        QCOMPARE(state._actionType, actionType);
-        QCOMPARE(state._keyName, keyName);
-        QCOMPARE(state._modifiers, int64_t(modifiers));
-        QCOMPARE(state._text, text);
+        QCOMPARE(state.m_actionType, actionType);
+        QCOMPARE(state.m_keyName, keyName);
+        QCOMPARE(state.m_modifiers, int64_t(modifiers));
+        QCOMPARE(state.m_text, text);
         QCOMPARE(stepsText(state), steps);
 
         // The panel shows the loaded kind.
@@ -139,31 +145,31 @@ private Q_SLOTS:
             << keyWith(keystroke(0x100, 2)) << StateEdit() << R"({"type":"keystroke","keyCode":256,"modifiers":2})"
             << "Key";
         QTest::newRow("empty label becomes ?")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s._label.clear(); })
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.m_label.clear(); })
             << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << "?";
         QTest::newRow("label of one blank is kept")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s._label = QStringLiteral(" "); })
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.m_label = QStringLiteral(" "); })
             << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << " ";
         QTest::newRow("text on a toggle, after switching segments")
             << keyWith(std::make_shared<const domain::TextBlockAction>("hello"), LayerWidgetType::toggle)
             << StateEdit([](KeyEditorPanelState &s) {
-                   s._actionType = KeyEditorPanelState::kKeystroke;
-                   s._actionType = KeyEditorPanelState::kText;
+                   s.m_actionType = KeyEditorPanelState::kKeystroke;
+                   s.m_actionType = KeyEditorPanelState::kText;
                })
             << R"({"type":"text","text":"hello"})" << "Key";
         QTest::newRow("empty text is stored")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s._actionType = KeyEditorPanelState::kText; })
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.m_actionType = KeyEditorPanelState::kText; })
             << R"({"type":"text","text":""})" << "Key";
         QTest::newRow("macro steps, unnamed usage kept")
             << keyWith(macro({{{0}, {1, 15}}, {{30}, {0, 40}}}))
-            << StateEdit([](KeyEditorPanelState &s) { s._steps[1].keyName = QStringLiteral("Num 5"); })
+            << StateEdit([](KeyEditorPanelState &s) { s.m_steps[1].keyName = QStringLiteral("Num 5"); })
             << R"({"type":"macro","steps":[{"keyCode":0,"modifiers":1,"delayAfterMs":15},{"keyCode":93,"modifiers":0,"delayAfterMs":40}]})"
             << "Key";
         QTest::newRow("macro kept while another segment is shown")
             << keyWith(macro({{{4}, {2, 5}}}))
             << StateEdit([](KeyEditorPanelState &s) {
-                   s._actionType = KeyEditorPanelState::kText;
-                   s._actionType = KeyEditorPanelState::kMacro;
+                   s.m_actionType = KeyEditorPanelState::kText;
+                   s.m_actionType = KeyEditorPanelState::kMacro;
                })
             << R"({"type":"macro","steps":[{"keyCode":4,"modifiers":2,"delayAfterMs":5}]})" << "Key";
         QTest::newRow("label widget does nothing")
@@ -200,8 +206,8 @@ private Q_SLOTS:
             f.icon = 0xE4CB;
         });
         KeyEditorPanelState state(key);
-        state._colSpan = 3;
-        state._rowSpan = 2;
+        state.m_colSpan = 3;
+        state.m_rowSpan = 2;
         const SmartKeyPtr built = state._build();
         QCOMPARE(built->subLabel(), std::optional<std::string>("second"));
         QCOMPARE(built->col(), std::optional<int64_t>(3));
@@ -217,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(state._build()->col(), std::optional<int64_t>(0));
         QCOMPARE(state._build()->row(), std::optional<int64_t>(2));
 
-        state._bgColor.reset(); // "Theme default"
+        state.m_bgColor.reset(); // "Theme default"
         QVERIFY(!state._build()->backgroundColorValue());
         QVERIFY(state._build()->toJson()["backgroundColorValue"].is_null());
     }
@@ -264,13 +270,13 @@ private Q_SLOTS:
             Q_EMIT type->activated(index);
         };
         choose(QStringLiteral("D-Pad"));
-        QCOMPARE(panel.state()._colSpan, 2);
-        QCOMPARE(panel.state()._rowSpan, 2);
+        QCOMPARE(panel.state().m_colSpan, 2);
+        QCOMPARE(panel.state().m_rowSpan, 2);
         QVERIFY(panel.actionSection()->isHidden());
         QVERIFY(!panel.paramEditor()->isHidden());
         choose(QStringLiteral("Key"));
-        QCOMPARE(panel.state()._colSpan, 2);
-        QCOMPARE(panel.state()._rowSpan, 2);
+        QCOMPARE(panel.state().m_colSpan, 2);
+        QCOMPARE(panel.state().m_rowSpan, 2);
         QCOMPARE(panel.colSpanBox()->itemText(0), QStringLiteral("1"));
         QCOMPARE(panel.colSpanBox()->currentText(), QStringLiteral("2"));
         QVERIFY(!panel.actionSection()->isHidden());
@@ -308,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(selected.join(QLatin1Char(' ')), shown);
         QVERIFY(target);
         target->click();
-        QCOMPARE(panel.state()._modifiers, int64_t(after));
+        QCOMPARE(panel.state().m_modifiers, int64_t(after));
         QCOMPARE(panel.modifierChips()->chip(int(QStringList({"Ctrl", "Shift", "Alt", "Win"}).indexOf(click)))->isChecked(),
                  (after & (modifiers ^ after)) != 0);
         QCOMPARE(actionJson(panel.state()._build()),
@@ -364,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
         QTest::keyClicks(panel.labelField(), QStringLiteral("xy"));
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
-        QCOMPARE(panel.state()._label, QStringLiteral("Long lab"));
+        QCOMPARE(panel.state().m_label, QStringLiteral("Long lab"));
     }
 
     void buttonsCallTheirActions()
@@ -402,9 +408,9 @@ private Q_SLOTS:
         QTRY_VERIFY(row->width() > 0);
         // The third swatch, then "Theme default".
         QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(3, row->width()).center().toPoint());
-        QCOMPARE(panel.state()._bgColor, std::optional<int64_t>(0xFF1F3B2F));
+        QCOMPARE(panel.state().m_bgColor, std::optional<int64_t>(0xFF1F3B2F));
         QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(0, row->width()).center().toPoint());
-        QVERIFY(!panel.state()._bgColor);
+        QVERIFY(!panel.state().m_bgColor);
         QCOMPARE(row->swatchAt(ui::SwatchRow::swatchRect(8, row->width()).center()), 8);
     }
 
@@ -439,7 +445,7 @@ private Q_SLOTS:
             panel.iconButton()->click();
         QCOMPARE(next, answers.size());
         QCOMPARE(shownCurrent.first(), start);
-        QCOMPARE(panel.state()._icon, end);
+        QCOMPARE(panel.state().m_icon, end);
         QCOMPARE(panel.state()._build()->icon(), end);
     }
 };

@@ -58,6 +58,18 @@ struct LinkedPhone
         return result;
     }
 
+    // The command names received once a listLayers sent now has been answered, that
+    // request left out. Requests travel in order on the one link, so any request sent
+    // before it has arrived by then: this proves that nothing else was sent.
+    QStringList commandNamesBeforeProbe()
+    {
+        QCoro::waitFor(layers->refresh());
+        QStringList names = commandNames();
+        if (!names.isEmpty() && names.last() == QStringLiteral("listLayers"))
+            names.removeLast();
+        return names;
+    }
+
     // Just the command names of those requests, in order.
     QStringList commandNames() const
     {

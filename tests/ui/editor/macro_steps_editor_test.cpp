@@ -2,6 +2,12 @@
 
 #include "domain/actions/smart_key_action.h"
 #include "ui/editor/key_action_editor.h"
+#include "ui/editor/key_dropdown.h"
+#include "ui/editor/key_names.h"
+#include "ui/editor/macro_steps_editor.h"
+#include "ui/editor/modifier_chips.h"
+#include "ui/editor/swatch_row.h"
+#include "ui/editor/widget_param_editors.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -25,7 +31,7 @@ struct Host
     explicit Host(std::vector<MacroStepDraft> initial)
         : drafts(std::move(initial))
     {
-        editor = std::make_unique<ui::MacroStepsEditor>(drafts, &ui::KeyEditorPanel::_modifierChips, [this] {
+        editor = std::make_unique<ui::MacroStepsEditor>(drafts, [this] {
             ++changes;
             editor->rebuild();
         });
@@ -125,7 +131,7 @@ private Q_SLOTS:
         fields.label = "M";
         fields.action = std::make_shared<const domain::MacroAction>(std::vector<domain::MacroStep>{});
         ui::KeyEditorPanel panel(domain::SmartKey::create(std::move(fields)), {}, {}, {});
-        QCOMPARE(panel.state()._steps.size(), size_t(1));
+        QCOMPARE(panel.state().m_steps.size(), size_t(1));
         ui::MacroStepsEditor *editor = panel.macroEditor();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto card = [editor] {

@@ -2,6 +2,12 @@
 
 #include "domain/actions/smart_key_action.h"
 #include "ui/editor/key_action_editor.h"
+#include "ui/editor/key_dropdown.h"
+#include "ui/editor/key_names.h"
+#include "ui/editor/macro_steps_editor.h"
+#include "ui/editor/modifier_chips.h"
+#include "ui/editor/swatch_row.h"
+#include "ui/editor/widget_param_editors.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -82,10 +88,10 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         QFETCH(int, sliderModifiers);
         const KeyEditorPanelState s(widget(type, params.toUtf8().constData()));
-        const QStringList loaded{s._sliderUp, s._sliderDown, s._stepPx,   s._jogLeft,  s._jogRight, s._detents,
-                                 s._dpadUp,   s._dpadDown,   s._dpadLeft, s._dpadRight, s._gain};
+        const QStringList loaded{s.m_sliderUp, s.m_sliderDown, s.m_stepPx,   s.m_jogLeft,  s.m_jogRight, s.m_detents,
+                                 s.m_dpadUp,   s.m_dpadDown,   s.m_dpadLeft, s.m_dpadRight, s.m_gain};
         QCOMPARE(loaded, fields);
-        QCOMPARE(s._sliderModifiers, int64_t(sliderModifiers));
+        QCOMPARE(s.m_sliderModifiers, int64_t(sliderModifiers));
     }
 
     void building_data()
@@ -100,29 +106,29 @@ private Q_SLOTS:
                                            << R"({"up":82,"down":81,"modifiers":2,"stepPx":24})";
         QTest::newRow("slider modifier deselected")
             << LayerWidgetType::slider << R"({"modifiers":2})"
-            << StateEdit([](KeyEditorPanelState &s) { s._sliderModifiers = ui::toggledModifier(2, 2, false); })
+            << StateEdit([](KeyEditorPanelState &s) { s.m_sliderModifiers = ui::toggledModifier(2, 2, false); })
             << R"({"up":82,"down":81,"stepPx":24})";
         QTest::newRow("empty step reads 24") << LayerWidgetType::slider << "{}"
-                                             << StateEdit([](KeyEditorPanelState &s) { s._stepPx.clear(); })
+                                             << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx.clear(); })
                                              << R"({"up":82,"down":81,"stepPx":24})";
         QTest::newRow("letters read 24") << LayerWidgetType::slider << "{}"
-                                         << StateEdit([](KeyEditorPanelState &s) { s._stepPx = QStringLiteral("abc"); })
+                                         << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx = QStringLiteral("abc"); })
                                          << R"({"up":82,"down":81,"stepPx":24})";
         QTest::newRow("negative step kept") << LayerWidgetType::slider << "{}"
-                                            << StateEdit([](KeyEditorPanelState &s) { s._stepPx = QStringLiteral(" -5 "); })
+                                            << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx = QStringLiteral(" -5 "); })
                                             << R"({"up":82,"down":81,"stepPx":-5})";
         QTest::newRow("fraction reads 24") << LayerWidgetType::jogDial << "{}"
-                                           << StateEdit([](KeyEditorPanelState &s) { s._detents = QStringLiteral("2.5"); })
+                                           << StateEdit([](KeyEditorPanelState &s) { s.m_detents = QStringLiteral("2.5"); })
                                            << R"({"left":80,"right":79,"detents":24})";
         QTest::newRow("gain integer stored as a real")
             << LayerWidgetType::trackpad << "{}"
-            << StateEdit([](KeyEditorPanelState &s) { s._gain = QStringLiteral("3"); }) << R"({"gain":3.0})";
+            << StateEdit([](KeyEditorPanelState &s) { s.m_gain = QStringLiteral("3"); }) << R"({"gain":3.0})";
         QTest::newRow("gain word stored as 2.0")
             << LayerWidgetType::trackpad << R"({"gain":1.5})"
-            << StateEdit([](KeyEditorPanelState &s) { s._gain = QStringLiteral("fast"); }) << R"({"gain":2.0})";
+            << StateEdit([](KeyEditorPanelState &s) { s.m_gain = QStringLiteral("fast"); }) << R"({"gain":2.0})";
         QTest::newRow("gain that is not finite stored as 2.0")
             << LayerWidgetType::trackpad << "{}"
-            << StateEdit([](KeyEditorPanelState &s) { s._gain = QStringLiteral("inf"); }) << R"({"gain":2.0})";
+            << StateEdit([](KeyEditorPanelState &s) { s.m_gain = QStringLiteral("inf"); }) << R"({"gain":2.0})";
         QTest::newRow("D-pad changed to a jog dial")
             << LayerWidgetType::dpad << R"({"up":82,"down":81,"left":80,"right":79})"
             << StateEdit([](KeyEditorPanelState &s) { s.setType(LayerWidgetType::jogDial); })
@@ -135,7 +141,7 @@ private Q_SLOTS:
             << R"({"up":200,"down":81,"left":80,"right":79})";
         QTest::newRow("D-pad key chosen by name")
             << LayerWidgetType::dpad << "{}"
-            << StateEdit([](KeyEditorPanelState &s) { s._dpadUp = QStringLiteral("W"); })
+            << StateEdit([](KeyEditorPanelState &s) { s.m_dpadUp = QStringLiteral("W"); })
             << R"({"up":26,"down":81,"left":80,"right":79})";
     }
     void building()
@@ -193,7 +199,7 @@ private Q_SLOTS:
         const int index = up->comboBox()->findText(QStringLiteral("Page Up"));
         up->comboBox()->setCurrentIndex(index);
         Q_EMIT up->comboBox()->activated(index);
-        QCOMPARE(panel.state()._dpadUp, QStringLiteral("Page Up"));
+        QCOMPARE(panel.state().m_dpadUp, QStringLiteral("Page Up"));
         QCOMPARE(paramsOf(panel.state()._build()), QStringLiteral(R"({"up":75,"down":81,"left":80,"right":79})"));
 
         // The trackpad's field is read only when the widget is built.
@@ -210,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(gain->placeholderText(), QStringLiteral("2.0"));
         gain->selectAll();
         QTest::keyClicks(gain, QStringLiteral("1.5x"));
-        QCOMPARE(panel.state()._gain, QStringLiteral("1.5x"));
+        QCOMPARE(panel.state().m_gain, QStringLiteral("1.5x"));
         QCOMPARE(paramsOf(panel.state()._build()), QStringLiteral(R"({"gain":2.0})"));
     }
 };

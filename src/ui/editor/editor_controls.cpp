@@ -1,0 +1,46 @@
+#include "ui/editor/editor_controls.h"
+
+#include "ui/theme/theme.h"
+#include "ui/theme/ui_icon.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace zentile::ui {
+
+Dropdown::Dropdown(QWidget *parent)
+    : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("dropdown"));
+}
+
+void Dropdown::paintEvent(QPaintEvent *event)
+{
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF arrow(width() - kArrowBox, (height() - kArrowSize) / 2.0, kArrowSize, kArrowSize);
+    materialIcon(icons::kKeyboardArrowDown)
+        .paint(painter, arrow, kArrowSize, isEnabled() ? Theme::white(0.7) : Theme::white(0.3));
+}
+
+QLabel *fieldCaption(const QString &text, QWidget *parent)
+{
+    return Theme::makeLabel(text, TextStyle::BodySmall, Theme::white(0.6), parent);
+}
+
+QLabel *_subHeader(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text.toUpper(), parent);
+    QFont font = Theme::font(TextStyle::LabelSmall);
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::white(0.45));
+    label->setPalette(palette);
+    label->setContentsMargins(0, 4, 0, 2);
+    return label;
+}
+
+} // namespace zentile::ui

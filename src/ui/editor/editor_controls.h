@@ -1,0 +1,36 @@
+#pragma once
+
+// Small controls shared by the key editor panel's sections: the drop-down with the icon
+// font's chevron, field captions and sub-headers.
+
+#include <QComboBox>
+#include <QString>
+
+class QLabel;
+
+namespace zentile::ui {
+
+// A drop-down whose arrow is the icon font's chevron inside the field's own border (the
+// style's arrow button would cover the right-hand border and look cut off). Its look comes
+// from the panel's style sheet (object name "dropdown").
+class Dropdown : public QComboBox
+{
+public:
+    static constexpr int kArrowBox = 28;
+
+    explicit Dropdown(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int kArrowSize = 18;
+};
+
+// A caption above a field: small, dim body text.
+QLabel *fieldCaption(const QString &text, QWidget *parent);
+
+// `_subHeader`: a small heading that shows `text` in capitals, dim, with a little space below.
+QLabel *_subHeader(const QString &text, QWidget *parent = nullptr);
+
+} // namespace zentile::ui
