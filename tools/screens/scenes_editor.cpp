@@ -21,9 +21,9 @@ using domain::SmartKey;
 
 namespace {
 
+// The default window size; the key editor panel scrolls inside it.
 constexpr QSize kEditorSize(1280, 800);
-// Tall enough for the whole key editor panel.
-constexpr QSize kPanelSize(1280, 1120);
+constexpr QSize kPanelSize = kEditorSize;
 
 state::LayersController &idleLayers(screens::SceneContext &context)
 {
@@ -134,6 +134,24 @@ std::unique_ptr<QWidget> buildSlider(screens::SceneContext &context)
     return screen;
 }
 
+std::unique_ptr<QWidget> buildMedia(screens::SceneContext &context)
+{
+    auto screen = everyTypeEditor(context);
+    selectAndChange(*screen, 2, [](SmartKey::Fields &fields) {
+        fields.label = "Mute";
+        fields.action = std::make_shared<const domain::ConsumerKeyAction>(0xE2);
+    });
+    return screen;
+}
+
+// Every type on a grid made smaller afterwards: three widgets have no place.
+std::unique_ptr<QWidget> buildUnplaced(screens::SceneContext &context)
+{
+    auto screen = everyTypeEditor(context);
+    screen->state()._resize(3, 4);
+    return screen;
+}
+
 std::unique_ptr<QWidget> buildFullGrid(screens::SceneContext &context)
 {
     domain::LayerDefinition layer;
@@ -183,10 +201,15 @@ ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-text"),
                              QStringLiteral("editor, toggle with a text block and an icon selected"), kPanelSize,
                              buildText, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro"),
-                             QStringLiteral("editor, key with a macro of three steps selected"), QSize(1280, 1400), buildMacro,
+                             QStringLiteral("editor, key with a macro of three steps selected"), kPanelSize, buildMacro,
                              {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-slider"),
                              QStringLiteral("editor, slider parameters with Shift"), kPanelSize, buildSlider, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-media"),
+                             QStringLiteral("editor, key with the media key Mute selected"), kPanelSize, buildMedia, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-unplaced"),
+                             QStringLiteral("editor, grid made smaller: widgets that don't fit are counted"),
+                             kEditorSize, buildUnplaced, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-drag-outline"),
                              QStringLiteral("editor, D-pad dragged from the palette over a 7 x 6 grid"), kEditorSize,
                              buildEmptyForHover, hoverDpad});

@@ -9,6 +9,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,6 +91,8 @@ EditorCanvas::EditorCanvas(EditorState &state, QWidget *parent)
     , m_state(state)
 {
     setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Layer grid"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_state.setCanvasHandle([this] { return rectInWindow(); });
     connect(&m_state, &EditorState::changed, this, qOverload<>(&QWidget::update));
@@ -152,6 +155,7 @@ void EditorCanvas::startCellDrag(const PlacedWidget &placed, QPointF grabOffset)
     m_draggedKey = placed.key;
     update();
     const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan);
+    m_state.beginDrag(int(found - keys.begin()), mapTo(window(), box.topLeft()));
     auto *drag = new QDrag(this);
     drag->setMimeData(dragmime::forIndex(int(found - keys.begin()), grabOffset).release());
     drag->setPixmap(dragImage(*placed.key, box.size()));
@@ -192,6 +196,13 @@ void EditorCanvas::paintEvent(QPaintEvent *)
         painter.restore();
     }
 
+    if (hasFocus()) {
+        // Keyboard focus: a ring around the grid.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::colors().accentCyan, 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius + 2, kRadius + 2);
+    }
+
     if (const std::optional<HoverTarget> hover = m_state.hoverTarget()) {
         const int columnSpan = std::clamp(hover->columnSpan, 1, std::max(1, cols - hover->column));
         const int rowSpan = std::clamp(hover->rowSpan, 1, std::max(1, rows - hover->row));
@@ -205,6 +216,51 @@ void EditorCanvas::paintEvent(QPaintEvent *)
     }
 }
 
+void EditorCanvas::keyPressEvent(QKeyEvent *event)
+{
+    int columns = 0;
+    int rows = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        columns = -1;
+        break;
+    case Qt::Key_Right:
+        columns = 1;
+        break;
+    case Qt::Key_Up:
+        rows = -1;
+        break;
+    case Qt::Key_Down:
+        rows = 1;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_state.selectedKey()) {
+            Q_EMIT openSelectionRequested();
+            return;
+        }
+        return QWidget::keyPressEvent(event);
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    if (event->modifiers() & Qt::ShiftModifier)
+        m_state.moveSelectionBy(columns, rows);
+    else
+        m_state.selectNeighbour(columns, rows);
+}
+
+void EditorCanvas::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void EditorCanvas::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void EditorCanvas::mousePressEvent(QMouseEvent *event)
 {
     m_press.reset();
@@ -212,6 +268,7 @@ void EditorCanvas::mousePressEvent(QMouseEvent *event)
         return QWidget::mousePressEvent(event);
     if (const auto placed = placedAt(event->position()))
         m_press = Press{placed->key, event->position()};
+    setFocus(Qt::MouseFocusReason);
     event->accept();
 }
 

@@ -64,8 +64,15 @@ public:
     // top-left corner; returns when the drag has ended (dropped or cancelled).
     void startCellDrag(const domain::PlacedWidget &placed, QPointF grabOffset);
 
+Q_SIGNALS:
+    // Enter on the focused canvas with a selection: the panel takes the focus.
+    void openSelectionRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace zentile::ui {
 
@@ -12,6 +13,16 @@ Dropdown::Dropdown(QWidget *parent)
     : QComboBox(parent)
 {
     setObjectName(QStringLiteral("dropdown"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Dropdown::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void Dropdown::paintEvent(QPaintEvent *event)

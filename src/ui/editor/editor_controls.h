@@ -22,6 +22,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Without focus the wheel scrolls the panel around the drop-down, never its value.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     static constexpr int kArrowSize = 18;

@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentile::ui {
@@ -155,6 +156,12 @@ QPixmap PaletteEntry::chipImage() const
     return pixmap;
 }
 
+QPointF PaletteEntry::chipHotSpot(QPointF grabOffset) const
+{
+    const QSizeF chip = chipImage().deviceIndependentSize();
+    return QPointF(std::clamp(grabOffset.x(), 0.0, chip.width() - 1), std::clamp(grabOffset.y(), 0.0, chip.height() - 1));
+}
+
 void PaletteEntry::startDrag(QPointF grabOffset)
 {
     const QPointer<PaletteEntry> self(this);
@@ -162,11 +169,14 @@ void PaletteEntry::startDrag(QPointF grabOffset)
     setDown(false);
     update();
     auto *drag = new QDrag(this);
-    drag->setMimeData(dragmime::forType(m_item.type, grabOffset).release());
-    drag->setPixmap(chipImage());
-    // The chip is smaller than the entry, but keeps the grab offset: its top-left corner,
-    // which the canvas maps to a cell, lies as far from the pointer as the entry's did.
-    drag->setHotSpot(grabOffset.toPoint());
+    const QPixmap chip = chipImage();
+    // The chip is smaller than the entry: the grab offset is kept inside it, so the chip
+    // stays under the pointer and its top-left corner (which the canvas maps to a cell)
+    // stays near it.
+    const QPointF hotSpot = chipHotSpot(grabOffset);
+    drag->setMimeData(dragmime::forType(m_item.type, hotSpot).release());
+    drag->setPixmap(chip);
+    drag->setHotSpot(hotSpot.toPoint());
     drag->exec(Qt::CopyAction);
     if (!self)
         return;

@@ -75,6 +75,9 @@ public:
     // Starts the platform drag, grabbed at `grabOffset` from the entry's top-left corner;
     // returns when the drag has ended.
     void startDrag(QPointF grabOffset);
+    // Where the pointer holds the drag chip for a press at `grabOffset` in the entry: the
+    // same offset, kept inside the chip.
+    QPointF chipHotSpot(QPointF grabOffset) const;
     bool isDragging() const { return m_dragging; }
 
 protected:

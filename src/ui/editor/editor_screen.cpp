@@ -1,18 +1,30 @@
 #include "ui/editor/editor_screen.h"
 
+#include "domain/format_error.h"
+#include "state/layers_controller.h"
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
+#include "ui/editor/key_names.h"
+#include "ui/editor/widget_type_view.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +38,7 @@ namespace {
 
 constexpr int kArrowBack = 0xE092;
 constexpr int kTitleBarHeight = 56;
+constexpr int kRedoIcon = 0xE512;
 
 // The canvas area: a tap target that clears the selection, holding the canvas centred in
 // a box at most 720 units wide with 24 units of margin on every side.
@@ -98,6 +111,46 @@ public:
     }
 };
 
+// "Push / Discard / Cancel" before leaving with unpushed changes: finished(kPush),
+// finished(kDiscard) or rejected.
+class LeaveDialog : public QDialog
+{
+public:
+    static constexpr int kPush = 2;
+    static constexpr int kDiscard = 3;
+
+    explicit LeaveDialog(QWidget *parent)
+        : QDialog(parent)
+    {
+        setWindowTitle(EditorScreen::tr("Unpushed changes"));
+        setModal(true);
+        setMinimumWidth(400);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 16);
+        column->setSpacing(16);
+        column->addWidget(Theme::makeLabel(EditorScreen::tr("Unpushed changes"), TextStyle::HeadlineSmall, QColor(), this));
+        auto *body = Theme::makeLabel(EditorScreen::tr("This layer has changes that are not on the phone yet."),
+                                      TextStyle::BodyMedium, Theme::colors().onSurfaceVariant, this);
+        body->setWordWrap(true);
+        column->addWidget(body);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *cancel = Theme::makeButton(ButtonKind::Text, EditorScreen::tr("Cancel"), 0, this);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        auto *discard = Theme::makeButton(ButtonKind::Text, EditorScreen::tr("Discard"), 0, this);
+        discard->setObjectName(QStringLiteral("discard"));
+        auto *push = Theme::makeButton(ButtonKind::Filled, EditorScreen::tr("Push"), 0, this);
+        push->setObjectName(QStringLiteral("push"));
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(discard, &QPushButton::clicked, this, [this] { done(kDiscard); });
+        connect(push, &QPushButton::clicked, this, [this] { done(kPush); });
+        buttons->addWidget(cancel);
+        buttons->addWidget(discard);
+        buttons->addWidget(push);
+        column->addLayout(buttons);
+    }
+};
+
 // Awaits a dialog's result. Resumes at once from the finished signal (a queued resume
 // would be lost when a dialog that deletes itself on close is gone first); a dialog
 // destroyed before it answers gives Rejected.
@@ -157,6 +210,10 @@ EditorScreen::EditorScreen(state::LayersController &layers, std::optional<domain
     body->setSpacing(0);
     auto *area = new CanvasArea(*m_state, this);
     m_canvas = area->canvas();
+    connect(m_canvas, &EditorCanvas::openSelectionRequested, this, [this] {
+        if (m_panel)
+            m_panel->labelField()->setFocus(Qt::TabFocusReason);
+    });
     body->addWidget(area, 1);
     body->addWidget(buildSidePanel());
     column->addLayout(body, 1);
@@ -171,8 +228,18 @@ EditorScreen::EditorScreen(state::LayersController &layers, std::optional<domain
     connect(m_state.get(), &EditorState::pushed, this, [this] { close(true); });
     connect(m_state.get(), &EditorState::noticeRequested, this,
             [this](const QString &text, std::chrono::milliseconds duration) { Theme::showNotice(this, text, duration); });
+    m_state->setPendingEditsHook([this] {
+        if (m_panel && m_state->selectionSerial() == m_panelSerial)
+            m_panel->applyPendingEdits();
+    });
+    connect(m_state.get(), &EditorState::changed, this, &EditorScreen::refreshTitleBar);
+    connect(m_state.get(), &EditorState::unpushedChangesChanged, this, &EditorScreen::refreshTitleBar);
+    connect(&m_state->undoStack(), &QUndoStack::canUndoChanged, this, &EditorScreen::refreshTitleBar);
+    connect(&m_state->undoStack(), &QUndoStack::canRedoChanged, this, &EditorScreen::refreshTitleBar);
+    addShortcuts();
     showSelection();
     refreshPushButton();
+    refreshTitleBar();
 }
 
 EditorScreen::~EditorScreen()
@@ -192,7 +259,7 @@ QWidget *EditorScreen::buildTitleBar()
 
     auto *back = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Back"), kArrowBack, bar);
     back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QPushButton::clicked, this, [this] { close(false); });
+    connect(back, &QPushButton::clicked, this, &EditorScreen::requestBack);
     m_back = back;
     row->addWidget(back);
 
@@ -224,7 +291,43 @@ QWidget *EditorScreen::buildTitleBar()
         m_state->setName(limited);
     });
     row->addWidget(m_name);
+    auto *marker = new QLabel(QStringLiteral("\u25CF"), bar);
+    marker->setObjectName(QStringLiteral("unpushedMarker"));
+    marker->setToolTip(tr("Unpushed changes"));
+    marker->setAccessibleName(tr("Unpushed changes"));
+    QPalette markerColor = marker->palette();
+    markerColor.setColor(QPalette::WindowText, Theme::colors().accentCyan);
+    marker->setPalette(markerColor);
+    m_marker = marker;
+    row->addWidget(marker);
+    m_unplaced = Theme::makeButton(ButtonKind::Text, QString(), icons::kWarningAmber, bar);
+    m_unplaced->setObjectName(QStringLiteral("unplacedWidgets"));
+    connect(m_unplaced, &QPushButton::clicked, this, &EditorScreen::showUnplacedMenu);
+    row->addWidget(m_unplaced);
     row->addStretch(1);
+
+    const auto iconButton = [&](const QString &text, int icon) {
+        auto *button = Theme::makeButton(ButtonKind::Icon, text, icon, bar);
+        button->setToolTip(text);
+        row->addWidget(button);
+        return button;
+    };
+    m_undo = iconButton(tr("Undo"), icons::kUndo);
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        m_state->commitPendingEdits();
+        m_state->undoStack().undo();
+    });
+    m_redo = iconButton(tr("Redo"), kRedoIcon);
+    connect(m_redo, &QPushButton::clicked, this, [this] {
+        m_state->commitPendingEdits();
+        m_state->undoStack().redo();
+    });
+    m_import = Theme::makeButton(ButtonKind::Text, tr("Import\u2026"), 0, bar);
+    connect(m_import, &QPushButton::clicked, this, &EditorScreen::importWithDialog);
+    row->addWidget(m_import);
+    m_export = Theme::makeButton(ButtonKind::Text, tr("Export\u2026"), 0, bar);
+    connect(m_export, &QPushButton::clicked, this, &EditorScreen::exportWithDialog);
+    row->addWidget(m_export);
 
     m_push = Theme::makeButton(ButtonKind::Text, kPushText, icons::kCloudUpload, bar);
     connect(m_push, &QPushButton::clicked, this, [this] { m_state->_save(); });
@@ -238,7 +341,8 @@ QWidget *EditorScreen::buildSidePanel()
     panel->setObjectName(QStringLiteral("editorSidePanel"));
     panel->setFixedWidth(kSidePanelWidth);
     panel->setStyleSheet(QStringLiteral("QFrame#editorSidePanel { background: #0B0B12; border: none;"
-                                        " border-left: 1px solid %1; }")
+                                        " border-left: 1px solid %1; }"
+                                        "QStackedWidget, QScrollArea { background: transparent; }")
                              .arg(Theme::white(0.08).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(1, 0, 0, 0);
@@ -276,6 +380,187 @@ void EditorScreen::showSelection()
         [this] { m_state->deleteSelection(); }, [this] { m_state->clearSelection(); }, m_sideStack);
     m_sideStack->addWidget(m_panel);
     m_sideStack->setCurrentWidget(m_panel);
+}
+
+void EditorScreen::refreshTitleBar()
+{
+    if (m_name->text() != m_state->name()) {
+        const QSignalBlocker blocker(m_name);
+        m_name->setText(m_state->name());
+    }
+    m_marker->setVisible(m_state->hasUnpushedChanges());
+    m_undo->setEnabled(m_state->undoStack().canUndo());
+    m_redo->setEnabled(m_state->undoStack().canRedo());
+    const int unplaced = int(m_state->unplacedIndexes().size());
+    m_unplaced->setVisible(unplaced > 0);
+    m_unplaced->setText(unplaced == 1 ? tr("1 widget doesn't fit the grid")
+                                      : tr("%1 widgets don't fit the grid").arg(unplaced));
+}
+
+void EditorScreen::showUnplacedMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::vector<int> unplaced = m_state->unplacedIndexes();
+    for (int index : unplaced) {
+        const domain::SmartKey &key = *m_state->keys()[size_t(index)];
+        const QString text = tr("Select \"%1\" (%2, %3\u00D7%4)")
+                                 .arg(QString::fromStdString(key.label()), widgetTypeView(key.type()).text)
+                                 .arg(key.colSpan())
+                                 .arg(key.rowSpan());
+        menu->addAction(text, this, [this, index] { m_state->selectIndex(index); });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Delete the widgets that don't fit"), this,
+                    [this] { m_state->deleteIndexes(m_state->unplacedIndexes()); });
+    menu->popup(m_unplaced->mapToGlobal(QPoint(0, m_unplaced->height())));
+}
+
+void EditorScreen::addShortcuts()
+{
+    const auto shortcut = [this](const QKeySequence &keys, auto action) {
+        auto *item = new QShortcut(keys, this);
+        item->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(item, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence::Undo, [this] { m_undo->click(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_redo->click(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { m_redo->click(); });
+    shortcut(QKeySequence::Copy, [this] { copySelection(); });
+    shortcut(QKeySequence::Cut, [this] { cutSelection(); });
+    shortcut(QKeySequence::Paste, [this] { pasteWidget(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { m_state->duplicateSelection(); });
+    shortcut(QKeySequence::Delete, [this] { m_state->deleteSelection(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] { m_state->clearSelection(); });
+    shortcut(QKeySequence::Save, [this] { m_state->_save(); });
+}
+
+void EditorScreen::copySelection()
+{
+    m_state->commitPendingEdits();
+    if (const std::optional<QString> json = m_state->selectedWidgetJson())
+        QGuiApplication::clipboard()->setText(*json);
+}
+
+void EditorScreen::cutSelection()
+{
+    m_state->commitPendingEdits();
+    if (const std::optional<QString> json = m_state->selectedWidgetJson()) {
+        QGuiApplication::clipboard()->setText(*json);
+        m_state->deleteSelection();
+    }
+}
+
+void EditorScreen::pasteWidget()
+{
+    if (const std::optional<QString> failure = m_state->pasteWidgetJson(QGuiApplication::clipboard()->text()))
+        Theme::showNotice(this, *failure, EditorState::kNoticeDuration);
+}
+
+std::optional<QString> EditorScreen::exportTo(const QString &path)
+{
+    m_state->commitPendingEdits();
+    const std::string id = m_state->isReplaceMode() ? m_state->openedLayer()->id : state::newCustomLayerId().toStdString();
+    const std::string text = m_state->definitionFor(id, m_state->name().trimmed()).toJsonText();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
+        || !file.commit())
+        return tr("Could not write %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
+std::optional<QString> EditorScreen::importFrom(const QString &path)
+{
+    // Far above any layer the phone holds; refused before reading it all.
+    constexpr qint64 kMaxLayerFile = 64 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return tr("Could not open %1: %2").arg(path, file.errorString());
+    if (file.size() > kMaxLayerFile)
+        return tr("%1 is too large to be a layer").arg(path);
+    const QByteArray bytes = file.readAll();
+    domain::LayerDefinition layer;
+    try {
+        layer = domain::LayerDefinition::fromJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
+    } catch (const std::exception &e) {
+        return tr("%1 is not a valid layer: %2").arg(path, QString::fromUtf8(e.what()));
+    }
+    m_state->importLayer(std::move(layer));
+    return std::nullopt;
+}
+
+void EditorScreen::exportWithDialog()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export layer"), m_state->name().trimmed() + QStringLiteral(".json"),
+                                                      tr("Layer files (*.json)"));
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> failure = exportTo(path))
+        Theme::showNotice(this, *failure, EditorState::kNoticeDuration);
+}
+
+void EditorScreen::importWithDialog()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import layer"), QString(), tr("Layer files (*.json)"));
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> failure = importFrom(path))
+        Theme::showNotice(this, *failure, EditorState::kNoticeDuration);
+}
+
+void EditorScreen::requestBack()
+{
+    m_state->commitPendingEdits();
+    if (!m_state->hasUnpushedChanges()) {
+        close(false);
+        return;
+    }
+    askBeforeLeaving(false);
+}
+
+void EditorScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (window() != this)
+        window()->installEventFilter(this); // closing the window asks too
+}
+
+bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::Close && !m_closed && !m_leaving) {
+        m_state->commitPendingEdits();
+        if (m_state->hasUnpushedChanges()) {
+            event->ignore();
+            askBeforeLeaving(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
+{
+    if (m_leaveDialog)
+        co_return;
+    const QPointer<EditorScreen> self(this);
+    auto *dialog = new LeaveDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_leaveDialog = dialog;
+    dialog->open();
+    DialogAnswer answer(dialog);
+    const int result = co_await answer;
+    if (!self)
+        co_return;
+    if (result == LeaveDialog::kDiscard) {
+        close(false);
+        if (closeWindow && window() != this) {
+            m_leaving = true;
+            window()->close();
+        }
+    } else if (result == LeaveDialog::kPush) {
+        // A successful push closes the editor; a failed one leaves it open with a notice.
+        co_await m_state->_save();
+    }
 }
 
 void EditorScreen::refreshPushButton()

@@ -59,6 +59,32 @@ public:
     KeyEditorPanel *keyPanel() const { return m_panel; }
     // The open replace confirmation, if any.
     QDialog *replaceDialog() const { return m_dialog; }
+    // The open "Push / Discard / Cancel" question, if any.
+    QDialog *leaveDialog() const { return m_leaveDialog; }
+    QAbstractButton *undoButton() const { return m_undo; }
+    QAbstractButton *redoButton() const { return m_redo; }
+    QWidget *unpushedMarker() const { return m_marker; }
+    QAbstractButton *exportButton() const { return m_export; }
+    QAbstractButton *importButton() const { return m_import; }
+    // "N widgets don't fit the grid"; hidden while every widget has a place.
+    QPushButton *unplacedButton() const { return m_unplaced; }
+
+    // Back: asks "Push / Discard / Cancel" when there are unpushed changes.
+    void requestBack();
+    // Writes the layer document, as the phone would receive it, to `path`; an error text
+    // on failure.
+    std::optional<QString> exportTo(const QString &path);
+    // Opens the layer document at `path` as a new layer in the editor; an error text (and
+    // nothing changed) when the file is no valid layer.
+    std::optional<QString> importFrom(const QString &path);
+    // Clipboard and keyboard operations of the selected widget.
+    void copySelection();
+    void cutSelection();
+    void pasteWidget();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 Q_SIGNALS:
     // The editor is done: after a successful push (pushed = true) or the back control.
@@ -71,6 +97,12 @@ private:
     void refreshPushButton();
     void close(bool pushed);
     QCoro::Task<bool> confirmReplace(ReplaceDialogTexts texts);
+    QCoro::Task<> askBeforeLeaving(bool closeWindow);
+    void addShortcuts();
+    void refreshTitleBar();
+    void showUnplacedMenu();
+    void exportWithDialog();
+    void importWithDialog();
 
     std::unique_ptr<EditorState> m_state;
     bool m_closed = false;
@@ -84,6 +116,14 @@ private:
     QPointer<KeyEditorPanel> m_panel;
     quint64 m_panelSerial = 0;
     QPointer<QDialog> m_dialog;
+    QPointer<QDialog> m_leaveDialog;
+    QAbstractButton *m_undo = nullptr;
+    QAbstractButton *m_redo = nullptr;
+    QWidget *m_marker = nullptr;
+    QAbstractButton *m_export = nullptr;
+    QAbstractButton *m_import = nullptr;
+    QPushButton *m_unplaced = nullptr;
+    bool m_leaving = false;
 };
 
 } // namespace zentile::ui

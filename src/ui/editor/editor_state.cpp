@@ -1,17 +1,22 @@
 #include "ui/editor/editor_state.h"
 
 #include "domain/actions/smart_key_action.h"
+#include "domain/format_error.h"
+#include "domain/json.h"
 #include "state/layers_controller.h"
 
 #include "ui/editor/editor_logging.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QUndoCommand>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace zentile::ui {
 
@@ -45,6 +50,47 @@ bool overlaps(int64_t a, int64_t aLength, int64_t b, int64_t bLength)
     return a - bLength < b && b < a + aLength;
 }
 
+// One step of the undo stack: the layer before and after a change. The change has been
+// made when the step is pushed, so its first redo does nothing.
+class SnapshotCommand : public QUndoCommand
+{
+public:
+    SnapshotCommand(EditorState &state, EditorSnapshot before, EditorSnapshot after, const QString &text, int id)
+        : QUndoCommand(text)
+        , m_state(state)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_id(id)
+    {
+    }
+
+    int id() const override { return m_id; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        if (other->id() != m_id)
+            return false;
+        m_after = static_cast<const SnapshotCommand *>(other)->m_after;
+        return true;
+    }
+    void undo() override { m_state.restore(m_before); }
+    void redo() override
+    {
+        if (std::exchange(m_first, false))
+            return;
+        m_state.restore(m_after);
+    }
+
+private:
+    EditorState &m_state;
+    EditorSnapshot m_before;
+    EditorSnapshot m_after;
+    int m_id;
+    bool m_first = true;
+};
+
+constexpr int kRenameStep = 1;
+constexpr int kResizeStep = 2;
+
 } // namespace
 
 EditorState::EditorState(state::LayersController &layers, std::optional<domain::LayerDefinition> layer, QObject *parent)
@@ -61,14 +107,220 @@ EditorState::EditorState(state::LayersController &layers, std::optional<domain::
                 m_keys.push_back(key);
         }
     }
+    connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT unpushedChangesChanged(!clean); });
 }
 
 void EditorState::setName(const QString &name)
 {
     if (name == m_name)
         return;
+    const EditorSnapshot before = snapshot();
     m_name = name;
+    record(before, tr("Rename layer"), kRenameStep);
     Q_EMIT changed();
+}
+
+EditorSnapshot EditorState::snapshot() const
+{
+    return EditorSnapshot{m_name, m_cols, m_rows, m_keys};
+}
+
+void EditorState::restore(const EditorSnapshot &snapshot)
+{
+    const std::optional<int> oldSelection = m_selection;
+    m_name = snapshot.name;
+    m_cols = snapshot.cols;
+    m_rows = snapshot.rows;
+    m_keys = snapshot.keys;
+    m_hover.reset();
+    // The panel loads the widget anew: its fields may differ now.
+    std::optional<int> index = oldSelection && *oldSelection < int(m_keys.size()) ? oldSelection : std::nullopt;
+    setSelection(index, false);
+    Q_EMIT changed();
+}
+
+void EditorState::record(const EditorSnapshot &before, const QString &text, int mergeId)
+{
+    EditorSnapshot after = snapshot();
+    if (after == before)
+        return;
+    m_undo.push(new SnapshotCommand(*this, before, std::move(after), text, mergeId));
+}
+
+void EditorState::commitPendingEdits()
+{
+    if (!m_pendingEdits || m_committing)
+        return;
+    m_committing = true;
+    m_pendingEdits();
+    m_committing = false;
+}
+
+void EditorState::importLayer(domain::LayerDefinition layer)
+{
+    commitPendingEdits();
+    const EditorSnapshot before = snapshot();
+    m_opened.reset();
+    m_name = QString::fromStdString(layer.displayName);
+    m_cols = clampedGrid(layer.columns);
+    m_rows = clampedGrid(layer.rows);
+    m_keys.clear();
+    for (const auto &key : layer.keys) {
+        if (key)
+            m_keys.push_back(key);
+    }
+    setSelection(std::nullopt, false);
+    record(before, tr("Import layer"));
+    Q_EMIT changed();
+}
+
+std::vector<int> EditorState::unplacedIndexes() const
+{
+    const auto placedWidgets = placed();
+    std::vector<int> result;
+    for (int i = 0; i < int(m_keys.size()); ++i) {
+        const bool found = std::any_of(placedWidgets.begin(), placedWidgets.end(),
+                                       [&](const domain::PlacedWidget &p) { return p.key == m_keys[size_t(i)]; });
+        if (!found)
+            result.push_back(i);
+    }
+    return result;
+}
+
+void EditorState::selectIndex(int index)
+{
+    if (index < 0 || index >= int(m_keys.size()))
+        return;
+    commitPendingEdits();
+    setSelection(index, m_selection == index);
+    Q_EMIT changed();
+}
+
+void EditorState::deleteIndexes(std::vector<int> indexes)
+{
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    const EditorSnapshot before = snapshot();
+    const SmartKeyPtr selected = selectedKey();
+    for (int index : indexes) {
+        if (index >= 0 && index < int(m_keys.size()))
+            m_keys.erase(m_keys.begin() + index);
+    }
+    if (m_selection)
+        setSelection(selected ? indexOf(selected) : std::nullopt, false);
+    record(before, tr("Delete widgets"));
+    Q_EMIT changed();
+}
+
+std::optional<QString> EditorState::selectedWidgetJson() const
+{
+    const SmartKeyPtr key = selectedKey();
+    if (!key)
+        return std::nullopt;
+    return QString::fromStdString(key->toJson().dump(2));
+}
+
+std::optional<QString> EditorState::pasteWidgetJson(const QString &text)
+{
+    SmartKeyPtr pasted;
+    try {
+        pasted = SmartKey::fromJson(domain::parseJson(text.toStdString()));
+    } catch (const std::exception &e) {
+        return tr("The clipboard holds no widget: %1").arg(QString::fromUtf8(e.what()));
+    }
+    commitPendingEdits();
+    SmartKey::Fields fields = pasted->fields();
+    fields.col.reset(); // the first free place that fits
+    fields.row.reset();
+    const SmartKeyPtr key = SmartKey::create(std::move(fields));
+    const EditorSnapshot before = snapshot();
+    m_keys.push_back(key);
+    const std::vector<int> unplaced = unplacedIndexes();
+    if (std::find(unplaced.begin(), unplaced.end(), int(m_keys.size()) - 1) != unplaced.end()) {
+        m_keys = before.keys;
+        return kGridFullNotice;
+    }
+    setSelection(indexOf(key), false);
+    record(before, tr("Paste widget"));
+    Q_EMIT changed();
+    return std::nullopt;
+}
+
+void EditorState::duplicateSelection()
+{
+    const std::optional<QString> json = selectedWidgetJson();
+    if (!json)
+        return;
+    commitPendingEdits();
+    if (const std::optional<QString> failure = pasteWidgetJson(*selectedWidgetJson()))
+        Q_EMIT noticeRequested(*failure, kNoticeDuration);
+}
+
+void EditorState::moveSelectionBy(int columns, int rows)
+{
+    commitPendingEdits();
+    const SmartKeyPtr key = selectedKey();
+    if (!key)
+        return;
+    for (const domain::PlacedWidget &p : placed()) {
+        if (p.key != key)
+            continue;
+        const int column = std::clamp(p.column + columns, 0, std::max(0, m_cols - p.columnSpan));
+        const int row = std::clamp(p.row + rows, 0, std::max(0, m_rows - p.rowSpan));
+        if (column == p.column && row == p.row)
+            return;
+        const EditorSnapshot before = snapshot();
+        const SmartKeyPtr moved = key->withPosition(column, row);
+        const int index = *m_selection;
+        // Widgets in the way float to a free place, as with a drop.
+        for (size_t other = 0; other < m_keys.size(); ++other) {
+            if (int(other) == index || !m_keys[other]->hasFixedPosition())
+                continue;
+            const SmartKey &k = *m_keys[other];
+            if (overlaps(column, p.columnSpan, *k.col(), std::clamp<int64_t>(k.colSpan(), 1, m_cols))
+                && overlaps(row, p.rowSpan, *k.row(), std::clamp<int64_t>(k.rowSpan(), 1, m_rows))) {
+                SmartKey::Fields fields = k.fields();
+                fields.col.reset();
+                fields.row.reset();
+                m_keys[other] = SmartKey::create(std::move(fields));
+            }
+        }
+        m_keys[size_t(index)] = moved;
+        setSelection(index, true);
+        record(before, tr("Move widget"));
+        Q_EMIT changed();
+        return;
+    }
+}
+
+void EditorState::selectNeighbour(int columns, int rows)
+{
+    const auto placedWidgets = placed();
+    if (placedWidgets.empty())
+        return;
+    const SmartKeyPtr key = selectedKey();
+    const auto current = std::find_if(placedWidgets.begin(), placedWidgets.end(),
+                                      [&](const domain::PlacedWidget &p) { return p.key == key; });
+    if (current == placedWidgets.end()) {
+        selectIndex(*indexOf(placedWidgets.front().key));
+        return;
+    }
+    // Step cell by cell from the widget's edge until another widget covers the cell.
+    int column = columns > 0 ? current->column + current->columnSpan - 1 : current->column;
+    int row = rows > 0 ? current->row + current->rowSpan - 1 : current->row;
+    for (;;) {
+        column += columns;
+        row += rows;
+        if (column < 0 || row < 0 || column >= m_cols || row >= m_rows)
+            return;
+        for (const domain::PlacedWidget &p : placedWidgets) {
+            if (p.key != key && column >= p.column && column < p.column + p.columnSpan && row >= p.row
+                && row < p.row + p.rowSpan) {
+                selectIndex(*indexOf(p.key));
+                return;
+            }
+        }
+    }
 }
 
 SmartKeyPtr EditorState::selectedKey() const
@@ -161,6 +413,20 @@ void EditorState::_clearHover()
     Q_EMIT changed();
 }
 
+void EditorState::beginDrag(int index, QPointF corner)
+{
+    m_grab.reset();
+    const std::optional<GridCell> cell = _cellAt(corner);
+    if (!cell || index < 0 || index >= int(m_keys.size()))
+        return;
+    for (const auto &placedWidget : placed()) {
+        if (placedWidget.key == m_keys[size_t(index)]) {
+            m_grab = GrabOffset{cell->column - placedWidget.column, cell->row - placedWidget.row};
+            return;
+        }
+    }
+}
+
 void EditorState::endDrag()
 {
     m_grab.reset();
@@ -177,6 +443,8 @@ void EditorState::_handleDrop(const DragData &data, QPointF position)
     }
     const GridCell anchor = _anchorFor(*cell, _spanOf(data));
     m_grab.reset();
+    commitPendingEdits();
+    const EditorSnapshot before = snapshot();
 
     int index = -1;
     bool sameWidget = false;
@@ -211,8 +479,13 @@ void EditorState::_handleDrop(const DragData &data, QPointF position)
     }
     const SmartKeyPtr moved = dropped.withPosition(anchor.column, anchor.row);
     m_keys[size_t(index)] = moved;
-    _makeRoomFor(moved);
+    if (!_makeRoomFor(moved)) {
+        m_keys = before.keys; // the grid stays as it was
+        Q_EMIT changed();
+        return;
+    }
     setSelection(indexOf(moved), sameWidget);
+    record(before, std::holds_alternative<int>(data) ? tr("Move widget") : tr("Add widget"));
     Q_EMIT changed();
 }
 
@@ -239,26 +512,31 @@ bool EditorState::isFiller(const SmartKey &key)
         && key.rowSpan() == 1 && key.label() == filler;
 }
 
-void EditorState::_makeRoomFor(const SmartKeyPtr &key)
+bool EditorState::_makeRoomFor(const SmartKeyPtr &key)
 {
+    // Tried on a copy first: fillers are removed only when that gives `key` a place.
+    std::vector<SmartKeyPtr> trial = m_keys;
     for (;;) {
-        const auto placedWidgets = placed();
+        const auto placedWidgets = domain::packWidgets(m_cols, m_rows, trial);
         const bool fits = std::any_of(placedWidgets.begin(), placedWidgets.end(),
                                       [&](const domain::PlacedWidget &p) { return p.key == key; });
-        if (fits)
-            return;
-        auto filler = std::find_if(m_keys.rbegin(), m_keys.rend(),
-                                   [&](const SmartKeyPtr &candidate) { return candidate != key && isFiller(*candidate); });
-        if (filler == m_keys.rend()) {
-            Q_EMIT noticeRequested(kGridFullNotice, kNoticeDuration);
-            return;
+        if (fits) {
+            m_keys = std::move(trial);
+            return true;
         }
-        m_keys.erase(std::next(filler).base());
+        auto filler = std::find_if(trial.rbegin(), trial.rend(),
+                                   [&](const SmartKeyPtr &candidate) { return candidate != key && isFiller(*candidate); });
+        if (filler == trial.rend()) {
+            Q_EMIT noticeRequested(kGridFullNotice, kNoticeDuration);
+            return false;
+        }
+        trial.erase(std::next(filler).base());
     }
 }
 
 void EditorState::_selectPlaced(const domain::PlacedWidget &placedWidget)
 {
+    commitPendingEdits();
     const std::optional<int> index = indexOf(placedWidget.key);
     if (!index)
         return;
@@ -270,6 +548,7 @@ void EditorState::clearSelection()
 {
     if (!m_selection)
         return;
+    commitPendingEdits();
     setSelection(std::nullopt, false);
     Q_EMIT changed();
 }
@@ -278,7 +557,9 @@ void EditorState::applyToSelection(SmartKeyPtr key)
 {
     if (!key || !selectedKey())
         return;
+    const EditorSnapshot before = snapshot();
     m_keys[size_t(*m_selection)] = std::move(key);
+    record(before, tr("Edit widget"));
     Q_EMIT changed();
 }
 
@@ -286,17 +567,25 @@ void EditorState::deleteSelection()
 {
     if (!selectedKey())
         return;
+    const EditorSnapshot before = snapshot();
     m_keys.erase(m_keys.begin() + *m_selection);
     setSelection(std::nullopt, false);
+    record(before, tr("Delete widget"));
     Q_EMIT changed();
 }
 
 void EditorState::_addWidget(LayerWidgetType type)
 {
+    commitPendingEdits();
+    const EditorSnapshot before = snapshot();
     const SmartKeyPtr key = _newWidget(type);
     m_keys.push_back(key);
-    _makeRoomFor(key);
+    if (!_makeRoomFor(key)) {
+        m_keys = before.keys; // the grid stays as it was
+        return;
+    }
     setSelection(indexOf(key), false);
+    record(before, tr("Add widget"));
     Q_EMIT changed();
 }
 
@@ -306,8 +595,10 @@ void EditorState::_resize(int rows, int cols)
     cols = clampedGrid(cols);
     if (rows == m_rows && cols == m_cols)
         return;
+    const EditorSnapshot before = snapshot();
     m_rows = rows;
     m_cols = cols;
+    record(before, tr("Grid size"), kResizeStep);
     Q_EMIT changed();
 }
 
@@ -356,6 +647,7 @@ QCoro::Task<bool> EditorState::_confirmReplace()
 QCoro::Task<> EditorState::_save()
 {
     const QPointer<EditorState> self(this);
+    commitPendingEdits();
     const QString name = m_name.trimmed();
     if (name.isEmpty() || m_saving)
         co_return;
@@ -379,13 +671,28 @@ QCoro::Task<> EditorState::_save()
     if (!self)
         co_return;
     if (failure.isEmpty()) {
+        m_undo.setClean();
         Q_EMIT pushed();
     } else {
         qCWarning(lcEditor).noquote() << "[Zentile Studio] push of" << QString::fromStdString(id) << "failed:" << failure;
+        Q_EMIT noticeRequested(pushFailureNotice(failure), kNoticeDuration);
         Q_EMIT pushFailed(failure);
     }
     if (self)
         setSaving(false);
+}
+
+QString EditorState::pushFailureNotice(const QString &failure)
+{
+    // The link's failure texts: its own for no link and no answer, else the phone's code.
+    static const QString refused = QStringLiteral("Studio error: ");
+    if (failure.startsWith(QLatin1String("No phone linked")))
+        return tr("No phone linked: link your phone and push again");
+    if (failure.contains(QLatin1String("didn't answer in time")))
+        return tr("The phone did not answer in time: check the link and push again");
+    if (failure.startsWith(refused))
+        return tr("The phone refused the layer (%1)").arg(failure.mid(refused.size()));
+    return tr("The push failed: %1").arg(failure);
 }
 
 void EditorState::setSelection(std::optional<int> index, bool sameWidget)

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QUndoStack>
 
 #include <qcoro/qcorotask.h>
 
@@ -57,6 +58,16 @@ struct GrabOffset
     int columns = 0;
     int rows = 0;
     friend bool operator==(const GrabOffset &, const GrabOffset &) = default;
+};
+
+// What undo and redo restore: everything of the layer a push sends.
+struct EditorSnapshot
+{
+    QString name;
+    int cols = 0;
+    int rows = 0;
+    std::vector<domain::SmartKeyPtr> keys;
+    friend bool operator==(const EditorSnapshot &, const EditorSnapshot &) = default;
 };
 
 struct ReplaceDialogTexts
@@ -106,6 +117,40 @@ public:
     std::optional<GrabOffset> grabOffset() const { return m_grab; }
     bool isSaving() const { return m_saving; }
 
+    // Every change of the layer is one step here; clean while nothing differs from what
+    // was opened or last pushed.
+    QUndoStack &undoStack() { return m_undo; }
+    bool hasUnpushedChanges() const { return !m_undo.isClean(); }
+    EditorSnapshot snapshot() const;
+    // Shows `snapshot` (undo and redo); the selection follows its widget when it is still
+    // there and is cleared otherwise.
+    void restore(const EditorSnapshot &snapshot);
+    // Runs before anything that changes the selection, pushes or undoes: the screen hands
+    // over edits still pending in the key editor panel.
+    void setPendingEditsHook(std::function<void()> hook) { m_pendingEdits = std::move(hook); }
+    void commitPendingEdits();
+
+    // Shows `layer` as a new layer (a push creates it and replaces nothing), as one step.
+    void importLayer(domain::LayerDefinition layer);
+
+    // Widgets that packing cannot place on the grid (they are still pushed).
+    std::vector<int> unplacedIndexes() const;
+    void selectIndex(int index);
+    // Removes the widgets at these indexes as one step.
+    void deleteIndexes(std::vector<int> indexes);
+
+    // The selected widget as the text of its JSON object, or nothing without a selection.
+    std::optional<QString> selectedWidgetJson() const;
+    // Adds the widget of a JSON object text at the first free place that fits, and selects
+    // it. Returns an error text (nothing changed) when the text is no widget or there is no
+    // room.
+    std::optional<QString> pasteWidgetJson(const QString &text);
+    void duplicateSelection();
+    // Moves the selected widget by whole cells, within the grid.
+    void moveSelectionBy(int columns, int rows);
+    // Selects the widget in the neighbouring cell in that direction, or the first one.
+    void selectNeighbour(int columns, int rows);
+
     void setCanvasHandle(CanvasHandle handle) { m_canvas = std::move(handle); }
     void setReplaceConfirmer(ReplaceConfirmer confirmer) { m_confirmer = std::move(confirmer); }
 
@@ -120,6 +165,10 @@ public:
     void _updateHover(const DragData &data, QPointF position);
     void _clearHover();
     void _handleDrop(const DragData &data, QPointF position);
+    // The start of a canvas widget's drag: the grab offset is taken where the widget's drag
+    // image had its corner when the button went down (`corner`, window coordinates), not
+    // where the pointer crossed the drag threshold.
+    void beginDrag(int index, QPointF corner);
     // The end of a canvas widget's drag, dropped anywhere or cancelled.
     void endDrag();
 
@@ -127,7 +176,9 @@ public:
     static bool isFiller(const domain::SmartKey &key);
     // Removes blank fillers from the end until packing places `key`; else asks for the
     // full-grid notice. Part of a caller's change: emits no change itself.
-    void _makeRoomFor(const domain::SmartKeyPtr &key);
+    // When even removing every filler leaves `key` without a place, nothing is removed and
+    // the notice is asked for; returns whether `key` has a place now.
+    bool _makeRoomFor(const domain::SmartKeyPtr &key);
 
     void _selectPlaced(const domain::PlacedWidget &placed);
     void clearSelection();
@@ -144,6 +195,8 @@ public:
     // Pushes the layer and makes it active; emits pushed() on success. Never throws.
     QCoro::Task<> _save();
     QCoro::Task<bool> _confirmReplace();
+    // The notice for a failed push, from the failure's text.
+    static QString pushFailureNotice(const QString &failure);
 
 Q_SIGNALS:
     // Any change of what the canvas, title bar or side panel shows.
@@ -153,10 +206,13 @@ Q_SIGNALS:
     void noticeRequested(const QString &text, std::chrono::milliseconds duration);
     // The push succeeded: the screen closes.
     void pushed();
-    // The push failed; the edits stay. `message` goes to the debug log only.
+    // The push failed; the edits stay. `message` goes to the debug log; the notice shows
+    // the failure in plain words.
     void pushFailed(const QString &message);
+    void unpushedChangesChanged(bool unpushed);
 
 private:
+    void record(const EditorSnapshot &before, const QString &text, int mergeId = -1);
     void setSelection(std::optional<int> index, bool sameWidget);
     void setSaving(bool saving);
     std::optional<int> indexOf(const domain::SmartKeyPtr &key) const;
@@ -175,6 +231,9 @@ private:
     std::optional<HoverTarget> m_hover;
     std::optional<GrabOffset> m_grab;
     bool m_saving = false;
+    QUndoStack m_undo;
+    std::function<void()> m_pendingEdits;
+    bool m_committing = false;
 };
 
 } // namespace zentile::ui

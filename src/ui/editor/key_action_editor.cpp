@@ -1,5 +1,6 @@
 #include "ui/editor/key_action_editor.h"
 
+#include "domain/layers/media_keys.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/editor/editor_logging.h"
 #include "ui/editor/editor_palette.h"
@@ -16,6 +17,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -150,8 +152,7 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     });
     m_apply = Theme::makeButton(ButtonKind::Filled, QStringLiteral("Apply"), 0, this);
     connect(m_apply, &QPushButton::clicked, this, [this] {
-        if (m_onApply)
-            m_onApply(m_state._build());
+        applyPendingEdits();
     });
     bottom->addWidget(m_delete);
     bottom->addStretch();
@@ -259,7 +260,8 @@ QWidget *KeyEditorPanel::buildBody()
     m_segments->setExclusive(true);
     const std::pair<QString, QString> segments[] = {{KeyEditorPanelState::kKeystroke, QStringLiteral("Key")},
                                                     {KeyEditorPanelState::kText, QStringLiteral("Text")},
-                                                    {KeyEditorPanelState::kMacro, QStringLiteral("Macro")}};
+                                                    {KeyEditorPanelState::kMacro, QStringLiteral("Macro")},
+                                                    {KeyEditorPanelState::kMedia, tr("Media")}};
     for (size_t i = 0; i < std::size(segments); ++i) {
         auto *button = new QPushButton(segments[i].second, m_actionSection);
         button->setCheckable(true);
@@ -318,6 +320,26 @@ QWidget *KeyEditorPanel::buildBody()
     textColumn->addStretch();
     m_actionPages->addWidget(m_textPage);
 
+    m_mediaPage = new QWidget(pagesHost);
+    auto *mediaColumn = new QVBoxLayout(m_mediaPage);
+    mediaColumn->setContentsMargins(0, 0, 0, 0);
+    mediaColumn->setSpacing(4);
+    mediaColumn->addWidget(fieldCaption(tr("Media key"), m_mediaPage));
+    m_mediaBox = new Dropdown(m_mediaPage);
+    m_mediaBox->setAccessibleName(tr("Media key"));
+    m_mediaBox->setMaxVisibleItems(16);
+    for (const domain::MediaKey &key : domain::kMediaKeys)
+        m_mediaBox->addItem(QCoreApplication::translate("zentile::ui::MediaKeys", key.name), qlonglong(key.usage));
+    connect(m_mediaBox, &QComboBox::activated, this, [this](int index) {
+        if (index < 0)
+            return;
+        m_state.m_mediaUsage = m_mediaBox->itemData(index).toLongLong();
+        refresh();
+    });
+    mediaColumn->addWidget(m_mediaBox);
+    mediaColumn->addStretch();
+    m_actionPages->addWidget(m_mediaPage);
+
     m_macroPage = new QWidget(pagesHost);
     auto *macroColumn = new QVBoxLayout(m_macroPage);
     macroColumn->setContentsMargins(0, 0, 0, 0);
@@ -333,6 +355,27 @@ QWidget *KeyEditorPanel::buildBody()
     column->addWidget(m_paramEditor);
     column->addStretch();
     return body;
+}
+
+bool KeyEditorPanel::applyPendingEdits()
+{
+    if (!m_state.hasPendingEdits())
+        return false;
+    if (m_onApply)
+        m_onApply(m_state._build());
+    return true;
+}
+
+void KeyEditorPanel::refreshMediaBox()
+{
+    const QSignalBlocker blocker(m_mediaBox);
+    int index = m_mediaBox->findData(qlonglong(m_state.m_mediaUsage));
+    if (index < 0) {
+        // A usage the list does not name is shown by number and kept.
+        m_mediaBox->addItem(tr("Media 0x%1").arg(m_state.m_mediaUsage, 0, 16), qlonglong(m_state.m_mediaUsage));
+        index = m_mediaBox->count() - 1;
+    }
+    m_mediaBox->setCurrentIndex(index);
 }
 
 void KeyEditorPanel::setSmartKey(SmartKeyPtr smartKey)
@@ -373,13 +416,16 @@ void KeyEditorPanel::refresh()
         m_actionPages->setCurrentWidget(m_textPage);
     else if (m_state.m_actionType == KeyEditorPanelState::kMacro)
         m_actionPages->setCurrentWidget(m_macroPage);
+    else if (m_state.m_actionType == KeyEditorPanelState::kMedia)
+        m_actionPages->setCurrentWidget(m_mediaPage);
     else
         m_actionPages->setCurrentWidget(m_keystrokePage);
     m_keyDropdown->setCurrentName(m_state.m_keyName);
     m_chips->setModifiers(m_state.m_modifiers);
     if (m_textField->toPlainText() != m_state.m_text)
         m_textField->setPlainText(m_state.m_text);
-    m_macroEditor->rebuild();
+    refreshMediaBox();
+    m_macroEditor->sync();
     m_paramEditor->refresh(m_state.m_type);
     m_refreshing = false;
 }

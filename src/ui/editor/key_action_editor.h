@@ -53,6 +53,10 @@ public:
     // Replaces the icon picker (tests).
     void setIconChooser(IconChooser chooser) { m_iconChooser = std::move(chooser); }
 
+    // Hands the edited widget to the editor when the fields differ from it ("Apply", and
+    // before a push, a selection change or the panel's closing); true when it did.
+    bool applyPendingEdits();
+
     // Shows the editing state in every control.
     void refresh();
 
@@ -72,6 +76,7 @@ public:
     QPlainTextEdit *textField() const { return m_textField; }
     MacroStepsEditor *macroEditor() const { return m_macroEditor; }
     WidgetParamEditor *paramEditor() const { return m_paramEditor; }
+    QComboBox *mediaBox() const { return m_mediaBox; }
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *deleteButton() const { return m_delete; }
     QAbstractButton *closeButton() const { return m_close; }
@@ -81,6 +86,7 @@ private:
     QCoro::Task<> chooseIcon();
     void refreshIconButton();
     void refreshSpans();
+    void refreshMediaBox();
 
     KeyEditorPanelState m_state;
     std::function<void(domain::SmartKeyPtr)> m_onApply;
@@ -103,6 +109,8 @@ private:
     QWidget *m_keystrokePage = nullptr;
     QWidget *m_textPage = nullptr;
     QWidget *m_macroPage = nullptr;
+    QWidget *m_mediaPage = nullptr;
+    QComboBox *m_mediaBox = nullptr;
     KeyDropdown *m_keyDropdown = nullptr;
     ModifierChips *m_chips = nullptr;
     QPlainTextEdit *m_textField = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/editor/key_names.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ KeyDropdown::KeyDropdown(const QString &label, const QString &current, std::func
     if (!label.isEmpty())
         column->addWidget(fieldCaption(label, this));
     m_combo->setMaxVisibleItems(16);
+    m_combo->setPlaceholderText(tr("Choose a key"));
     m_combo->setAccessibleName(label);
     column->addWidget(m_combo);
     setCurrentName(current);
@@ -52,6 +54,13 @@ void KeyDropdown::setCurrentName(const QString &name)
 {
     const QSignalBlocker blocker(m_combo);
     QStringListModel *shared = catalogModel();
+    if (name.isEmpty()) {
+        // No key chosen yet: the field shows its placeholder.
+        if (m_combo->model() != shared)
+            m_combo->setModel(shared);
+        m_combo->setCurrentIndex(-1);
+        return;
+    }
     const int catalogIndex = int(shared->stringList().indexOf(name));
     if (catalogIndex >= 0) {
         if (m_combo->model() != shared)

@@ -2,6 +2,8 @@
 
 #include "ui/editor/key_names.h"
 
+#include "domain/layers/widget_types.h"
+
 #include <algorithm>
 
 namespace zentile::ui {
@@ -17,7 +19,6 @@ int clampSpan(int64_t span, int minimum)
     return int(std::clamp<int64_t>(span, minimum, KeyEditorPanelState::kMaxSpan));
 }
 
-// The picker works on int code points; a stored value beyond that range is passed as none
 
 std::vector<int> spanChoices(int minimum)
 {
@@ -62,13 +63,16 @@ KeyEditorPanelState::KeyEditorPanelState(SmartKeyPtr smartKey)
             draft.delayMs = step.delayAfterMs();
             m_steps.push_back(draft);
         }
+    } else if (const auto media = std::dynamic_pointer_cast<const domain::ConsumerKeyAction>(action)) {
+        m_actionType = kMedia;
+        m_mediaUsage = media->usageId();
     } else {
-        // Consumer keys and no-ops open as the default keystroke; the consumer usage is
-        // not shown and not kept.
+        // A no-op shows the keystroke page with no key chosen.
         m_actionType = kKeystroke;
     }
     if (m_steps.empty())
         m_steps.push_back(MacroStepDraft{});
+    m_loaded = std::make_shared<const KeyEditorPanelState>(*this);
 }
 
 void KeyEditorPanelState::setSmartKey(SmartKeyPtr smartKey)
@@ -102,22 +106,51 @@ bool KeyEditorPanelState::hasActionSection() const
 
 SmartKeyPtr KeyEditorPanelState::_build() const
 {
+    const KeyEditorPanelState &was = *m_loaded;
+    SmartKey::Fields fields = m_smartKey->fields();
+    const bool typeEdited = m_type != was.m_type;
     const domain::Span minimum = domain::defaultSpan(m_type);
-    SmartKey::Fields fields;
     fields.type = m_type;
-    fields.colSpan = clampSpan(m_colSpan, minimum.columns);
-    fields.rowSpan = clampSpan(m_rowSpan, minimum.rows);
-    fields.label = m_label.isEmpty() ? std::string("?") : m_label.toStdString();
-    fields.subLabel = m_smartKey->subLabel();
-    fields.action = hasActionSection() ? _buildAction() : domain::NoopAction::instance();
-    fields.backgroundColorValue = m_bgColor;
-    fields.labelColorValue = m_fgColor;
-    fields.icon = m_icon;
-    fields.col = m_smartKey->col();
-    fields.row = m_smartKey->row();
-    domain::Json params = buildParams(m_type);
+    if (m_colSpan != was.m_colSpan)
+        fields.colSpan = clampSpan(m_colSpan, minimum.columns);
+    if (m_rowSpan != was.m_rowSpan)
+        fields.rowSpan = clampSpan(m_rowSpan, minimum.rows);
+    if (m_label != was.m_label)
+        fields.label = m_label.isEmpty() ? std::string("?") : m_label.toStdString();
+    if (m_bgColor != was.m_bgColor)
+        fields.backgroundColorValue = m_bgColor;
+    if (m_fgColor != was.m_fgColor)
+        fields.labelColorValue = m_fgColor;
+    if (m_icon != was.m_icon)
+        fields.icon = m_icon;
+    if (!hasActionSection()) {
+        if (typeEdited)
+            fields.action = domain::NoopAction::instance();
+    } else if (actionEdited() || (typeEdited && !domain::widgetTypeInfo(was.m_type).hasAction)) {
+        fields.action = _buildAction();
+    }
+    domain::Json params = typeEdited ? buildParams(m_type) : mergeParams(m_type, was, *m_smartKey->params());
     fields.params = params.empty() ? SmartKey::emptyParams() : std::make_shared<const domain::Json>(std::move(params));
     return SmartKey::create(std::move(fields));
+}
+
+bool KeyEditorPanelState::hasPendingEdits() const
+{
+    return _build()->toJson() != m_smartKey->toJson();
+}
+
+bool KeyEditorPanelState::actionEdited() const
+{
+    const KeyEditorPanelState &was = *m_loaded;
+    if (m_actionType != was.m_actionType)
+        return true;
+    if (m_actionType == kKeystroke)
+        return m_keyName != was.m_keyName || m_modifiers != was.m_modifiers;
+    if (m_actionType == kText)
+        return m_text != was.m_text;
+    if (m_actionType == kMacro)
+        return m_steps != was.m_steps;
+    return m_mediaUsage != was.m_mediaUsage;
 }
 
 domain::SmartKeyActionPtr KeyEditorPanelState::_buildAction() const
@@ -125,6 +158,8 @@ domain::SmartKeyActionPtr KeyEditorPanelState::_buildAction() const
     constexpr int64_t kEnter = 40;
     if (m_actionType == kText)
         return std::make_shared<const domain::TextBlockAction>(m_text.toStdString());
+    if (m_actionType == kMedia)
+        return std::make_shared<const domain::ConsumerKeyAction>(m_mediaUsage);
     if (m_actionType == kMacro) {
         std::vector<domain::MacroStep> steps;
         steps.reserve(m_steps.size());
@@ -134,6 +169,8 @@ domain::SmartKeyActionPtr KeyEditorPanelState::_buildAction() const
         }
         return std::make_shared<const domain::MacroAction>(std::move(steps));
     }
+    if (m_keyName.isEmpty())
+        return domain::NoopAction::instance(); // no key chosen yet
     return std::make_shared<const domain::KeystrokeAction>(usageForKeyName(m_keyName, kEnter), m_modifiers);
 }
 

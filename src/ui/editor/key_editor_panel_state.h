@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     static inline const QString kKeystroke = QStringLiteral("keystroke");
     static inline const QString kText = QStringLiteral("text");
     static inline const QString kMacro = QStringLiteral("macro");
+    static inline const QString kMedia = QStringLiteral("media");
 
     explicit KeyEditorPanelState(domain::SmartKeyPtr smartKey);
 
@@ -40,7 +42,12 @@ public:
     // Whether the action section (key, toggle) or nothing/parameters show.
     bool hasActionSection() const;
 
+    // The widget with the edited fields changed and everything else as it was: a field the
+    // user left alone keeps the widget's value, also one the panel cannot show (spans over
+    // 8, an empty label, a consumer or unknown action, params of another shape).
     domain::SmartKeyPtr _build() const;
+    // Whether _build() differs from the widget: edits not yet applied.
+    bool hasPendingEdits() const;
     domain::SmartKeyActionPtr _buildAction() const;
 
     // The label field's rule for one edit: limitTextEdit with 8 characters.
@@ -54,13 +61,18 @@ public:
     int m_colSpan = 1;
     int m_rowSpan = 1;
     QString m_actionType = kKeystroke;
-    QString m_keyName = QStringLiteral("Enter");
+    QString m_keyName; // empty: no key chosen (a no-op widget)
     int64_t m_modifiers = 0;
     QString m_text;
     std::vector<MacroStepDraft> m_steps;
+    int64_t m_mediaUsage = 0xCD; // Play/Pause
 
 private:
+    bool actionEdited() const;
+
     domain::SmartKeyPtr m_smartKey;
+    // The fields as loaded, to tell edited fields from untouched ones.
+    std::shared_ptr<const KeyEditorPanelState> m_loaded;
 };
 
 } // namespace zentile::ui

@@ -12,9 +12,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zentile::ui {
+
+namespace {
+
+// The remove icon, dim when the button is disabled (a macro keeps at least one step).
+QIcon removeIcon()
+{
+    QIcon icon;
+    for (const auto &[mode, color] : {std::pair{QIcon::Normal, Theme::white(0.7)}, std::pair{QIcon::Active, Theme::white(0.7)},
+                                      std::pair{QIcon::Disabled, Theme::white(0.22)}}) {
+        const QIcon source = materialIcon(icons::kRemoveCircleOutline).icon(color);
+        for (int size : {20, 40})
+            icon.addPixmap(source.pixmap(size, size), mode);
+    }
+    return icon;
+}
+
+} // namespace
 
 MacroStepsEditor::MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::function<void()> onChanged, QWidget *parent)
     : QWidget(parent)
@@ -31,7 +50,7 @@ MacroStepsEditor::MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::fun
     add->setObjectName(QStringLiteral("addStep"));
     connect(add, &QPushButton::clicked, this, &MacroStepsEditor::addStep);
     column->addWidget(add, 0, Qt::AlignLeft);
-    rebuild();
+    sync();
 }
 
 int64_t MacroStepsEditor::delayFromText(const QString &text, int64_t current)
@@ -39,28 +58,46 @@ int64_t MacroStepsEditor::delayFromText(const QString &text, int64_t current)
     return readInteger(text).value_or(current);
 }
 
-void MacroStepsEditor::rebuild()
+void MacroStepsEditor::sync()
 {
-    // The card whose control asked for the change may still be on the call stack.
-    for (const QPointer<QWidget> &card : m_cardWidgets) {
-        if (card) {
-            card->hide();
-            m_cards->removeWidget(card);
-            card->deleteLater();
-        }
+    m_syncing = true;
+    while (m_cardWidgets.size() > m_drafts.size()) {
+        // The card whose control asked for the change may still be on the call stack.
+        QWidget *frame = m_cardWidgets.back().frame;
+        m_cardWidgets.pop_back();
+        frame->hide();
+        m_cards->removeWidget(frame);
+        frame->deleteLater();
     }
-    m_cardWidgets.clear();
-    for (int i = 0; i < int(m_drafts.size()); ++i) {
-        QWidget *card = makeCard(i);
-        m_cards->addWidget(card);
-        m_cardWidgets.emplace_back(card);
+    while (m_cardWidgets.size() < m_drafts.size()) {
+        Card card = makeCard(int(m_cardWidgets.size()));
+        m_cards->addWidget(card.frame);
+        m_cardWidgets.push_back(card);
     }
+    for (int i = 0; i < int(m_cardWidgets.size()); ++i)
+        showCard(i);
+    m_syncing = false;
 }
 
-QWidget *MacroStepsEditor::makeCard(int index)
+void MacroStepsEditor::showCard(int index)
 {
+    const Card &card = m_cardWidgets[size_t(index)];
+    const MacroStepDraft &draft = m_drafts[size_t(index)];
+    card.remove->setEnabled(m_drafts.size() >= 2);
+    card.keys->setCurrentName(draft.keyName);
+    card.chips->setModifiers(draft.modifiers);
+    const QString delay = QString::number(draft.delayMs);
+    // A delay being typed that reads as the same number is left as typed.
+    if (delayFromText(card.delay->text(), draft.delayMs + 1) != draft.delayMs)
+        card.delay->setText(delay);
+}
+
+MacroStepsEditor::Card MacroStepsEditor::makeCard(int index)
+{
+    Card result;
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("macroStepCard"));
+    result.frame = card;
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 8, 12);
     column->setSpacing(6);
@@ -68,12 +105,14 @@ QWidget *MacroStepsEditor::makeCard(int index)
     auto *title = new QHBoxLayout;
     auto *caption = Theme::makeLabel(QStringLiteral("Step %1").arg(index + 1), TextStyle::TitleSmall, QColor(), card);
     caption->setObjectName(QStringLiteral("stepTitle"));
+    result.title = caption;
     title->addWidget(caption);
     title->addStretch();
     auto *remove = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Remove step"), icons::kRemoveCircleOutline, card);
     remove->setObjectName(QStringLiteral("removeStep"));
-    remove->setEnabled(m_drafts.size() >= 2);
+    remove->setIcon(removeIcon());
     connect(remove, &QPushButton::clicked, this, [this, index] { removeStep(index); });
+    result.remove = remove;
     title->addWidget(remove);
     column->addLayout(title);
 
@@ -88,6 +127,7 @@ QWidget *MacroStepsEditor::makeCard(int index)
                                  },
                                  card);
     keys->setObjectName(QStringLiteral("stepKey"));
+    result.keys = keys;
     column->addWidget(keys);
 
     auto *chips = new ModifierChips(draft.modifiers,
@@ -97,9 +137,12 @@ QWidget *MacroStepsEditor::makeCard(int index)
                                         m_drafts[size_t(index)].modifiers = modifiers;
                                         if (m_onChanged)
                                             m_onChanged();
+                                        else
+                                            sync();
                                     },
                                     card);
     chips->setObjectName(QStringLiteral("stepModifiers"));
+    result.chips = chips;
     column->addWidget(chips);
 
     column->addWidget(Theme::makeLabel(kDelayLabel, TextStyle::BodySmall, Theme::white(0.6), card));
@@ -109,13 +152,30 @@ QWidget *MacroStepsEditor::makeCard(int index)
     delay->setInputMethodHints(Qt::ImhDigitsOnly);
     // Read on every change; nothing else on screen depends on it, so no redraw.
     connect(delay, &QLineEdit::textChanged, this, [this, index](const QString &text) {
-        if (index >= int(m_drafts.size()))
+        if (m_syncing || index >= int(m_drafts.size()))
             return;
         MacroStepDraft &target = m_drafts[size_t(index)];
         target.delayMs = delayFromText(text, target.delayMs);
     });
+    result.delay = delay;
     column->addWidget(delay);
-    return card;
+    return result;
+}
+
+void MacroStepsEditor::scrollToCard(int index)
+{
+    QScrollArea *scroll = nullptr;
+    for (QWidget *up = parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(up);
+    if (!scroll || index < 0 || index >= int(m_cardWidgets.size()))
+        return;
+    // Once the layouts have placed the new card.
+    const QPointer<QWidget> card = m_cardWidgets[size_t(index)].frame;
+    const QPointer<QScrollArea> area = scroll;
+    QTimer::singleShot(0, this, [card, area] {
+        if (card && area)
+            area->ensureWidgetVisible(card, 0, 16);
+    });
 }
 
 void MacroStepsEditor::addStep()
@@ -124,7 +184,8 @@ void MacroStepsEditor::addStep()
     if (m_onChanged)
         m_onChanged();
     else
-        rebuild();
+        sync();
+    scrollToCard(int(m_drafts.size()) - 1);
 }
 
 void MacroStepsEditor::removeStep(int index)
@@ -135,7 +196,7 @@ void MacroStepsEditor::removeStep(int index)
     if (m_onChanged)
         m_onChanged();
     else
-        rebuild();
+        sync();
 }
 
 } // namespace zentile::ui

@@ -11,9 +11,15 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace zentile::ui {
+
+class KeyDropdown;
+class ModifierChips;
 
 // One editable macro step. A new draft is "Enter" with no modifiers and 40 ms after it.
 struct MacroStepDraft
@@ -21,6 +27,7 @@ struct MacroStepDraft
     QString keyName = QStringLiteral("Enter");
     int64_t modifiers = 0;
     int64_t delayMs = 40;
+    friend bool operator==(const MacroStepDraft &, const MacroStepDraft &) = default;
 };
 
 class MacroStepsEditor : public QWidget
@@ -33,22 +40,39 @@ public:
     // `onChanged` runs after every change the host must redraw for (not after delay edits).
     MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::function<void()> onChanged, QWidget *parent = nullptr);
 
-    // Draws the cards anew from the drafts.
-    void rebuild();
+    // Shows the drafts: adds or removes cards at the end when the step count changed, and
+    // updates every card in place.
+    void sync();
+    // Same as sync(); kept for hosts that redraw after each change.
+    void rebuild() { sync(); }
+    int cardCount() const { return int(m_cardWidgets.size()); }
 
     // The new delay for a delay field's text, or the current one when the text does not
     // read as an integer.
     static int64_t delayFromText(const QString &text, int64_t current);
 
 private:
-    QWidget *makeCard(int index);
+    struct Card
+    {
+        QWidget *frame = nullptr;
+        QLabel *title = nullptr;
+        QAbstractButton *remove = nullptr;
+        KeyDropdown *keys = nullptr;
+        ModifierChips *chips = nullptr;
+        QLineEdit *delay = nullptr;
+    };
+
+    Card makeCard(int index);
+    void showCard(int index);
+    void scrollToCard(int index);
     void addStep();
     void removeStep(int index);
 
     std::vector<MacroStepDraft> &m_drafts;
     std::function<void()> m_onChanged;
     QVBoxLayout *m_cards = nullptr;
-    std::vector<QPointer<QWidget>> m_cardWidgets;
+    std::vector<Card> m_cardWidgets;
+    bool m_syncing = false;
 };
 
 } // namespace zentile::ui

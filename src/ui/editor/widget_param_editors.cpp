@@ -134,6 +134,45 @@ Json WidgetParamFields::buildParams(LayerWidgetType type) const
     return params;
 }
 
+Json WidgetParamFields::mergeParams(LayerWidgetType type, const WidgetParamFields &loaded, const Json &original) const
+{
+    const Json built = buildParams(type);
+    Json params = original.is_object() ? original : Json::object();
+    const auto put = [&](const char *key, bool edited) {
+        if (!edited)
+            return;
+        if (const auto found = built.find(key); found != built.end())
+            params[key] = *found;
+        else
+            params.erase(key);
+    };
+    switch (domain::widgetTypeInfo(type).paramPage) {
+    case ParamPage::slider:
+        put("up", m_sliderUp != loaded.m_sliderUp);
+        put("down", m_sliderDown != loaded.m_sliderDown);
+        put("modifiers", m_sliderModifiers != loaded.m_sliderModifiers);
+        put("stepPx", m_stepPx != loaded.m_stepPx);
+        break;
+    case ParamPage::jogDial:
+        put("left", m_jogLeft != loaded.m_jogLeft);
+        put("right", m_jogRight != loaded.m_jogRight);
+        put("detents", m_detents != loaded.m_detents);
+        break;
+    case ParamPage::dpad:
+        put("up", m_dpadUp != loaded.m_dpadUp);
+        put("down", m_dpadDown != loaded.m_dpadDown);
+        put("left", m_dpadLeft != loaded.m_dpadLeft);
+        put("right", m_dpadRight != loaded.m_dpadRight);
+        break;
+    case ParamPage::trackpad:
+        put("gain", m_gain != loaded.m_gain);
+        break;
+    case ParamPage::none:
+        break;
+    }
+    return params;
+}
+
 // ---- WidgetParamEditor ----
 
 WidgetParamEditor::WidgetParamEditor(WidgetParamFields &fields, std::function<void()> onChanged, QWidget *parent)

@@ -45,6 +45,10 @@ struct WidgetParamFields
     // The params map for a widget of `type`, keys in their fixed order; empty for key,
     // toggle and label.
     domain::Json buildParams(domain::LayerWidgetType type) const;
+    // `original` with only the keys of the fields that differ from `loaded` written anew
+    // (for a widget whose type stays `type`); every other key keeps its value and place.
+    domain::Json mergeParams(domain::LayerWidgetType type, const WidgetParamFields &loaded,
+                             const domain::Json &original) const;
 };
 
 // A decimal number with an optional sign and blanks around it (3, -2.5, 1e3); nothing for

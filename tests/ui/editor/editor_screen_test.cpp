@@ -8,9 +8,13 @@
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
+#include "ui/theme/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
@@ -90,6 +94,11 @@ QPointF cellCorner(ui::EditorCanvas *canvas, qreal columns, qreal rows)
 {
     const QSizeF cell = canvas->cellSize();
     return QPointF(columns * cell.width(), rows * cell.height());
+}
+
+QPoint cellCentre(ui::EditorCanvas *canvas, int column, int row)
+{
+    return (cellCorner(canvas, column + 0.5, row + 0.5)).toPoint();
 }
 
 } // namespace
@@ -462,6 +471,211 @@ private Q_SLOTS:
         QVERIFY(screen->pushButton()->isEnabled());
         QCOMPARE(screen->pushButton()->text(), QStringLiteral("Push to phone"));
         QVERIFY(screen->state().keys() == keys);
+    }
+
+    void pendingPanelEditsAreApplied()
+    {
+        LinkedPhone linked(true);
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 1, 0)}), linked.layers.get());
+        screen->state().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
+        ui::EditorCanvas *canvas = screen->canvas();
+        const auto retype = [&](const QString &text) {
+            QVERIFY(screen->keyPanel());
+            screen->keyPanel()->labelField()->selectAll();
+            QTest::keyClicks(screen->keyPanel()->labelField(), text);
+        };
+        // Another selection.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 0, 0));
+        retype(QStringLiteral("Lost"));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 1, 0));
+        QCOMPARE(screen->state().keys()[0]->label(), std::string("Lost"));
+        QCOMPARE(screen->state().undoStack().count(), 1);
+        // The panel's close button.
+        retype(QStringLiteral("Two"));
+        screen->keyPanel()->closeButton()->click();
+        QCOMPARE(screen->state().keys()[1]->label(), std::string("Two"));
+        // The push.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 0, 0));
+        retype(QStringLiteral("Last"));
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        screen->pushButton()->click();
+        QTRY_COMPARE(closed.count(), 1);
+        const auto commands = linked.commands();
+        QVERIFY(!commands.isEmpty());
+        QVERIFY(QString::fromStdString(commands[0].dump()).contains(QStringLiteral("\"label\":\"Last\"")));
+    }
+
+    void leavingWithUnpushedChangesAsks()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        QVERIFY(!screen->unpushedMarker()->isVisible());
+        screen->state()._resize(3, 3);
+        QVERIFY(screen->unpushedMarker()->isVisible());
+        screen->backButton()->click();
+        QTRY_VERIFY(screen->leaveDialog() && screen->leaveDialog()->isVisible());
+        screen->leaveDialog()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        QTRY_VERIFY(!screen->leaveDialog());
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(screen->state().rows(), 3);
+        // Undone back to what was opened: nothing to ask.
+        screen->undoButton()->click();
+        QVERIFY(!screen->unpushedMarker()->isVisible());
+        screen->redoButton()->click();
+        screen->backButton()->click();
+        QTRY_VERIFY(screen->leaveDialog());
+        screen->leaveDialog()->findChild<QPushButton *>(QStringLiteral("discard"))->click();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(closed.first().at(0).toBool(), false);
+    }
+
+    void widgetsThatDoNotFitAreCounted()
+    {
+        SmartKey::Fields pad;
+        pad.type = LayerWidgetType::dpad;
+        pad.colSpan = 2;
+        pad.rowSpan = 2;
+        pad.label = "Pad";
+        pad.action = domain::NoopAction::instance();
+        pad.col = 0;
+        pad.row = 0;
+        const auto floating = [](const std::string &label) {
+            SmartKey::Fields fields = fixedKey(label, 0, 0)->fields();
+            fields.col.reset();
+            fields.row.reset();
+            return SmartKey::create(std::move(fields));
+        };
+        const auto screen = openScreen(layerOf(2, 2, {SmartKey::create(std::move(pad)), floating("X"), floating("Y")}));
+        QVERIFY(screen->unplacedButton()->isVisible());
+        QCOMPARE(screen->unplacedButton()->text(), QStringLiteral("2 widgets don't fit the grid"));
+        screen->state()._resize(2, 4);
+        QVERIFY(!screen->unplacedButton()->isVisible());
+    }
+
+    void keyboard()
+    {
+        LinkedPhone linked(true);
+        const auto screen =
+            openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 1, 0), fixedKey("C", 0, 1)}, "custom_8"),
+                       linked.layers.get());
+        screen->state().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
+        ui::EditorCanvas *canvas = screen->canvas();
+        canvas->setFocus();
+        QTRY_VERIFY(canvas->hasFocus());
+        QTest::keyClick(canvas, Qt::Key_Right); // nothing selected: the first widget
+        QCOMPARE(screen->state().selection(), std::optional<int>(0));
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(screen->state().selection(), std::optional<int>(1));
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(screen->state().keys()[1]->col(), std::optional<int64_t>(2));
+        QTest::keyClick(canvas, Qt::Key_Return);
+        QTRY_VERIFY(screen->keyPanel() && screen->keyPanel()->labelField()->hasFocus());
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        QVERIFY(!screen->state().selection());
+        QTest::keyClick(canvas, Qt::Key_Down);
+        QTest::keyClick(canvas, Qt::Key_Down);
+        QCOMPARE(screen->state().selection(), std::optional<int>(2));
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QCOMPARE(int(screen->state().keys().size()), 2);
+        // Undo and redo from the keyboard.
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(int(screen->state().keys().size()), 3);
+        QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(int(screen->state().keys().size()), 2);
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(int(screen->state().keys().size()), 2);
+        // The focus is drawn.
+        const QImage focused = canvas->grab().toImage();
+        screen->nameField()->setFocus();
+        QTRY_VERIFY(!canvas->hasFocus());
+        const QImage unfocused = canvas->grab().toImage();
+        QVERIFY(focused.pixel(1, focused.height() / 2) != unfocused.pixel(1, unfocused.height() / 2));
+        canvas->setFocus();
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(linked.commandNames(), QStringList({"putLayer", "setActiveLayer"}));
+    }
+
+    void clipboardShortcuts()
+    {
+        const auto screen = openScreen(layerOf(3, 1, {fixedKey("A", 0, 0)}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 0, 0));
+        QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+        const QString text = QGuiApplication::clipboard()->text();
+        QCOMPARE(domain::Json::parse(text.toStdString()), screen->state().keys()[0]->toJson());
+        QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(int(screen->state().keys().size()), 3);
+        QTest::keyClick(canvas, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(int(screen->state().keys().size()), 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("{\"nope\": true}"));
+        QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(int(screen->state().keys().size()), 2);
+    }
+
+    void exportAndImport()
+    {
+        QTemporaryDir dir;
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
+        const QString path = dir.filePath(QStringLiteral("layer.json"));
+        QVERIFY(!screen->exportTo(path));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QCOMPARE(bytes.toStdString(), screen->state().definitionFor("custom_3", QStringLiteral("Opened")).toJsonText());
+
+        // A file that is no layer: a message naming the fault, nothing changed.
+        const QString bad = dir.filePath(QStringLiteral("bad.json"));
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write(R"({"schemaVersion":2,"id":"x","displayName":"X","columns":"four","rows":2,"keys":[]})");
+        badFile.close();
+        const ui::EditorSnapshot before = screen->state().snapshot();
+        const std::optional<QString> error = screen->importFrom(bad);
+        QVERIFY(error);
+        QVERIFY2(error->contains(QStringLiteral("columns")), qPrintable(*error));
+        QVERIFY(screen->state().snapshot() == before);
+        QVERIFY(screen->importFrom(dir.filePath(QStringLiteral("missing.json"))));
+
+        // A layer file opens as a new layer.
+        domain::LayerDefinition other = layerOf(5, 1, {fixedKey("Z", 4, 0)}, "custom_77");
+        other.displayName = "Shared";
+        QFile good(dir.filePath(QStringLiteral("good.json")));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write(QByteArray::fromStdString(other.toJsonText()));
+        good.close();
+        QVERIFY(!screen->importFrom(good.fileName()));
+        QCOMPARE(screen->state().name(), QStringLiteral("Shared"));
+        QCOMPARE(screen->nameField()->text(), QStringLiteral("Shared"));
+        QCOMPARE(screen->state().cols(), 5);
+        QCOMPARE(screen->state().keys()[0]->label(), std::string("Z"));
+        QVERIFY(!screen->state().isReplaceMode());
+        QVERIFY(screen->state().hasUnpushedChanges());
+    }
+
+    void paletteChipStaysUnderThePointer()
+    {
+        const auto screen = openScreen(std::nullopt);
+        ui::PaletteEntry *entry = screen->palettePane()->entry(LayerWidgetType::key);
+        const QSizeF chip = entry->chipImage().deviceIndependentSize();
+        QVERIFY(entry->width() > chip.width() + 50);
+        const QPointF hot = entry->chipHotSpot(QPointF(entry->width() - 4, 10));
+        QVERIFY(hot.x() >= 0 && hot.x() < chip.width());
+        QCOMPARE(hot.y(), 10.0);
+        QCOMPARE(entry->chipHotSpot(QPointF(6, 8)), QPointF(6, 8));
+    }
+
+    void paletteBackground()
+    {
+        const auto screen = openScreen(std::nullopt);
+        ui::PalettePane *palette = screen->palettePane();
+        const QImage image = screen->grab().toImage();
+        const QPoint empty = palette->mapTo(screen.get(), QPoint(palette->width() / 2, palette->height() - 10));
+        QCOMPARE(QColor(image.pixel(empty)).rgba(), QColor(0xFF0B0B12).rgba());
     }
 };
 

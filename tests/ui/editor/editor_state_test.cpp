@@ -428,9 +428,13 @@ private Q_SLOTS:
         QTest::newRow("fillers removed from the end until it fits")
             << 2 << 2 << "\u00B7 A \u00B7 \u00B7" << LayerWidgetType::slider
             << QStringList{"A", "Slider"} << false;
-        QTest::newRow("no filler: notice") << 1 << 1 << "A" << LayerWidgetType::key << QStringList{"A", "Key"} << true;
+        // Without room the grid stays exactly as it was: nothing added, nothing removed.
+        QTest::newRow("no filler: notice") << 1 << 1 << "A" << LayerWidgetType::key << QStringList{"A"} << true;
         QTest::newRow("look-alike with an action is no filler")
-            << 1 << 1 << "\u00B7k" << LayerWidgetType::key << QStringList{"\u00B7", "Key"} << true;
+            << 1 << 1 << "\u00B7k" << LayerWidgetType::key << QStringList{"\u00B7"} << true;
+        QTest::newRow("fillers kept when removing them would not help")
+            << 2 << 2 << "\u00B7 A \u00B7 \u00B7" << LayerWidgetType::dpad
+            << QStringList{"\u00B7", "A", "\u00B7", "\u00B7"} << true;
     }
     void addWidgetMakesRoom()
     {
@@ -443,12 +447,19 @@ private Q_SLOTS:
 
         const auto state = makeState(layerOf(cols, rows, keysFrom(keys)));
         QSignalSpy notices(state.get(), &ui::EditorState::noticeRequested);
+        const std::vector<SmartKeyPtr> before = state->keys();
         state->_addWidget(type);
         QCOMPARE(labelsOf(state->keys()), after);
-        const int added = int(after.size()) - 1;
-        QCOMPARE(state->selection(), std::optional<int>(added));
-        QCOMPARE(bool(placedOf(*state, state->keys()[size_t(added)])), !notice);
         QCOMPARE(notices.count(), notice ? 1 : 0);
+        if (notice) {
+            QVERIFY(state->keys() == before);
+            QVERIFY(!state->selection());
+            QVERIFY(!state->undoStack().canUndo());
+        } else {
+            const int added = int(after.size()) - 1;
+            QCOMPARE(state->selection(), std::optional<int>(added));
+            QVERIFY(placedOf(*state, state->keys()[size_t(added)]));
+        }
         if (notice) {
             QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Grid is full — remove a key first"));
             QCOMPARE(notices.first().at(1).value<std::chrono::milliseconds>(), std::chrono::milliseconds(4000));
@@ -671,14 +682,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("linkPhone");
         QTest::addColumn<QString>("failOn"); // "": the phone answers putLayer with an error
-        QTest::newRow("no phone linked") << false << "";
-        QTest::newRow("phone refuses putLayer") << true << "putLayer";
-        QTest::newRow("phone refuses setActiveLayer") << true << "setActiveLayer";
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("no phone linked") << false << "" << "No phone linked: link your phone and push again";
+        QTest::newRow("phone refuses putLayer") << true << "putLayer" << "The phone refused the layer (storage_full)";
+        QTest::newRow("phone refuses setActiveLayer") << true << "setActiveLayer" << "The phone refused the layer (busy)";
     }
     void pushFailureKeepsEdits()
     {
         QFETCH(bool, linkPhone);
         QFETCH(QString, failOn);
+        QFETCH(QString, notice);
         LinkedPhone linked(linkPhone);
         const auto state = makeState(std::nullopt, linked.layers.get());
         state->_addWidget(LayerWidgetType::dpad);
@@ -696,15 +709,154 @@ private Q_SLOTS:
         }
         QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
         QSignalSpy failed(state.get(), &ui::EditorState::pushFailed);
+        QSignalSpy notices(state.get(), &ui::EditorState::noticeRequested);
         QCoro::waitFor(state->_save());
         QCOMPARE(pushed.count(), 0);
         QCOMPARE(failed.count(), 1);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().at(0).toString(), notice);
+        QVERIFY(state->hasUnpushedChanges());
         QVERIFY(!state->isSaving());
         QVERIFY(state->keys() == keys);
         QCOMPARE(state->name(), QStringLiteral("Draft"));
         QCOMPARE(state->cols(), 5);
         QCOMPARE(state->rows(), 3);
         QCOMPARE(state->selection(), std::optional<int>(0));
+    }
+
+    void pushFailureNotices_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("bad_layer") << "Studio error: bad_layer" << "The phone refused the layer (bad_layer)";
+        QTest::newRow("not_linked") << "No phone linked \u2014 scan the QR code first."
+                                    << "No phone linked: link your phone and push again";
+        QTest::newRow("time-out") << "The phone didn't answer in time."
+                                  << "The phone did not answer in time: check the link and push again";
+        QTest::newRow("anything else") << "bad reply" << "The push failed: bad reply";
+    }
+    void pushFailureNotices()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, notice);
+        QCOMPARE(ui::EditorState::pushFailureNotice(failure), notice);
+    }
+
+    void undoRedoEveryChange()
+    {
+        const auto state = makeState(layerOf(4, 4, {makeKey("A", 1, 1, 0, 0), makeKey("B", 1, 1, 2, 1)}));
+        QVERIFY(!state->hasUnpushedChanges());
+        QList<ui::EditorSnapshot> seen{state->snapshot()};
+        const auto step = [&](const std::function<void()> &change) {
+            change();
+            seen.append(state->snapshot());
+        };
+        step([&] { state->_addWidget(LayerWidgetType::slider); });
+        step([&] { state->_handleDrop(ui::DragData(0), cellPoint(3, 3)); });
+        step([&] { state->_resize(5, 6); });
+        step([&] {
+            state->selectIndex(1);
+            state->applyToSelection(makeKey("B2", 1, 1, 2, 1));
+        });
+        step([&] { state->setName(QStringLiteral("Ren")); });
+        step([&] { state->setName(QStringLiteral("Renamed")); }); // merged with the one before
+        step([&] {
+            state->selectIndex(1);
+            state->deleteSelection();
+        });
+        QVERIFY(state->hasUnpushedChanges());
+        QCOMPARE(state->undoStack().count(), 6);
+        seen.removeAt(5); // the merged rename
+        for (int i = int(seen.size()) - 2; i >= 0; --i) {
+            state->undoStack().undo();
+            QVERIFY2(state->snapshot() == seen[i], qPrintable(QStringLiteral("undo to step %1").arg(i)));
+        }
+        QVERIFY(!state->hasUnpushedChanges());
+        // The restored widgets are the very objects, at their places.
+        QCOMPARE(state->keys()[1]->col(), std::optional<int64_t>(2));
+        for (int i = 1; i < int(seen.size()); ++i) {
+            state->undoStack().redo();
+            QVERIFY2(state->snapshot() == seen[i], qPrintable(QStringLiteral("redo to step %1").arg(i)));
+        }
+    }
+
+    void undoOfDeleteRestoresTheWidget()
+    {
+        const auto state = makeState(layerOf(4, 4, keysFrom(QStringLiteral("A@1,1 B C@3,3"))));
+        const std::vector<SmartKeyPtr> keys = state->keys();
+        state->selectIndex(1);
+        state->deleteSelection();
+        QCOMPARE(int(state->keys().size()), 2);
+        state->undoStack().undo();
+        QVERIFY(state->keys() == keys);
+    }
+
+    void unplacedWidgetsCountedAndDeleted()
+    {
+        const auto state = makeState(layerOf(2, 2, {makeKey("Pad", 2, 2, 0, 0, LayerWidgetType::dpad), makeKey("X"),
+                                                    makeKey("Y")}));
+        QCOMPARE(state->unplacedIndexes(), std::vector<int>({1, 2}));
+        state->_resize(3, 3);
+        QCOMPARE(state->unplacedIndexes(), std::vector<int>());
+        state->_resize(2, 2);
+        state->deleteIndexes(state->unplacedIndexes());
+        QCOMPARE(labelsOf(state->keys()), QStringList{"Pad"});
+        state->undoStack().undo();
+        QCOMPARE(labelsOf(state->keys()), QStringList({"Pad", "X", "Y"}));
+    }
+
+    void clipboardJsonRoundTrip()
+    {
+        const auto state = makeState(layerOf(3, 1, {makeKey("A", 1, 1, 0, 0)}));
+        QVERIFY(!state->selectedWidgetJson());
+        state->selectIndex(0);
+        const QString json = *state->selectedWidgetJson();
+        QCOMPARE(domain::Json::parse(json.toStdString()), state->keys()[0]->toJson());
+        QVERIFY(!state->pasteWidgetJson(json));
+        QCOMPARE(int(state->keys().size()), 2);
+        QCOMPARE(placedOf(*state, state->keys()[1])->column, 1); // first free place
+        QCOMPARE(state->selection(), std::optional<int>(1));
+        state->duplicateSelection();
+        QCOMPARE(placedOf(*state, state->keys()[2])->column, 2);
+        // Full now; and text that is no widget changes nothing.
+        const std::vector<SmartKeyPtr> keys = state->keys();
+        QVERIFY(state->pasteWidgetJson(json));
+        QVERIFY(state->pasteWidgetJson(QStringLiteral("{\"type\": 12}")));
+        QVERIFY(state->pasteWidgetJson(QStringLiteral("not json")));
+        QVERIFY(state->keys() == keys);
+    }
+
+    void keyboardMovesSelectionAndWidget()
+    {
+        const auto state = makeState(layerOf(4, 2, keysFrom(QStringLiteral("A@0,0 B@2,0 C@2,1"))));
+        state->selectNeighbour(1, 0); // nothing selected: the first widget
+        QCOMPARE(state->selection(), std::optional<int>(0));
+        state->selectNeighbour(1, 0);
+        QCOMPARE(state->selection(), std::optional<int>(1));
+        state->selectNeighbour(0, 1);
+        QCOMPARE(state->selection(), std::optional<int>(2));
+        state->selectNeighbour(0, 1); // the edge: stays
+        QCOMPARE(state->selection(), std::optional<int>(2));
+        state->moveSelectionBy(1, 0);
+        QCOMPARE(state->keys()[2]->col(), std::optional<int64_t>(3));
+        state->moveSelectionBy(1, 0); // the edge: stays
+        QCOMPARE(state->keys()[2]->col(), std::optional<int64_t>(3));
+        QCOMPARE(state->undoStack().count(), 1);
+    }
+
+    void grabOffsetTakenAtThePress()
+    {
+        // The pointer went down at the widget's corner and crossed the drag threshold more
+        // than half a cell away: the first move then reports a corner one cell off, and
+        // the widget must still move with its drag image.
+        const auto state = makeState(layerOf(4, 4, {makeKey("Big", 2, 2, 1, 1, LayerWidgetType::dpad)}));
+        state->beginDrag(0, cellPoint(1, 1));
+        QCOMPARE(state->grabOffset(), ui::GrabOffset({0, 0}));
+        state->_updateHover(ui::DragData(0), cellPoint(2, 1));
+        QCOMPARE(state->hoverTarget()->column, 2);
+        state->_handleDrop(ui::DragData(0), cellPoint(2, 2));
+        QCOMPARE(state->keys()[0]->col(), std::optional<int64_t>(2));
+        QCOMPARE(state->keys()[0]->row(), std::optional<int64_t>(2));
     }
 };
 

@@ -9,6 +9,11 @@
 #include "domain/actions/smart_key_action.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,16 +101,16 @@ private Q_SLOTS:
             << keyWith(keystroke(0x100, 0)) << "keystroke" << "Key 0x100" << 0 << "" << "Enter/0/40";
         QTest::newRow("text") << keyWith(std::make_shared<const domain::TextBlockAction>("=SUM("),
                                          LayerWidgetType::toggle)
-                              << "text" << "Enter" << 0 << "=SUM(" << "Enter/0/40";
+                              << "text" << "" << 0 << "=SUM(" << "Enter/0/40";
         QTest::newRow("macro") << keyWith(macro({{{93}, {3, 10}}, {{}, {1, 200}}, {{5, 6}, {0, 0}}})) << "macro"
-                               << "Enter" << 0 << "" << "Num 5/3/10 Key 0x0/1/200 B/0/0";
+                               << "" << 0 << "" << "Num 5/3/10 Key 0x0/1/200 B/0/0";
         QTest::newRow("macro without steps")
-            << keyWith(macro({})) << "macro" << "Enter" << 0 << "" << "Enter/0/40";
-        QTest::newRow("consumer key opens as Enter")
-            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(205)) << "keystroke" << "Enter" << 0 << ""
+            << keyWith(macro({})) << "macro" << "" << 0 << "" << "Enter/0/40";
+        QTest::newRow("consumer key opens as media")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(205)) << "media" << "" << 0 << ""
             << "Enter/0/40";
-        QTest::newRow("no-op") << keyWith(domain::NoopAction::instance()) << "keystroke" << "Enter" << 0 << ""
-                               << "Enter/0/40";
+        QTest::newRow("no-op shows no key") << keyWith(domain::NoopAction::instance()) << "keystroke" << "" << 0 << ""
+                                            << "Enter/0/40";
     }
     void loadsAction()
     {
@@ -136,11 +141,23 @@ private Q_SLOTS:
         QTest::addColumn<StateEdit>("edit");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("label");
-        QTest::newRow("consumer key becomes Enter")
-            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(205)) << StateEdit()
-            << R"({"type":"keystroke","keyCode":40,"modifiers":0})" << "Key";
-        QTest::newRow("new key gets Enter") << keyWith(domain::NoopAction::instance()) << StateEdit()
-                                            << R"({"type":"keystroke","keyCode":40,"modifiers":0})" << "Key";
+        QTest::newRow("consumer key kept through another edit")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(226))
+            << StateEdit([](KeyEditorPanelState &s) { s.m_bgColor = 0xFF242830; })
+            << R"({"type":"consumer","usageId":226})" << "Key";
+        QTest::newRow("media key picked")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) {
+                   s.m_actionType = KeyEditorPanelState::kMedia;
+                   s.m_mediaUsage = 0xE9;
+               })
+            << R"({"type":"consumer","usageId":233})" << "Key";
+        QTest::newRow("new key stays a no-op until a key is chosen")
+            << keyWith(domain::NoopAction::instance()) << StateEdit([](KeyEditorPanelState &s) { s.m_modifiers = 1; })
+            << R"({"type":"noop"})" << "Key";
+        QTest::newRow("new key with a key chosen")
+            << keyWith(domain::NoopAction::instance())
+            << StateEdit([](KeyEditorPanelState &s) { s.m_keyName = QStringLiteral("A"); })
+            << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << "Key";
         QTest::newRow("usage without a catalog name survives")
             << keyWith(keystroke(0x100, 2)) << StateEdit() << R"({"type":"keystroke","keyCode":256,"modifiers":2})"
             << "Key";
@@ -172,10 +189,12 @@ private Q_SLOTS:
                    s.m_actionType = KeyEditorPanelState::kMacro;
                })
             << R"({"type":"macro","steps":[{"keyCode":4,"modifiers":2,"delayAfterMs":5}]})" << "Key";
-        QTest::newRow("label widget does nothing")
-            << keyWith(keystroke(4, 0), LayerWidgetType::label) << StateEdit() << R"({"type":"noop"})" << "Key";
-        QTest::newRow("slider keeps no action")
-            << keyWith(keystroke(4, 0), LayerWidgetType::slider) << StateEdit() << R"({"type":"noop"})" << "Key";
+        QTest::newRow("label widget keeps the action it came with")
+            << keyWith(keystroke(4, 0), LayerWidgetType::label) << StateEdit()
+            << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << "Key";
+        QTest::newRow("slider keeps the action it came with")
+            << keyWith(keystroke(4, 0), LayerWidgetType::slider) << StateEdit()
+            << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << "Key";
         QTest::newRow("key changed to a D-pad")
             << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.setType(LayerWidgetType::dpad); })
             << R"({"type":"noop"})" << "Key";
@@ -447,6 +466,183 @@ private Q_SLOTS:
         QCOMPARE(shownCurrent.first(), start);
         QCOMPARE(panel.state().m_icon, end);
         QCOMPARE(panel.state()._build()->icon(), end);
+    }
+
+    // Opening a widget and pressing Apply leaves its document entry byte for byte the same.
+    void applyWithoutEditChangesNothing_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::newRow("2x1 jog dial") << keyWith(domain::NoopAction::instance(), LayerWidgetType::jogDial,
+                                                 [](SmartKey::Fields &f) {
+                                                     f.colSpan = 2;
+                                                     f.rowSpan = 1;
+                                                     f.params = std::make_shared<const domain::Json>(
+                                                         domain::Json::parse(R"({"left":80,"right":79,"detents":24})"));
+                                                 });
+        QTest::newRow("empty label") << keyWith(keystroke(4, 0), LayerWidgetType::key,
+                                                [](SmartKey::Fields &f) { f.label.clear(); });
+        QTest::newRow("slider with an action and extra params")
+            << keyWith(keystroke(4, 0), LayerWidgetType::slider, [](SmartKey::Fields &f) {
+                   f.params = std::make_shared<const domain::Json>(
+                       domain::Json::parse(R"({"stepPx":"wide","up":82,"extra":[1,2],"down":81})"));
+               });
+        QTest::newRow("col span 12") << keyWith(keystroke(4, 0), LayerWidgetType::key,
+                                                [](SmartKey::Fields &f) { f.colSpan = 12; });
+        QTest::newRow("media key") << keyWith(std::make_shared<const domain::ConsumerKeyAction>(226));
+        QTest::newRow("unknown consumer usage") << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0x9999));
+        QTest::newRow("chord step") << keyWith(macro({{{4, 5}, {0, 10}}}));
+        QTest::newRow("trackpad gain 2") << keyWith(domain::NoopAction::instance(), LayerWidgetType::trackpad,
+                                                    [](SmartKey::Fields &f) {
+                                                        f.params = std::make_shared<const domain::Json>(
+                                                            domain::Json::parse(R"({"gain":2})"));
+                                                    });
+    }
+    void applyWithoutEditChangesNothing()
+    {
+        QFETCH(SmartKeyPtr, key);
+        int applies = 0;
+        ui::KeyEditorPanel panel(key, [&](SmartKeyPtr) { ++applies; }, {}, {});
+        QVERIFY(!panel.state().hasPendingEdits());
+        QCOMPARE(QString::fromStdString(panel.state()._build()->toJson().dump()), QString::fromStdString(key->toJson().dump()));
+        panel.applyButton()->click();
+        QCOMPARE(applies, 0);
+    }
+
+    void editedFieldAloneChanges()
+    {
+        const SmartKeyPtr key = keyWith(keystroke(0x100, 0), LayerWidgetType::slider, [](SmartKey::Fields &f) {
+            f.colSpan = 12;
+            f.label.clear();
+            f.params = std::make_shared<const domain::Json>(domain::Json::parse(R"({"up":1000,"stepPx":"x","down":81})"));
+        });
+        KeyEditorPanelState state(key);
+        state.m_sliderDown = QStringLiteral("A");
+        const domain::Json built = state._build()->toJson();
+        QCOMPARE(QString::fromStdString(built["params"].dump()), QStringLiteral(R"({"up":1000,"stepPx":"x","down":4})"));
+        QCOMPARE(built["colSpan"], domain::Json(12));
+        QCOMPARE(built["label"], domain::Json(""));
+        QCOMPARE(QString::fromStdString(built["action"].dump()), actionJson(key));
+        state.m_colSpan = 3;
+        QCOMPARE(state._build()->colSpan(), int64_t(3));
+    }
+
+    void pendingEditsApplyOnce()
+    {
+        QList<SmartKeyPtr> applied;
+        ui::KeyEditorPanel panel(keyWith(keystroke(4, 0)), [&](SmartKeyPtr key) { applied.append(key); }, {}, {});
+        QVERIFY(!panel.applyPendingEdits());
+        QTest::keyClicks(panel.labelField(), QStringLiteral("X"));
+        QVERIFY(panel.state().hasPendingEdits());
+        QVERIFY(panel.applyPendingEdits());
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied[0]->label(), std::string("KeyX"));
+    }
+
+    void mediaKind()
+    {
+        SmartKeyPtr applied;
+        ui::KeyEditorPanel panel(keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)),
+                                 [&](SmartKeyPtr key) { applied = std::move(key); }, {}, {});
+        QVERIFY(panel.segment(KeyEditorPanelState::kMedia)->isChecked());
+        QCOMPARE(panel.mediaBox()->currentText(), QStringLiteral("Mute"));
+        const int volumeUp = panel.mediaBox()->findText(QStringLiteral("Volume up"));
+        QVERIFY(volumeUp >= 0);
+        QCOMPARE(panel.mediaBox()->findText(QStringLiteral("Play/Pause")), 0);
+        Q_EMIT panel.mediaBox()->activated(volumeUp);
+        panel.applyButton()->click();
+        QVERIFY(applied);
+        QCOMPARE(actionJson(applied), QStringLiteral(R"({"type":"consumer","usageId":233})"));
+    }
+
+    void wheelOverUnfocusedDropdownLeavesItsValue()
+    {
+        ui::KeyEditorPanel panel(keyWith(keystroke(0x3E, 0)), {}, {}, {}); // F5
+        panel.resize(300, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QComboBox *box = panel.keyDropdown()->comboBox();
+        const QString before = box->currentText();
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(box->currentText(), before);
+        QCOMPARE(panel.state().m_keyName, before);
+    }
+
+    void macroCardsUpdateInPlace()
+    {
+        ui::KeyEditorPanel panel(keyWith(macro({{{4}, {0, 10}}, {{5}, {0, 10}}, {{6}, {0, 10}}})), {}, {}, {});
+        ui::MacroStepsEditor *editor = panel.macroEditor();
+        const auto cards = editor->findChildren<QFrame *>(QStringLiteral("macroStepCard"));
+        QCOMPARE(cards.size(), 3);
+        auto *chips = cards[1]->findChild<ui::ModifierChips *>();
+        chips->chip(0)->click();
+        QCOMPARE(panel.state().m_steps[1].modifiers, int64_t(1));
+        QCOMPARE(editor->findChildren<QFrame *>(QStringLiteral("macroStepCard")), cards); // the same cards
+        QVERIFY(chips->chip(0)->isChecked());
+        editor->findChild<QAbstractButton *>(QStringLiteral("addStep"))->click();
+        const auto after = editor->findChildren<QFrame *>(QStringLiteral("macroStepCard"));
+        QCOMPARE(after.size(), 4);
+        QVERIFY(after.contains(cards[0]) && after.contains(cards[2]));
+    }
+
+    void stepScrolling()
+    {
+        std::vector<std::pair<std::vector<int64_t>, std::pair<int64_t, int64_t>>> steps(8, {{4}, {0, 10}});
+        ui::KeyEditorPanel panel(keyWith(macro(steps)), {}, {}, {});
+        panel.resize(300, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *scroll = panel.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        // Add step: the new card comes into view.
+        panel.macroEditor()->findChild<QAbstractButton *>(QStringLiteral("addStep"))->click();
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        const auto cards = panel.macroEditor()->findChildren<QFrame *>(QStringLiteral("macroStepCard"));
+        QTRY_VERIFY([&] {
+            QFrame *last = nullptr;
+            for (QFrame *card : cards) {
+                if (card->findChild<QLabel *>(QStringLiteral("stepTitle"))->text() == QStringLiteral("Step 9"))
+                    last = card;
+            }
+            const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+            return scroll->viewport()->rect().contains(shown);
+        }());
+        // Remove a step: the scroll position stays.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        const int kept = scroll->verticalScrollBar()->value();
+        cards[2]->findChild<QAbstractButton *>(QStringLiteral("removeStep"))->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->verticalScrollBar()->value(), kept);
+        QCOMPARE(int(panel.state().m_steps.size()), 8);
+    }
+
+    void disabledRemoveStepLooksDisabled()
+    {
+        // The one step of a macro cannot be removed: its button is drawn dim.
+        const auto inkOf = [](QAbstractButton *button) {
+            const QImage image = button->grab().toImage();
+            int brightest = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    brightest = std::max(brightest, qGray(image.pixel(x, y)) * qAlpha(image.pixel(x, y)) / 255);
+            }
+            return brightest;
+        };
+        ui::KeyEditorPanel one(keyWith(macro({{{4}, {0, 10}}})), {}, {}, {});
+        ui::KeyEditorPanel two(keyWith(macro({{{4}, {0, 10}}, {{5}, {0, 10}}})), {}, {}, {});
+        for (ui::KeyEditorPanel *panel : {&one, &two}) {
+            panel->resize(300, 700);
+            panel->show();
+            QVERIFY(QTest::qWaitForWindowExposed(panel));
+        }
+        auto *disabled = one.macroEditor()->findChild<QAbstractButton *>(QStringLiteral("removeStep"));
+        auto *enabled = two.macroEditor()->findChild<QAbstractButton *>(QStringLiteral("removeStep"));
+        QVERIFY(!disabled->isEnabled());
+        QVERIFY(enabled->isEnabled());
+        QVERIFY2(inkOf(disabled) * 2 < inkOf(enabled),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(inkOf(disabled)).arg(inkOf(enabled))));
     }
 };
 
