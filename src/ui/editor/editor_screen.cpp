@@ -244,6 +244,8 @@ EditorScreen::EditorScreen(state::LayersController &layers, std::optional<domain
 
 EditorScreen::~EditorScreen()
 {
+    QObject::disconnect(&m_state->undoStack(), nullptr, this, nullptr);
+    QObject::disconnect(m_state.get(), nullptr, this, nullptr);
     // The widgets and an open dialog hold references to the state: they go first.
     const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);

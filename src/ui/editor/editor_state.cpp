@@ -110,6 +110,12 @@ EditorState::EditorState(state::LayersController &layers, std::optional<domain::
     connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT unpushedChangesChanged(!clean); });
 }
 
+EditorState::~EditorState()
+{
+    // The stack's own teardown signals nothing to the half-destroyed state.
+    QObject::disconnect(&m_undo, nullptr, this, nullptr);
+}
+
 void EditorState::setName(const QString &name)
 {
     if (name == m_name)

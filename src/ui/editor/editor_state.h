@@ -97,6 +97,8 @@ public:
     EditorState(state::LayersController &layers, std::optional<domain::LayerDefinition> layer,
                 QObject *parent = nullptr);
 
+    ~EditorState() override;
+
     bool isReplaceMode() const { return m_opened.has_value(); }
     const std::optional<domain::LayerDefinition> &openedLayer() const { return m_opened; }
 

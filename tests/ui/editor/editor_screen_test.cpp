@@ -606,7 +606,7 @@ private Q_SLOTS:
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 0, 0));
         QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
         const QString text = QGuiApplication::clipboard()->text();
-        QCOMPARE(domain::Json::parse(text.toStdString()), screen->state().keys()[0]->toJson());
+        QVERIFY(domain::Json::parse(text.toStdString()) == screen->state().keys()[0]->toJson());
         QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(int(screen->state().keys().size()), 3);

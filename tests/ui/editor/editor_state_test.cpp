@@ -643,7 +643,8 @@ private Q_SLOTS:
         QCOMPARE(definition["columns"].get<int>(), replace ? 3 : 4);
         QCOMPARE(definition["rows"].get<int>(), replace ? 2 : 4);
         QCOMPARE(definition["keys"].dump(), state->definitionFor(id, QStringLiteral("x")).toJson()["keys"].dump());
-        QCOMPARE(definition["keys"].back()["type"].get<std::string>(), std::string("trackpad"));
+        // The full preset has no room for the trackpad: it stays as it was.
+        QCOMPARE(definition["keys"].back()["type"].get<std::string>(), std::string(replace ? "key" : "trackpad"));
         QCOMPARE(commands[1]["cmd"].get<std::string>(), std::string("setActiveLayer"));
         QCOMPARE(commands[1]["id"].get<std::string>(), id);
         QCOMPARE(linked.phone->activeLayerId(), QString::fromStdString(id));
@@ -811,7 +812,7 @@ private Q_SLOTS:
         QVERIFY(!state->selectedWidgetJson());
         state->selectIndex(0);
         const QString json = *state->selectedWidgetJson();
-        QCOMPARE(domain::Json::parse(json.toStdString()), state->keys()[0]->toJson());
+        QVERIFY(domain::Json::parse(json.toStdString()) == state->keys()[0]->toJson());
         QVERIFY(!state->pasteWidgetJson(json));
         QCOMPARE(int(state->keys().size()), 2);
         QCOMPARE(placedOf(*state, state->keys()[1])->column, 1); // first free place

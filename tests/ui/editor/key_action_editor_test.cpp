@@ -519,8 +519,8 @@ private Q_SLOTS:
         state.m_sliderDown = QStringLiteral("A");
         const domain::Json built = state._build()->toJson();
         QCOMPARE(QString::fromStdString(built["params"].dump()), QStringLiteral(R"({"up":1000,"stepPx":"x","down":4})"));
-        QCOMPARE(built["colSpan"], domain::Json(12));
-        QCOMPARE(built["label"], domain::Json(""));
+        QVERIFY(built["colSpan"] == domain::Json(12));
+        QVERIFY(built["label"] == domain::Json(""));
         QCOMPARE(QString::fromStdString(built["action"].dump()), actionJson(key));
         state.m_colSpan = 3;
         QCOMPARE(state._build()->colSpan(), int64_t(3));
