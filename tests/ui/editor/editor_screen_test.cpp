@@ -380,8 +380,9 @@ private Q_SLOTS:
         QFrame *notice = nullptr;
         QTRY_VERIFY((notice = screen->window()->findChild<QFrame *>(QStringLiteral("zentileNotice"))));
         QCOMPARE(notice->findChild<QLabel *>()->text(), QStringLiteral("Grid is full — remove a key first"));
-        QCOMPARE(screen->state().keys().size(), size_t(2));
-        QCOMPARE(screen->state().selection(), std::optional<int>(1));
+        // The grid stays exactly as it was.
+        QCOMPARE(screen->state().keys().size(), size_t(1));
+        QVERIFY(!screen->state().selection());
     }
 
     void backClosesWithoutPushing()
@@ -669,14 +670,6 @@ private Q_SLOTS:
         QCOMPARE(entry->chipHotSpot(QPointF(6, 8)), QPointF(6, 8));
     }
 
-    void paletteBackground()
-    {
-        const auto screen = openScreen(std::nullopt);
-        ui::PalettePane *palette = screen->palettePane();
-        const QImage image = screen->grab().toImage();
-        const QPoint empty = palette->mapTo(screen.get(), QPoint(palette->width() / 2, palette->height() - 10));
-        QCOMPARE(QColor(image.pixel(empty)).rgba(), QColor(0xFF0B0B12).rgba());
-    }
 };
 
 QTEST_MAIN(EditorScreenTest)

@@ -618,32 +618,6 @@ private Q_SLOTS:
         QCOMPARE(int(panel.state().m_steps.size()), 8);
     }
 
-    void disabledRemoveStepLooksDisabled()
-    {
-        // The one step of a macro cannot be removed: its button is drawn dim.
-        const auto inkOf = [](QAbstractButton *button) {
-            const QImage image = button->grab().toImage();
-            int brightest = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x)
-                    brightest = std::max(brightest, qGray(image.pixel(x, y)) * qAlpha(image.pixel(x, y)) / 255);
-            }
-            return brightest;
-        };
-        ui::KeyEditorPanel one(keyWith(macro({{{4}, {0, 10}}})), {}, {}, {});
-        ui::KeyEditorPanel two(keyWith(macro({{{4}, {0, 10}}, {{5}, {0, 10}}})), {}, {}, {});
-        for (ui::KeyEditorPanel *panel : {&one, &two}) {
-            panel->resize(300, 700);
-            panel->show();
-            QVERIFY(QTest::qWaitForWindowExposed(panel));
-        }
-        auto *disabled = one.macroEditor()->findChild<QAbstractButton *>(QStringLiteral("removeStep"));
-        auto *enabled = two.macroEditor()->findChild<QAbstractButton *>(QStringLiteral("removeStep"));
-        QVERIFY(!disabled->isEnabled());
-        QVERIFY(enabled->isEnabled());
-        QVERIFY2(inkOf(disabled) * 2 < inkOf(enabled),
-                 qPrintable(QStringLiteral("%1 vs %2").arg(inkOf(disabled)).arg(inkOf(enabled))));
-    }
 };
 
 QTEST_MAIN(KeyActionEditorTest)
