@@ -101,25 +101,25 @@ private Q_SLOTS:
         QTest::addColumn<StateEdit>("edit");
         QTest::addColumn<QString>("written");
         QTest::newRow("slider defaults") << LayerWidgetType::slider << "{}" << StateEdit()
-                                         << R"({"up":82,"down":81,"stepPx":24})";
+                                         << "{}";
         QTest::newRow("slider with Shift") << LayerWidgetType::slider << R"({"modifiers":2})" << StateEdit()
-                                           << R"({"up":82,"down":81,"modifiers":2,"stepPx":24})";
+                                           << R"({"modifiers":2})";
         QTest::newRow("slider modifier deselected")
             << LayerWidgetType::slider << R"({"modifiers":2})"
             << StateEdit([](KeyEditorPanelState &s) { s.m_sliderModifiers = ui::toggledModifier(2, 2, false); })
-            << R"({"up":82,"down":81,"stepPx":24})";
+            << "{}";
         QTest::newRow("empty step reads 24") << LayerWidgetType::slider << "{}"
                                              << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx.clear(); })
-                                             << R"({"up":82,"down":81,"stepPx":24})";
+                                             << R"({"stepPx":24})";
         QTest::newRow("letters read 24") << LayerWidgetType::slider << "{}"
                                          << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx = QStringLiteral("abc"); })
-                                         << R"({"up":82,"down":81,"stepPx":24})";
+                                         << R"({"stepPx":24})";
         QTest::newRow("negative step kept") << LayerWidgetType::slider << "{}"
                                             << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx = QStringLiteral(" -5 "); })
-                                            << R"({"up":82,"down":81,"stepPx":-5})";
+                                            << R"({"stepPx":-5})";
         QTest::newRow("fraction reads 24") << LayerWidgetType::jogDial << "{}"
                                            << StateEdit([](KeyEditorPanelState &s) { s.m_detents = QStringLiteral("2.5"); })
-                                           << R"({"left":80,"right":79,"detents":24})";
+                                           << R"({"detents":24})";
         QTest::newRow("gain integer stored as a real")
             << LayerWidgetType::trackpad << "{}"
             << StateEdit([](KeyEditorPanelState &s) { s.m_gain = QStringLiteral("3"); }) << R"({"gain":3.0})";
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QTest::newRow("D-pad key chosen by name")
             << LayerWidgetType::dpad << "{}"
             << StateEdit([](KeyEditorPanelState &s) { s.m_dpadUp = QStringLiteral("W"); })
-            << R"({"up":26,"down":81,"left":80,"right":79})";
+            << R"({"up":26})";
     }
     void building()
     {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         up->comboBox()->setCurrentIndex(index);
         Q_EMIT up->comboBox()->activated(index);
         QCOMPARE(panel.state().m_dpadUp, QStringLiteral("Page Up"));
-        QCOMPARE(paramsOf(panel.state()._build()), QStringLiteral(R"({"up":75,"down":81,"left":80,"right":79})"));
+        QCOMPARE(paramsOf(panel.state()._build()), QStringLiteral(R"({"up":75})"));
 
         // The trackpad's field is read only when the widget is built.
         const int trackpad = panel.typeBox()->findText(QStringLiteral("Trackpad"));
