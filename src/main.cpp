@@ -202,7 +202,7 @@ int main(int argc, char *argv[])
         if (quitting)
             return;
         quitting = true;
-        [[maybe_unused]] auto running = shutDown(state, window); // catches everything itself
+        zentile::async::startDetached(shutDown(state, window), QStringLiteral("shutdown")); // catches everything itself
     };
     QObject::connect(&background, &zentile::ui::BackgroundMode::quitRequested, &app, quit);
     QObject::connect(&stopSignals, &zentile::ui::SignalWatcher::signalReceived, &app, quit);

@@ -3,7 +3,7 @@
 #include "state/layers_controller.h"
 #include "state/providers.h"
 #include "async/detached.h"
-#include "state/unawaited.h"
+#include "async/detached.h"
 #include "ui/cells/cell_visual.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
@@ -467,8 +467,9 @@ void LayerPreviewPane::_load()
 {
     const quint64 request = m_state.beginRequest();
     _showBody();
-    // The task runs on by itself and catches everything; a newer request makes it stale.
-    [[maybe_unused]] auto task = _fetch(QPointer<LayerPreviewPane>(this), &m_layers, m_state.summary().id, request);
+    // The task catches everything itself; a newer request makes its answer stale.
+    async::startDetached(_fetch(QPointer<LayerPreviewPane>(this), &m_layers, m_state.summary().id, request),
+                         QStringLiteral("layer preview fetch"));
 }
 
 QCoro::Task<> LayerPreviewPane::_fetch(QPointer<LayerPreviewPane> self, state::LayersController *layers, QString id,
@@ -542,8 +543,8 @@ void LayerPreviewPane::_track(QAbstractButton *button, QCoro::Task<> call, const
     // The task starts at once; a call that fails at once re-enables the button in it.
     button->setEnabled(false);
     m_notice->hide();
-    [[maybe_unused]] auto task = _tracked(QPointer<LayerPreviewPane>(this), QPointer<QAbstractButton>(button),
-                                          std::move(call), what);
+    async::startDetached(
+        _tracked(QPointer<LayerPreviewPane>(this), QPointer<QAbstractButton>(button), std::move(call), what), what);
 }
 
 void LayerPreviewPane::_showNotice(const QString &text)

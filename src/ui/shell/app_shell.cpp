@@ -1,7 +1,7 @@
 #include "ui/shell/app_shell.h"
 
 #include "state/providers.h"
-#include "state/unawaited.h"
+#include "async/detached.h"
 #include "ui/shell/input_notice.h"
 #include "ui/shell/layer_list_model.h"
 #include "ui/shell/layer_list_view.h"
@@ -175,7 +175,7 @@ QCoro::Task<> AppShellState::_edit(QString id)
     if (!self)
         co_return;
     // The page is pushed before the task's first suspension, so it is open when this returns.
-    state::runUnawaited(_openEditorAndRefresh(std::move(layer)), QStringLiteral("Edit"));
+    async::startDetached(_openEditorAndRefresh(std::move(layer)), QStringLiteral("Edit"));
 }
 
 QCoro::Task<> AppShellState::_newLayer()
@@ -228,7 +228,7 @@ void AppShellState::_onLinkNameChanged(const std::optional<QString> &previous, c
 void AppShellState::_refreshList()
 {
     // refresh() never fails; the guard only keeps the log honest should that change.
-    state::runUnawaited(m_state.layersProvider().refresh(), QStringLiteral("refresh of the layer list"));
+    async::startDetached(m_state.layersProvider().refresh(), QStringLiteral("refresh of the layer list"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -492,7 +492,7 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     connect(m_pill, &LinkPill::tapped, m_shellState, &AppShellState::togglePairing);
     connect(m_refreshButton, &QPushButton::clicked, m_shellState, &AppShellState::_refresh);
     connect(m_newLayer, &QPushButton::clicked, m_shellState, [this] {
-        state::runUnawaited(m_shellState->_newLayer(), QStringLiteral("New layer"));
+        async::startDetached(m_shellState->_newLayer(), QStringLiteral("New layer"));
     });
     connect(m_layerList, &LayerListView::layerActivated, m_shellState, &AppShellState::_select);
     connect(m_shellState, &AppShellState::changed, this, &AppShell::_rebuild);

@@ -1,7 +1,7 @@
 #include "ui/shell/input_notice.h"
 
 #include "state/providers.h"
-#include "state/unawaited.h"
+#include "async/detached.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -87,7 +87,7 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
                    "and the permission was refused. Allow it to use the phone's keys."));
         m_allowAgain = buttons->addButton(tr("Allow again"), QDialogButtonBox::AcceptRole);
         connect(m_allowAgain, &QPushButton::clicked, this, [this, &state] {
-            state::runUnawaited(state.requestAccessibilityAccess(), QStringLiteral("Allow again"));
+            async::startDetached(state.requestAccessibilityAccess(), QStringLiteral("Allow again"));
             accept();
         });
     } else {

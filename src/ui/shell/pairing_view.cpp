@@ -1,7 +1,7 @@
 #include "ui/shell/pairing_view.h"
 
 #include "state/providers.h"
-#include "state/unawaited.h"
+#include "async/detached.h"
 #include "ui/shell/qr_code_view.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
@@ -224,11 +224,11 @@ PairingView::PairingView(state::StateContainer &state, std::function<void()> onB
     m_addressState = &addresses;
 
     connect(m_unlink, &QPushButton::clicked, this, [this] {
-        state::runUnawaited(m_state.connectionProvider().unlink(), QStringLiteral("Unlink"));
+        async::startDetached(m_state.connectionProvider().unlink(), QStringLiteral("Unlink"));
     });
     connect(m_newCode, &QPushButton::clicked, this, [this] {
         m_state.pairingAddressProvider().reread();
-        state::runUnawaited(m_state.connectionProvider().newQrCode(), QStringLiteral("New QR code"));
+        async::startDetached(m_state.connectionProvider().newQrCode(), QStringLiteral("New QR code"));
     });
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (m_onBack)
@@ -241,10 +241,10 @@ PairingView::PairingView(state::StateContainer &state, std::function<void()> onB
     });
     connect(m_showLink, &QPushButton::toggled, this, &PairingView::_rebuild);
     connect(m_linkRetry, &QPushButton::clicked, this, [this] {
-        state::runUnawaited(m_state.connectionProvider().retryListening(), QStringLiteral("Retry of the link"));
+        async::startDetached(m_state.connectionProvider().retryListening(), QStringLiteral("Retry of the link"));
     });
     connect(m_inputRetry, &QPushButton::clicked, this, [this] {
-        state::runUnawaited(m_state.injectorProvider().start(), QStringLiteral("Retry of the report receiver"));
+        async::startDetached(m_state.injectorProvider().start(), QStringLiteral("Retry of the report receiver"));
     });
 
     m_waitTimer.setSingleShot(true);

@@ -1,7 +1,7 @@
 #include "ui/shell/zentile_studio_app.h"
 
 #include "state/providers.h"
-#include "state/unawaited.h"
+#include "async/detached.h"
 #include "ui/editor/editor_screen.h"
 #include "ui/editor/key_action_editor.h" // completes the editor's panel pointer
 #include "ui/preview/layer_preview.h"
@@ -25,7 +25,7 @@ void ZentileStudioAppState::_startServices()
     m_started = true;
     // Reading the link state starts the link server, unless the window already has.
     (void)m_state.connectionProvider();
-    state::runUnawaited(m_state.injectorProvider().start(), QStringLiteral("start of the report receiver"));
+    async::startDetached(m_state.injectorProvider().start(), QStringLiteral("start of the report receiver"));
     Q_EMIT started();
 }
 
