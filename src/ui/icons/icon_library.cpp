@@ -4,6 +4,7 @@
 #include "ui/theme/ui_icon.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,97 +21,104 @@ namespace zentile::ui {
 
 namespace {
 
+// Catalog names stay in English (they are the keys that are searched and tested);
+// iconDisplayName() gives them in the user's language.
+QString entryName(const char *englishName)
+{
+    return QString::fromUtf8(englishName);
+}
+
 QList<IconCategory> makeCatalog()
 {
     return {
-        {QStringLiteral("Media"),
+        {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Media")),
          {
-             {QStringLiteral("Play"), 0xE4CB},
-             {QStringLiteral("Pause"), 0xE47C},
-             {QStringLiteral("Stop"), 0xE606},
-             {QStringLiteral("Previous track"), 0xE5BE},
-             {QStringLiteral("Next track"), 0xE5BD},
-             {QStringLiteral("Rewind"), 0xE259},
-             {QStringLiteral("Fast forward"), 0xE258},
-             {QStringLiteral("Record"), 0xE265},
-             {QStringLiteral("Volume up"), 0xE6C5},
-             {QStringLiteral("Volume down"), 0xE6C2},
-             {QStringLiteral("Mute"), 0xE6C4},
-             {QStringLiteral("Mic"), 0xE3E1},
-             {QStringLiteral("Mic off"), 0xE3E5},
-             {QStringLiteral("Camera"), 0xE6A8},
-             {QStringLiteral("Camera off"), 0xE6A9},
-             {QStringLiteral("Headphones"), 0xE2FF},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Play")), 0xE4CB},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Pause")), 0xE47C},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Stop")), 0xE606},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Previous track")), 0xE5BE},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Next track")), 0xE5BD},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Rewind")), 0xE259},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Fast forward")), 0xE258},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Record")), 0xE265},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Volume up")), 0xE6C5},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Volume down")), 0xE6C2},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Mute")), 0xE6C4},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Mic")), 0xE3E1},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Mic off")), 0xE3E5},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Camera")), 0xE6A8},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Camera off")), 0xE6A9},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Headphones")), 0xE2FF},
          }},
-        {QStringLiteral("Arrows & navigation"),
+        {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Arrows & navigation")),
          {
-             {QStringLiteral("Arrow left"), 0xE092},
-             {QStringLiteral("Arrow right"), 0xE09B},
-             {QStringLiteral("Arrow up"), 0xE0A0},
-             {QStringLiteral("Arrow down"), 0xE097},
-             {QStringLiteral("Chevron left"), 0xE15E},
-             {QStringLiteral("Chevron right"), 0xE15F},
-             {QStringLiteral("Up"), 0xE356},
-             {QStringLiteral("Down"), 0xE353},
-             {QStringLiteral("Enter"), 0xE35A},
-             {QStringLiteral("Backspace"), 0xEEB5},
-             {QStringLiteral("Delete"), 0xE1BB},
-             {QStringLiteral("Home"), 0xF107},
-             {QStringLiteral("Undo"), 0xE68C},
-             {QStringLiteral("Redo"), 0xE512},
-             {QStringLiteral("Refresh"), 0xE514},
-             {QStringLiteral("Fullscreen"), 0xE2CB},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Arrow left")), 0xE092},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Arrow right")), 0xE09B},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Arrow up")), 0xE0A0},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Arrow down")), 0xE097},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Chevron left")), 0xE15E},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Chevron right")), 0xE15F},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Up")), 0xE356},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Down")), 0xE353},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Enter")), 0xE35A},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Backspace")), 0xEEB5},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Delete")), 0xE1BB},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Home")), 0xF107},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Undo")), 0xE68C},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Redo")), 0xE512},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Refresh")), 0xE514},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Fullscreen")), 0xE2CB},
          }},
-        {QStringLiteral("Editing & tools"),
+        {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Editing & tools")),
          {
-             {QStringLiteral("Save"), 0xF334},
-             {QStringLiteral("Search"), 0xE567},
-             {QStringLiteral("Copy"), 0xEF7F},
-             {QStringLiteral("Cut"), 0xE191},
-             {QStringLiteral("Paste"), 0xE192},
-             {QStringLiteral("Select"), 0xF206},
-             {QStringLiteral("Razor / split"), 0xE12D},
-             {QStringLiteral("Marker"), 0xEEE0},
-             {QStringLiteral("Brush"), 0xEF02},
-             {QStringLiteral("Crop"), 0xE1A3},
-             {QStringLiteral("Zoom in"), 0xE6FD},
-             {QStringLiteral("Zoom out"), 0xE6FE},
-             {QStringLiteral("Magic"), 0xE0BB},
-             {QStringLiteral("Format"), 0xE2BB},
-             {QStringLiteral("Calculator"), 0xEF10},
-             {QStringLiteral("Terminal"), 0xF0589},
-             {QStringLiteral("Code"), 0xE176},
-             {QStringLiteral("Bug / debug"), 0xEF04},
-             {QStringLiteral("Build"), 0xEF06},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Save")), 0xF334},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Search")), 0xE567},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Copy")), 0xEF7F},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Cut")), 0xE191},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Paste")), 0xE192},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Select")), 0xF206},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Razor / split")), 0xE12D},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Marker")), 0xEEE0},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Brush")), 0xEF02},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Crop")), 0xE1A3},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Zoom in")), 0xE6FD},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Zoom out")), 0xE6FE},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Magic")), 0xE0BB},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Format")), 0xE2BB},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Calculator")), 0xEF10},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Terminal")), 0xF0589},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Code")), 0xE176},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Bug / debug")), 0xEF04},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Build")), 0xEF06},
          }},
-        {QStringLiteral("Communication & presence"),
+        {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Communication & presence")),
          {
-             {QStringLiteral("Chat"), 0xE155},
-             {QStringLiteral("Raise hand"), 0xF250},
-             {QStringLiteral("Share screen"), 0xF344},
-             {QStringLiteral("Leave / logout"), 0xE3B3},
-             {QStringLiteral("Broadcast"), 0xE576},
-             {QStringLiteral("Game"), 0xF3CA},
-             {QStringLiteral("Scene"), 0xF1F5},
-             {QStringLiteral("BRB / away"), 0xE556},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Chat")), 0xE155},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Raise hand")), 0xF250},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Share screen")), 0xF344},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Leave / logout")), 0xE3B3},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Broadcast")), 0xE576},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Game")), 0xF3CA},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Scene")), 0xF1F5},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "BRB / away")), 0xE556},
          }},
-        {QStringLiteral("Symbols & misc"),
+        {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Symbols & misc")),
          {
-             {QStringLiteral("Star"), 0xE5FD},
-             {QStringLiteral("Favorite"), 0xE25C},
-             {QStringLiteral("Flag"), 0xF07B},
-             {QStringLiteral("Check"), 0xE156},
-             {QStringLiteral("Close"), 0xE16A},
-             {QStringLiteral("Add"), 0xE047},
-             {QStringLiteral("Remove"), 0xE516},
-             {QStringLiteral("Settings"), 0xF36E},
-             {QStringLiteral("Lock"), 0xE3B1},
-             {QStringLiteral("Lightning"), 0xE0EE},
-             {QStringLiteral("Timer"), 0xF44A},
-             {QStringLiteral("Camera shutter"), 0xF29B},
-             {QStringLiteral("Screenshot"), 0xF0710},
-             {QStringLiteral("Light / dark"), 0xEF9F},
-             {QStringLiteral("Dot"), 0xE163},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Star")), 0xE5FD},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Favorite")), 0xE25C},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Flag")), 0xF07B},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Check")), 0xE156},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Close")), 0xE16A},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Add")), 0xE047},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Remove")), 0xE516},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Settings")), 0xF36E},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Lock")), 0xE3B1},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Lightning")), 0xE0EE},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Timer")), 0xF44A},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Camera shutter")), 0xF29B},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Screenshot")), 0xF0710},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Light / dark")), 0xEF9F},
+             {entryName(QT_TRANSLATE_NOOP("zentile::ui::IconCatalog", "Dot")), 0xE163},
          }},
     };
 }
@@ -186,9 +194,15 @@ QList<IconCatalogEntry> searchIconCatalog(const QString &query)
     QList<IconCatalogEntry> result;
     for (const IconCategory &category : iconCatalog())
         for (const IconCatalogEntry &entry : category.entries)
-            if (needle.isEmpty() || entry.name.toLower().contains(needle))
+            if (needle.isEmpty() || entry.name.toLower().contains(needle)
+                || iconDisplayName(entry.name).toLower().contains(needle))
                 result.append(entry);
     return result;
+}
+
+QString iconDisplayName(const QString &catalogName)
+{
+    return QCoreApplication::translate("zentile::ui::IconCatalog", catalogName.toUtf8().constData());
 }
 
 std::optional<int> iconAfterPick(std::optional<int> current, const IconPick &pick)
@@ -207,8 +221,8 @@ std::optional<int> iconAfterPick(std::optional<int> current, const IconPick &pic
 IconTile::IconTile(const IconCatalogEntry &entry, bool current, QWidget *parent)
     : QAbstractButton(parent), m_entry(entry), m_current(current)
 {
-    setToolTip(entry.name);
-    setAccessibleName(entry.name);
+    setToolTip(iconDisplayName(entry.name));
+    setAccessibleName(iconDisplayName(entry.name));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -249,13 +263,13 @@ IconPickerDialog::IconPickerDialog(std::optional<int> current, QWidget *parent)
     : QDialog(parent), m_current(current)
 {
     ensureIconFontLoaded();
-    setWindowTitle(QStringLiteral("Choose icon"));
+    setWindowTitle(tr("Choose icon"));
     setModal(true);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 16);
     outer->setSpacing(16);
-    outer->addWidget(Theme::makeLabel(QStringLiteral("Choose icon"), TextStyle::HeadlineSmall,
+    outer->addWidget(Theme::makeLabel(tr("Choose icon"), TextStyle::HeadlineSmall,
                                       Theme::colors().onSurface, this));
 
     auto *content = new QWidget(this);
@@ -265,7 +279,7 @@ IconPickerDialog::IconPickerDialog(std::optional<int> current, QWidget *parent)
     column->setSpacing(12);
 
     m_search = new QLineEdit(content);
-    m_search->setPlaceholderText(QStringLiteral("Search icons\u2026"));
+    m_search->setPlaceholderText(tr("Search icons…"));
     m_search->addAction(materialIcon(icons::kSearch).icon(Theme::colors().onSurfaceVariant),
                         QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(false);
@@ -294,8 +308,8 @@ IconPickerDialog::IconPickerDialog(std::optional<int> current, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *noIcon = Theme::makeButton(ButtonKind::Text, QStringLiteral("No icon (text label)"), 0, this);
-    auto *cancel = Theme::makeButton(ButtonKind::Text, QStringLiteral("Cancel"), 0, this);
+    auto *noIcon = Theme::makeButton(ButtonKind::Text, tr("No icon (text label)"), 0, this);
+    auto *cancel = Theme::makeButton(ButtonKind::Text, tr("Cancel"), 0, this);
     // Enter in the search field must not press either of them.
     noIcon->setAutoDefault(false);
     cancel->setAutoDefault(false);
@@ -350,7 +364,7 @@ void IconPickerDialog::_rebuildResults()
         m_tiles.append(tile);
     }
     static_cast<TileGrid *>(m_grid)->setTiles(m_tiles);
-    m_empty->setText(QStringLiteral("No icons match \"%1\"").arg(m_query));
+    m_empty->setText(tr("No icons match \"%1\"").arg(m_query));
     m_results->setCurrentWidget(m_tiles.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
 }
 

@@ -37,9 +37,13 @@ struct IconCategory
 // The categories in display order, each with its entries in order. Constant.
 const QList<IconCategory> &iconCatalog();
 
-// Entries whose lower-case name contains `query` (trimmed, in lower case), in catalog
-// order; every entry for an empty or blank query. Category names are not searched.
+// Entries whose lower-case name, English or translated, contains `query` (trimmed, in
+// lower case), in catalog order; every entry for an empty or blank query. Category names are not searched.
 QList<IconCatalogEntry> searchIconCatalog(const QString &query);
+
+// A catalog entry's or category's name in the user's language (the English name when
+// there is no translation).
+QString iconDisplayName(const QString &catalogName);
 
 // How the picker was closed.
 struct IconPick

@@ -585,7 +585,7 @@ CircularProgressIndicator::CircularProgressIndicator(int diameterPx, QWidget *pa
     , m_color(Theme::colors().primary)
     , m_timer(new QTimer(this))
 {
-    setAccessibleName(QStringLiteral("progress"));
+    setAccessibleName(tr("progress"));
     setFixedSize(diameterPx, diameterPx);
     m_timer->setInterval(30);
     QObject::connect(m_timer, &QTimer::timeout, this, [this] {
