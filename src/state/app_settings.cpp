@@ -21,13 +21,18 @@ AppSettings::AppSettings(const QString &filePath)
 {
 }
 
+QString AppSettings::configHome()
+{
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        return QDir::homePath() + QStringLiteral("/.config");
+    return configHome;
+}
+
 QString AppSettings::defaultFilePath()
 {
-    // The XDG base directory rules: a relative XDG_CONFIG_HOME is ignored.
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/Zentile/Zentile Studio.ini");
+    return configHome() + QStringLiteral("/Zentile/Zentile Studio.ini");
 }
 
 QString AppSettings::filePath() const

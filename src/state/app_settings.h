@@ -19,6 +19,9 @@ public:
 
     // $XDG_CONFIG_HOME/Zentile/Zentile Studio.ini, or ~/.config/Zentile/Zentile Studio.ini.
     static QString defaultFilePath();
+    // The user's configuration folder by the XDG base directory rules: $XDG_CONFIG_HOME when it
+    // is an absolute path, ~/.config otherwise.
+    static QString configHome();
     QString filePath() const;
 
     // The main window's saved geometry (QWidget::saveGeometry); empty before the first save.

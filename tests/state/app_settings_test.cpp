@@ -2,6 +2,7 @@
 // read it.
 #include "state/app_settings.h"
 #include "state/providers.h"
+#include "support/scoped_config_home.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,19 +92,8 @@ void AppSettingsTest::defaultPathFollowsXdgConfigHome()
 {
     QFETCH(QByteArray, xdgConfigHome);
     QFETCH(QString, expected);
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", "/home/u");
-    if (xdgConfigHome.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", xdgConfigHome);
+    const testing::ScopedConfigHome configHome(xdgConfigHome);
     const QString path = state::AppSettings::defaultFilePath();
-    qputenv("HOME", oldHome);
-    if (oldConfig.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", oldConfig);
     QCOMPARE(path, expected);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/desktop/autostart_entry.h"
 
+#include "state/app_settings.h"
 #include "ui/desktop/app_identity.h"
 
 #include <QDir>
@@ -16,10 +17,7 @@ AutostartEntry::AutostartEntry(QString filePath)
 
 QString AutostartEntry::defaultFilePath()
 {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/autostart/") + QLatin1String(kAppId) + QStringLiteral(".desktop");
+    return state::AppSettings::configHome() + QStringLiteral("/autostart/") + QLatin1String(kAppId) + QStringLiteral(".desktop");
 }
 
 QByteArray AutostartEntry::contents()

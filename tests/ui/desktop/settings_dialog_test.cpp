@@ -4,6 +4,7 @@
 #include "state/app_settings.h"
 #include "ui/desktop/autostart_entry.h"
 #include "ui/desktop/settings_dialog.h"
+#include "support/scoped_config_home.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -68,19 +69,8 @@ void SettingsDialogTest::entryPathFollowsXdgConfigHome()
 {
     QFETCH(QByteArray, xdgConfigHome);
     QFETCH(QString, expected);
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", "/home/u");
-    if (xdgConfigHome.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", xdgConfigHome);
+    const testing::ScopedConfigHome configHome(xdgConfigHome);
     const QString path = ui::AutostartEntry::defaultFilePath();
-    qputenv("HOME", oldHome);
-    if (oldConfig.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", oldConfig);
     QCOMPARE(path, expected);
 }
 
