@@ -355,6 +355,11 @@ void IconPickerDialog::_rebuildResults()
     qDeleteAll(m_tiles);
     m_tiles.clear();
     const QList<IconCatalogEntry> entries = searchIconCatalog(m_query);
+    m_empty->setText(tr("No icons match \"%1\"").arg(m_query));
+    // The page first: the scroll area fits the grid to its tiles on the layout request
+    // that the grid posts when its tiles change, and a hidden grid posts none. Filled
+    // while hidden, the grid would keep the size it had on a page without a scroll bar.
+    m_results->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
     for (const IconCatalogEntry &entry : entries) {
         auto *tile = new IconTile(entry, m_current && *m_current == entry.codePoint, m_grid);
         connect(tile, &IconTile::clicked, this, [this, codePoint = entry.codePoint] {
@@ -364,8 +369,6 @@ void IconPickerDialog::_rebuildResults()
         m_tiles.append(tile);
     }
     static_cast<TileGrid *>(m_grid)->setTiles(m_tiles);
-    m_empty->setText(tr("No icons match \"%1\"").arg(m_query));
-    m_results->setCurrentWidget(m_tiles.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
 }
 
 void IconPickerDialog::_finish(const IconPick &pick)

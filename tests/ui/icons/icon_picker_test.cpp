@@ -1,7 +1,11 @@
 #include "ui/icons/icon_library.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -39,6 +43,8 @@ private Q_SLOTS:
     void currentTileOutlined_data();
     void currentTileOutlined();
     void typingFilters();
+    void gridScrollsAfterNoMatchCleared_data();
+    void gridScrollsAfterNoMatchCleared();
     void noMatchesText_data();
     void noMatchesText();
     void closing_data();
@@ -113,6 +119,64 @@ void IconPickerTest::typingFilters()
     QCOMPARE(dialog.tiles()[2]->toolTip(), QStringLiteral("Camera shutter"));
     dialog.searchField()->clear();
     QCOMPARE(dialog.tiles().size(), 74);
+}
+
+void IconPickerTest::gridScrollsAfterNoMatchCleared_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("wheel") << "wheel";
+    QTest::newRow("scroll bar") << "scroll bar";
+    QTest::newRow("tab") << "tab";
+}
+
+// A search without a match hides the grid; once the field is cleared again, the whole
+// catalog must be reachable down to its last tile.
+void IconPickerTest::gridScrollsAfterNoMatchCleared()
+{
+    QFETCH(QString, how);
+    ui::IconPickerDialog dialog(std::nullopt);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Typed key by key, the way a person does: a few matches that fit without scrolling,
+    // then none; the whole field is then cleared at once.
+    for (const char key : {'z', 'q'}) {
+        QTest::keyClick(dialog.searchField(), key);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(dialog.emptyLabel()->isVisible());
+    dialog.searchField()->selectAll();
+    QTest::keyClick(dialog.searchField(), Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.tiles().size(), 74);
+
+    ui::IconTile *last = dialog.tiles().last();
+    auto *scroll = dialog.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QWidget *viewport = scroll->viewport();
+    const auto lastShown = [&] {
+        const QRect onViewport(last->mapTo(viewport, QPoint(0, 0)), last->size());
+        return viewport->rect().contains(onViewport);
+    };
+    QVERIFY(!lastShown());
+    if (how == "wheel") {
+        for (int step = 0; step < 40 && !lastShown(); ++step) {
+            const QPoint at = viewport->rect().center();
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+    } else if (how == "scroll bar") {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const QPoint nearEnd(bar->width() / 2, bar->height() - 2);
+        for (int step = 0; step < 40 && !lastShown(); ++step)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, nearEnd);
+    } else {
+        for (int step = 0; step < 80 && !last->hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(last->hasFocus());
+    }
+    QTRY_VERIFY(lastShown());
 }
 
 void IconPickerTest::noMatchesText_data()
