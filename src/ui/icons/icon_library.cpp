@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -236,10 +237,14 @@ void IconTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal border = m_current ? 2 : 1;
+    const qreal border = (m_current || hasFocus()) ? 2 : 1;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     const QColor fill = isDown() ? Theme::white(0.10) : (m_hovered || hasFocus()) ? Theme::white(0.06) : Qt::transparent;
-    painter.setPen(QPen(m_current ? Theme::colors().primary : Theme::white(0.12), border));
+    // The keyboard focus shows as the same ring as the sidebar's.
+    const QColor outline = hasFocus() ? Theme::colors().accentCyan
+                           : m_current ? Theme::colors().primary
+                                       : Theme::white(0.12);
+    painter.setPen(QPen(outline, border));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, Theme::kRadiusSmall, Theme::kRadiusSmall);
     materialIcon(m_entry.codePoint).paint(painter, rect(), 22, Theme::colors().onSurface);
@@ -320,6 +325,12 @@ IconPickerDialog::IconPickerDialog(std::optional<int> current, QWidget *parent)
     m_cancel = cancel;
 
     connect(m_search, &QLineEdit::textChanged, this, &IconPickerDialog::setQuery);
+    // Enter in the search field takes the first match.
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        if (!m_tiles.isEmpty())
+            _finish({IconPick::Kind::Icon, m_tiles.first()->entry().codePoint});
+    });
+    m_search->installEventFilter(this);
     connect(noIcon, &QPushButton::clicked, this, [this] { _finish({IconPick::Kind::NoIcon, 0}); });
     connect(cancel, &QPushButton::clicked, this, &IconPickerDialog::reject);
 
@@ -365,10 +376,77 @@ void IconPickerDialog::_rebuildResults()
         connect(tile, &IconTile::clicked, this, [this, codePoint = entry.codePoint] {
             _finish({IconPick::Kind::Icon, codePoint});
         });
+        tile->installEventFilter(this);
         tile->show();
+        // Tab goes from the search field through the tiles in grid order, then to the buttons.
+        QWidget::setTabOrder(m_tiles.isEmpty() ? static_cast<QWidget *>(m_search) : m_tiles.last(), tile);
         m_tiles.append(tile);
     }
+    if (!m_tiles.isEmpty()) {
+        QWidget::setTabOrder(m_tiles.last(), m_noIcon);
+    }
     static_cast<TileGrid *>(m_grid)->setTiles(m_tiles);
+}
+
+bool IconPickerDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QDialog::eventFilter(watched, event);
+    if (watched == m_search) {
+        if (key->key() == Qt::Key_Down && !m_tiles.isEmpty()) {
+            focusTile(0);
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    const qsizetype index = m_tiles.indexOf(static_cast<IconTile *>(watched));
+    if (index < 0)
+        return QDialog::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_tiles[index]->click();
+        return true;
+    default:
+        return moveFocus(index, key->key()) || QDialog::eventFilter(watched, event);
+    }
+}
+
+bool IconPickerDialog::moveFocus(qsizetype from, int key)
+{
+    const qsizetype count = m_tiles.size();
+    const qsizetype lastRow = (count - 1) / kColumns;
+    switch (key) {
+    case Qt::Key_Left:
+        focusTile(qMax<qsizetype>(0, from - 1));
+        return true;
+    case Qt::Key_Right:
+        focusTile(qMin(count - 1, from + 1));
+        return true;
+    case Qt::Key_Up:
+        if (from < kColumns)
+            m_search->setFocus(Qt::BacktabFocusReason);
+        else
+            focusTile(from - kColumns);
+        return true;
+    case Qt::Key_Down:
+        // Into the last, shorter row from any column above it.
+        if (from / kColumns < lastRow)
+            focusTile(qMin(count - 1, from + kColumns));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void IconPickerDialog::focusTile(qsizetype index)
+{
+    IconTile *tile = m_tiles[index];
+    tile->setFocus(Qt::TabFocusReason);
+    m_scroll->ensureWidgetVisible(tile, 0, 0);
 }
 
 void IconPickerDialog::_finish(const IconPick &pick)

@@ -125,9 +125,17 @@ Q_SIGNALS:
 public Q_SLOTS:
     void reject() override;
 
+protected:
+    // Arrow keys move between tiles, Enter picks the focused one; in the search field
+    // Down goes to the first tile.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _rebuildResults();
     void _finish(const IconPick &pick);
+    void focusTile(qsizetype index);
+    // Moves the focus from tile `from` by the arrow `key`; false: not an arrow key.
+    bool moveFocus(qsizetype from, int key);
 
     std::optional<int> m_current;
     QString m_query;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void typingFilters();
     void gridScrollsAfterNoMatchCleared_data();
     void gridScrollsAfterNoMatchCleared();
+    void keyboard_data();
+    void keyboard();
     void noMatchesText_data();
     void noMatchesText();
     void closing_data();
@@ -177,6 +180,80 @@ void IconPickerTest::gridScrollsAfterNoMatchCleared()
         QVERIFY(last->hasFocus());
     }
     QTRY_VERIFY(lastShown());
+}
+
+void IconPickerTest::keyboard_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focused"); // a tile's name, "search" or "no icon"
+    QTest::addColumn<QString>("picked");  // empty: still open
+    QTest::newRow("tab from the search to the first tile") << "" << QList<int>{Qt::Key_Tab} << "Play" << "";
+    QTest::newRow("down from the search to the first tile") << "" << QList<int>{Qt::Key_Down} << "Play" << "";
+    QTest::newRow("tab through the matches to the buttons")
+        << "cam" << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << "no icon" << "";
+    QTest::newRow("right and left") << "" << QList<int>{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}
+                                    << "Pause" << "";
+    QTest::newRow("left stops at the first tile") << "" << QList<int>{Qt::Key_Tab, Qt::Key_Left} << "Play" << "";
+    QTest::newRow("right stops at the last tile")
+        << "cam" << QList<int>{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << "Camera shutter" << "";
+    QTest::newRow("down a row") << "" << QList<int>{Qt::Key_Tab, Qt::Key_Down} << "Fast forward" << "";
+    QTest::newRow("down into a shorter last row, then stays")
+        << "ra"
+        << QList<int>{Qt::Key_Tab,   Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                      Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,  Qt::Key_Down}
+        << "Camera shutter" << "";
+    QTest::newRow("up from the first row to the search") << "" << QList<int>{Qt::Key_Tab, Qt::Key_Up} << "search"
+                                                         << "";
+    QTest::newRow("down and up") << "" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up}
+                                 << "Pause" << "";
+    QTest::newRow("enter in the search picks the first match") << "mic" << QList<int>{Qt::Key_Return} << ""
+                                                               << "Mic";
+    QTest::newRow("enter picks the focused tile") << "mic" << QList<int>{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Enter}
+                                                  << "" << "Mic off";
+    QTest::newRow("enter without a match picks nothing") << "zq" << QList<int>{Qt::Key_Return} << "search" << "";
+}
+
+void IconPickerTest::keyboard()
+{
+    QFETCH(QString, query);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focused);
+    QFETCH(QString, picked);
+
+    ui::IconPickerDialog dialog(std::nullopt);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(dialog.searchField()->hasFocus());
+    QTest::keyClicks(dialog.searchField(), query);
+    QSignalSpy picks(&dialog, &ui::IconPickerDialog::picked);
+    for (const int key : keys) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key));
+    }
+
+    if (picked.isEmpty()) {
+        QCOMPARE(picks.count(), 0);
+        QVERIFY(dialog.isVisible());
+        QWidget *focus = QApplication::focusWidget();
+        if (focused == "search") {
+            QCOMPARE(focus, dialog.searchField());
+        } else if (focused == "no icon") {
+            QCOMPARE(focus, dialog.noIconButton());
+        } else {
+            auto *tile = qobject_cast<ui::IconTile *>(focus);
+            QVERIFY(tile);
+            QCOMPARE(tile->entry().name, focused);
+            // The focused tile is scrolled into view.
+            QWidget *viewport = tile->parentWidget()->parentWidget();
+            QVERIFY(viewport->rect().contains(QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size())));
+        }
+    } else {
+        QCOMPARE(picks.count(), 1);
+        QCOMPARE(dialog.pick().kind, ui::IconPick::Kind::Icon);
+        QCOMPARE(dialog.pick().codePoint, tileNamed(dialog, picked)->entry().codePoint);
+    }
 }
 
 void IconPickerTest::noMatchesText_data()
