@@ -1,5 +1,7 @@
 #include "ui/icons/icon_library.h"
 
+#include "async/dialog_answer.h"
+#include "ui/icons/icons_logging.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -16,7 +18,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroSignal>
+#include <memory>
+
 
 namespace zentile::ui {
 
@@ -382,9 +385,8 @@ void IconPickerDialog::_rebuildResults()
         QWidget::setTabOrder(m_tiles.isEmpty() ? static_cast<QWidget *>(m_search) : m_tiles.last(), tile);
         m_tiles.append(tile);
     }
-    if (!m_tiles.isEmpty()) {
+    if (!m_tiles.isEmpty())
         QWidget::setTabOrder(m_tiles.last(), m_noIcon);
-    }
     static_cast<TileGrid *>(m_grid)->setTiles(m_tiles);
 }
 
@@ -402,7 +404,7 @@ bool IconPickerDialog::eventFilter(QObject *watched, QEvent *event)
         }
         return QDialog::eventFilter(watched, event);
     }
-    const qsizetype index = m_tiles.indexOf(static_cast<IconTile *>(watched));
+    const qsizetype index = m_tiles.indexOf(qobject_cast<IconTile *>(watched));
     if (index < 0)
         return QDialog::eventFilter(watched, event);
     switch (key->key()) {
@@ -465,11 +467,17 @@ void IconPickerDialog::_finish(const IconPick &pick)
 QCoro::Task<std::optional<int>> IconPickerDialog::choose(QWidget *parent, std::optional<int> current)
 {
     QPointer<IconPickerDialog> dialog = new IconPickerDialog(current, parent);
+    // The pick is kept here: the answer arrives once the dialog has finished, and it may be
+    // gone by then (its parent went away), which counts as dismissed.
+    auto pick = std::make_shared<IconPick>();
+    connect(dialog, &IconPickerDialog::picked, dialog, [pick](const IconPick &chosen) { *pick = chosen; });
     dialog->open();
-    const IconPick pick = co_await qCoro(dialog.get(), &IconPickerDialog::picked);
+    co_await async::dialogAnswer(dialog.get());
     if (dialog)
         dialog->deleteLater();
-    co_return iconAfterPick(current, pick);
+    else
+        qCDebug(lcIcons) << "icon picker destroyed while open";
+    co_return iconAfterPick(current, *pick);
 }
 
 } // namespace zentile::ui

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void noMatchesText();
     void closing_data();
     void closing();
+    void parentGoneKeepsTheIcon();
 };
 
 void IconPickerTest::opensWithFocusedEmptySearchAndWholeCatalog()
@@ -322,6 +323,19 @@ void IconPickerTest::closing()
     }
     QCOMPARE(QCoro::waitFor(std::move(task)), expected);
     QTRY_VERIFY(!window.findChild<ui::IconPickerDialog *>());
+}
+
+void IconPickerTest::parentGoneKeepsTheIcon()
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoro::Task<std::optional<int>> task = ui::IconPickerDialog::choose(window.get(), 0xE4CB);
+    auto *dialog = window->findChild<ui::IconPickerDialog *>();
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->searchField(), QStringLiteral("mic"));
+    window.reset();
+    QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<int>(0xE4CB));
 }
 
 QTEST_MAIN(IconPickerTest)
