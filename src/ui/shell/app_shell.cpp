@@ -1,15 +1,16 @@
 #include "ui/shell/app_shell.h"
 
-#include "state/providers.h"
 #include "async/detached.h"
+#include "async/dialog_answer.h"
+#include "state/providers.h"
 #include "ui/shell/input_notice.h"
 #include "ui/shell/layer_list_model.h"
 #include "ui/shell/layer_list_view.h"
 #include "ui/shell/pairing_view.h"
+#include "ui/shell/shell_logging.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QAccessible>
@@ -49,14 +50,15 @@ void fillBackground(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-// Emits `closed` when an editor page asks to be closed.
+// Answers like a dialog (finished) when an editor page asks to be closed, so that the
+// shell awaits the page as it awaits a dialog, also when the shell goes first.
 class PageCloser : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
 Q_SIGNALS:
-    void closed();
+    void finished(int result);
 };
 
 QWidget *makeEmptyContent(QWidget *parent)
@@ -105,7 +107,10 @@ AppShellState::AppShellState(state::StateContainer &state, OpenEditor openEditor
     , m_openEditor(std::move(openEditor))
 {
     connect(&m_state.connectionProvider(), &state::LinkController::linkNameChanged, this,
-            &AppShellState::_onLinkNameChanged);
+            [this](const std::optional<QString> &, const std::optional<QString> &current) {
+                _onLinkNameChanged(current);
+            });
+    connect(&m_state.connectionProvider(), &state::LinkController::linkChanged, this, &AppShellState::_onLinkChanged);
     connect(&m_state.layersProvider(), &state::LayersController::stateChanged, this, &AppShellState::changed);
     connect(&m_state.accessibilityTrustedProvider(), &state::AccessibilityState::valueChanged, this,
             &AppShellState::changed);
@@ -125,16 +130,16 @@ const state::LayersState &AppShellState::listState() const
 
 bool AppShellState::pairingShown() const
 {
-    return !linkName() || _showPairing;
+    return !linkName() || m_showPairing;
 }
 
 std::optional<state::LayerSummary> AppShellState::selectedSummary() const
 {
     const state::LayersState &list = listState();
-    if (!list.hasData() || !_selectedId)
+    if (!list.hasData() || !m_selectedId)
         return std::nullopt;
     for (const state::LayerSummary &summary : list.layers) {
-        if (summary.id == *_selectedId)
+        if (summary.id == *m_selectedId)
             return summary;
     }
     return std::nullopt;
@@ -144,7 +149,7 @@ std::optional<QString> AppShellState::highlightedId() const
 {
     if (pairingShown())
         return std::nullopt;
-    return _selectedId;
+    return m_selectedId;
 }
 
 bool AppShellState::showsAccessibilityNotice() const
@@ -154,8 +159,8 @@ bool AppShellState::showsAccessibilityNotice() const
 
 void AppShellState::_select(const QString &id)
 {
-    _selectedId = id;
-    _showPairing = false;
+    m_selectedId = id;
+    m_showPairing = false;
     Q_EMIT changed();
 }
 
@@ -164,7 +169,7 @@ void AppShellState::_refresh()
     // The list is asked for first: the preview pane fetches its layer again only once the
     // list is back (while the list loads there is no selected summary, so no pane).
     _refreshList();
-    ++_previewRevision;
+    ++m_previewRevision;
     Q_EMIT changed();
 }
 
@@ -193,36 +198,40 @@ QCoro::Task<> AppShellState::_openEditorAndRefresh(std::optional<domain::LayerDe
 
 void AppShellState::togglePairing()
 {
-    _showPairing = linkName() ? !_showPairing : true;
+    m_showPairing = linkName() ? !m_showPairing : true;
     Q_EMIT changed();
 }
 
 void AppShellState::back()
 {
-    _showPairing = false;
+    m_showPairing = false;
     Q_EMIT changed();
 }
 
 void AppShellState::clearSelection()
 {
-    _selectedId.reset();
+    m_selectedId.reset();
     Q_EMIT changed();
 }
 
-void AppShellState::_onLinkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current)
+void AppShellState::_onLinkNameChanged(const std::optional<QString> &current)
 {
-    if (current && !previous) {
-        Q_EMIT changed();
-        _refreshList();
-    } else if (!current) {
-        _selectedId.reset();
-        _showPairing = false;
-        Q_EMIT changed();
-        _refreshList();
-    } else {
-        // Another name for the linked phone: only the pill and the pairing view change.
-        Q_EMIT changed();
+    if (!current) {
+        m_selectedId.reset();
+        m_showPairing = false;
     }
+    // The pill and the pairing view follow the name; the list follows the link itself.
+    Q_EMIT changed();
+}
+
+void AppShellState::_onLinkChanged()
+{
+    // Whichever phone is linked now, its list is asked for: the list on screen may be
+    // another phone's, even when both carry the same name. While the list loads there is
+    // no selected summary, so a kept selection gets a new pane that fetches from the new phone.
+    qCDebug(lcShell) << "link changed; asking for the layer list";
+    _refreshList();
+    Q_EMIT changed();
 }
 
 void AppShellState::_refreshList()
@@ -507,17 +516,18 @@ QCoro::Task<> AppShell::openEditorPage(std::optional<domain::LayerDefinition> la
     const QPointer<PageCloser> closerGuard(closer);
     std::function<void()> close = [closerGuard] {
         if (closerGuard)
-            Q_EMIT closerGuard->closed();
+            Q_EMIT closerGuard->finished(1);
     };
     QPointer<QWidget> page = m_views.createEditorPage(m_state, std::move(layer), close, this);
     if (!page) {
+        qCDebug(lcShell) << "no editor page to open";
         closer->deleteLater();
         co_return;
     }
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
     const QPointer<AppShell> self(this);
-    co_await qCoro(closer, &PageCloser::closed);
+    co_await async::dialogAnswer(closer);
     if (!self)
         co_return;
     closer->deleteLater();

@@ -83,9 +83,9 @@ public:
     state::StateContainer &container() const { return m_state; }
 
     // Fields.
-    const std::optional<QString> &selectedId() const { return _selectedId; }
-    bool showPairing() const { return _showPairing; }
-    int previewRevision() const { return _previewRevision; }
+    const std::optional<QString> &selectedId() const { return m_selectedId; }
+    bool showPairing() const { return m_showPairing; }
+    int previewRevision() const { return m_previewRevision; }
 
     // Derived values.
     const std::optional<QString> &linkName() const;
@@ -118,15 +118,17 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void _onLinkNameChanged(const std::optional<QString> &previous, const std::optional<QString> &current);
+    void _onLinkNameChanged(const std::optional<QString> &current);
+    // A phone linked, the link went, or another link replaced it (also under the same name).
+    void _onLinkChanged();
     void _refreshList();
     QCoro::Task<> _openEditorAndRefresh(std::optional<domain::LayerDefinition> layer);
 
     state::StateContainer &m_state;
     OpenEditor m_openEditor;
-    std::optional<QString> _selectedId;
-    bool _showPairing = false;
-    int _previewRevision = 0;
+    std::optional<QString> m_selectedId;
+    bool m_showPairing = false;
+    int m_previewRevision = 0;
 };
 
 // A row that lightens while hovered and reports a left click released inside it, or Enter

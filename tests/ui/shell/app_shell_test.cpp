@@ -130,6 +130,8 @@ private Q_SLOTS:
     void pillTogglesThePairingView();
     void pairingRequestedBeforeLinkingStays();
     void selectingShowsThePreview();
+    void newLinkRefreshesTheList_data();
+    void newLinkRefreshesTheList();
     void linkLossClearsTheSelection();
     void linkLossDuringARefreshEndsUnlinked();
     void refreshShowsProgressAndRaisesRevision();
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void editOpensEditorPagesAndRefreshesOnClose();
     void failedFetchOpensNoEditor();
     void newLayerOpensAnEmptyEditor();
+    void openPageEndsWithTheShell();
     void accessibilityNotice_data();
     void accessibilityNotice();
     void defaultViewsHostThePreviewPane();
@@ -298,6 +301,36 @@ void AppShellTest::selectingShowsThePreview()
     linked.fakes.lastInputs().onDeleted();
     QCOMPARE(shell.shellState().selectedId(), std::nullopt);
     QVERIFY(shell.isShowingEmptyContent());
+}
+
+void AppShellTest::newLinkRefreshesTheList_data()
+{
+    QTest::addColumn<QString>("secondName");
+    QTest::newRow("another name") << "Galaxy";
+    QTest::newRow("the same name") << "Pixel 8";
+}
+
+// Phone B links while phone A is still linked: B's list replaces A's.
+void AppShellTest::newLinkRefreshesTheList()
+{
+    QFETCH(QString, secondName);
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTRY_COMPARE(tileCount(shell), 4);
+    shell.shellState()._select(QStringLiteral("media"));
+    QCOMPARE(linked.fakes.panes.size(), std::size_t(1));
+
+    auto second = linked.studio.linkPhone(secondName, std::vector{phoneLayer("media", "Media B", false),
+                                                                   phoneLayer("custom_2", "Second", true)});
+    QVERIFY(second);
+    QTRY_COMPARE(tileCount(shell), 2);
+    QVERIFY(tile(shell, QStringLiteral("custom_2")).isValid());
+    QCOMPARE(shell.linkPill()->text(), secondName);
+    // The layer of the same id on the new phone gets a new pane.
+    QTRY_VERIFY(shell.previewPane());
+    QCOMPARE(linked.fakes.panes.size(), std::size_t(2));
+    QCOMPARE(linked.fakes.lastInputs().summary.displayName, QStringLiteral("Media B"));
 }
 
 void AppShellTest::linkLossClearsTheSelection()
@@ -580,6 +613,18 @@ void AppShellTest::selectionRepaintsTwoRowsRefreshResetsOnce()
     QTRY_COMPARE(tileCount(shell), 5);
     QCOMPARE(resets.count(), 1);
     QVERIFY(tile(shell, QStringLiteral("editing")).data(ui::LayerListModel::HighlightedRole).toBool());
+}
+
+// The shell goes while an editor page is open: whoever awaits the page is not left hanging.
+void AppShellTest::openPageEndsWithTheShell()
+{
+    TestStudio studio;
+    FakeViews fakes;
+    auto shell = std::make_unique<ui::AppShell>(*studio.state, fakes.views());
+    QCoro::Task<> page = shell->openEditorPage(std::nullopt);
+    QCOMPARE(int(shell->pages().size()), 1);
+    shell.reset();
+    testing::await(std::move(page));
 }
 
 QTEST_MAIN(AppShellTest)
