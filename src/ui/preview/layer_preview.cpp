@@ -108,7 +108,7 @@ QString LayerPreviewState::subtitle(const state::LayerSummary &summary)
 {
     QString text = badgeText(summary);
     if (summary.hidden)
-        text += QStringLiteral(" \u00B7 hidden on phone");
+        text += tr(" · hidden on phone");
     return text;
 }
 
@@ -159,12 +159,12 @@ std::optional<RemovalTexts> LayerPreviewState::removalTexts(const state::LayerSu
 {
     switch (kind(summary)) {
     case state::LayerKind::ModifiedPreset:
-        return RemovalTexts{QStringLiteral("Revert \"%1\" to default?").arg(summary.displayName),
-                            QStringLiteral("Your modifications are removed; the preset returns to its default layout."),
-                            QStringLiteral("Revert")};
+        return RemovalTexts{tr("Revert \"%1\" to default?").arg(summary.displayName),
+                            tr("Your modifications are removed; the preset returns to its default layout."),
+                            tr("Revert")};
     case state::LayerKind::Custom:
-        return RemovalTexts{QStringLiteral("Delete \"%1\"?").arg(summary.displayName),
-                            QStringLiteral("This removes the layer from the phone."), QStringLiteral("Delete")};
+        return RemovalTexts{tr("Delete \"%1\"?").arg(summary.displayName),
+                            tr("This removes the layer from the phone."), tr("Delete")};
     case state::LayerKind::Preset:
         break;
     }
@@ -360,7 +360,7 @@ LayerPreviewPane::LayerPreviewPane(state::LayersController &layers, QWidget *par
     Theme::setTextStyle(m_errorText, TextStyle::BodyMedium, Theme::white(0.60));
     errorLayout->addWidget(m_errorText);
     errorLayout->addSpacing(16);
-    auto *retry = Theme::makeButton(ButtonKind::Outlined, QStringLiteral("Retry"), icons::kRefresh, m_error);
+    auto *retry = Theme::makeButton(ButtonKind::Outlined, tr("Retry"), icons::kRefresh, m_error);
     connect(retry, &QPushButton::clicked, this, &LayerPreviewPane::_load);
     m_retry = retry;
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -607,7 +607,7 @@ void LayerPreviewPane::_delete()
     column->addWidget(body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = Theme::makeButton(ButtonKind::Text, QStringLiteral("Cancel"), 0, dialog);
+    auto *cancel = Theme::makeButton(ButtonKind::Text, tr("Cancel"), 0, dialog);
     auto *confirm = Theme::makeButton(ButtonKind::Filled, texts->confirm, 0, dialog);
     cancel->setAutoDefault(false);
     confirm->setAutoDefault(false);

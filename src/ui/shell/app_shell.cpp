@@ -69,12 +69,12 @@ QWidget *makeEmptyContent(QWidget *parent)
     layout->addStretch();
     layout->addWidget(new MaterialIconLabel(icons::kGridView, 64, Theme::white(0.2), hint), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    auto *title = Theme::makeLabel(QStringLiteral("Select a layer from the sidebar"), TextStyle::TitleMedium,
+    auto *title = Theme::makeLabel(AppShell::tr("Select a layer from the sidebar"), TextStyle::TitleMedium,
                                    Theme::white(0.7), hint);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     layout->addSpacing(4);
-    auto *subtitle = Theme::makeLabel(QStringLiteral("or create a new one with the button below the list."),
+    auto *subtitle = Theme::makeLabel(AppShell::tr("or create a new one with the button below the list."),
                                       TextStyle::BodySmall, Theme::white(0.45), hint);
     subtitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(subtitle);
@@ -445,13 +445,13 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     side->addSpacing(20);
 
     auto *caption = new QHBoxLayout;
-    auto *layersLabel = Theme::makeLabel(QStringLiteral("LAYERS"), TextStyle::LabelSmall, Theme::white(0.45), sidebar);
+    auto *layersLabel = Theme::makeLabel(tr("LAYERS"), TextStyle::LabelSmall, Theme::white(0.45), sidebar);
     QFont captionFont = layersLabel->font();
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     layersLabel->setFont(captionFont);
     caption->addWidget(layersLabel);
     caption->addStretch();
-    m_refreshButton = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Refresh"), icons::kRefresh, sidebar);
+    m_refreshButton = Theme::makeButton(ButtonKind::Icon, tr("Refresh"), icons::kRefresh, sidebar);
     caption->addWidget(m_refreshButton);
     side->addLayout(caption);
     side->addSpacing(6);
@@ -475,7 +475,7 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     side->addSpacing(8);
     side->addWidget(Theme::makeDivider(sidebar, 0.08));
     side->addSpacing(12);
-    m_newLayer = Theme::makeButton(ButtonKind::Filled, QStringLiteral("New layer"), icons::kAdd, sidebar);
+    m_newLayer = Theme::makeButton(ButtonKind::Filled, tr("New layer"), icons::kAdd, sidebar);
     side->addWidget(m_newLayer);
     homeRow->addWidget(sidebar);
 
@@ -603,8 +603,8 @@ void AppShell::_rebuildList()
         return;
     }
     if (list.layers.empty()) {
-        m_listMessage->setText(s.linkName() ? QStringLiteral("No layers yet")
-                                            : QStringLiteral("Link your phone to see layers"));
+        m_listMessage->setText(s.linkName() ? tr("No layers yet")
+                                            : tr("Link your phone to see layers"));
         m_listStack->setCurrentWidget(m_listMessage);
         return;
     }

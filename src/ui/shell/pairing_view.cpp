@@ -370,7 +370,7 @@ void PairingView::_rebuild()
     const bool linked = linkName.has_value();
     m_statusIcon->setCodePoint(linked ? icons::kLink : icons::kLinkOff);
     m_statusIcon->setColor(linked ? colors.greenAccent : colors.redAccent);
-    m_status->setText(linked ? tr("Linked to ") + *linkName : tr("Waiting for Zentile on your phone\u2026"));
+    m_status->setText(linked ? tr("Linked to %1").arg(*linkName) : tr("Waiting for Zentile on your phone\u2026"));
     m_unlink->setVisible(linked);
     m_back->setVisible(linked && m_onBack);
     _followWaiting(!linked && payload.has_value());

@@ -49,7 +49,7 @@ QrCodeView::QrCodeView(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(kSize, kSize);
-    setAccessibleName(QStringLiteral("qr code"));
+    setAccessibleName(tr("qr code"));
 }
 
 void QrCodeView::setPayload(const QString &payload)

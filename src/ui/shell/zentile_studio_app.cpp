@@ -32,7 +32,7 @@ void ZentileStudioAppState::_startServices()
 ZentileStudioApp::ZentileStudioApp(state::StateContainer &state, ShellViews views, QWidget *parent)
     : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Zentile Studio"));
+    setWindowTitle(tr("Zentile Studio"));
     setWindowIcon(QIcon(QStringLiteral(":/logo-icon.png")));
     setMinimumSize(880, 600);
     resize(1280, 820);
