@@ -12,10 +12,11 @@ namespace zentile::state {
 
 namespace {
 
-QString tr(const char *text)
+// The translation context of the texts below.
+struct FailureText
 {
-    return QCoreApplication::translate("zentile::state::FailureText", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(zentile::state::FailureText)
+};
 
 // `key 3: action: "keyCode" is required` -> `missing "keyCode" in key 3, action`; other
 // reader messages are short enough to show as they are.
@@ -25,9 +26,9 @@ QString readerDetail(const QString &raw)
     if (!raw.endsWith(required))
         return raw;
     QStringList parts = raw.chopped(required.size()).split(QStringLiteral(": "));
-    QString detail = tr("missing %1").arg(parts.takeLast());
+    QString detail = FailureText::tr("missing %1").arg(parts.takeLast());
     if (!parts.isEmpty())
-        detail += QLatin1Char(' ') + tr("in %1").arg(parts.join(QStringLiteral(", ")));
+        detail += QLatin1Char(' ') + FailureText::tr("in %1").arg(parts.join(QStringLiteral(", ")));
     return detail;
 }
 
@@ -37,13 +38,13 @@ QString unreadableText(const QString &raw)
     static const QString phonePrefix = QStringLiteral("the phone's ");
     static const QString entryPrefix = QStringLiteral("layer entry");
     if (raw.startsWith(replyPrefix))
-        return tr("The phone sent a reply this studio can't read (%1)")
-            .arg(tr("missing %1").arg(raw.mid(replyPrefix.size())));
+        return FailureText::tr("The phone sent a reply this studio can't read (%1)")
+            .arg(FailureText::tr("missing %1").arg(raw.mid(replyPrefix.size())));
     if (raw.startsWith(phonePrefix))
-        return tr("The phone sent a reply this studio can't read (%1)").arg(raw.mid(phonePrefix.size()));
+        return FailureText::tr("The phone sent a reply this studio can't read (%1)").arg(raw.mid(phonePrefix.size()));
     if (raw.startsWith(entryPrefix))
-        return tr("The phone sent a layer list this studio can't read (%1)").arg(raw);
-    return tr("The phone sent a layer this studio can't read (%1)").arg(readerDetail(raw));
+        return FailureText::tr("The phone sent a layer list this studio can't read (%1)").arg(raw);
+    return FailureText::tr("The phone sent a layer this studio can't read (%1)").arg(readerDetail(raw));
 }
 
 } // namespace
@@ -56,11 +57,13 @@ QString failureText(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const link::LinkException &e) {
         const QString code = e.code();
-        if (code == QLatin1String("not_linked") || code == QLatin1String("timeout"))
-            return e.message();
+        if (code == QLatin1String("not_linked"))
+            return FailureText::tr("No phone linked — scan the QR code first.");
+        if (code == QLatin1String("timeout"))
+            return FailureText::tr("The phone didn't answer in time.");
         if (code == QLatin1String("not_found"))
-            return tr("The phone could not find that layer (%1)").arg(code);
-        return tr("The phone could not do that (%1)").arg(code);
+            return FailureText::tr("The phone could not find that layer (%1)").arg(code);
+        return FailureText::tr("The phone could not do that (%1)").arg(code);
     } catch (const domain::FormatError &e) {
         const QString raw = QString::fromUtf8(e.what());
         qCWarning(lcState).noquote() << "unreadable reply from the phone:" << raw;
@@ -69,11 +72,11 @@ QString failureText(std::exception_ptr error)
         // The layer reader's other refusal, such as an action type it does not know.
         const QString raw = QString::fromUtf8(e.what());
         qCWarning(lcState).noquote() << "unreadable layer from the phone:" << raw;
-        return tr("The phone sent a layer this studio can't read (%1)").arg(raw);
+        return FailureText::tr("The phone sent a layer this studio can't read (%1)").arg(raw);
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return tr("Unknown error");
+        return FailureText::tr("Unknown error");
     }
 }
 

@@ -1,6 +1,18 @@
 #include "state/input_status_state.h"
 
+#include <QCoreApplication>
+
 namespace zentile::state {
+
+namespace {
+
+// The translation context of the input texts.
+struct InputStatusText
+{
+    Q_DECLARE_TR_FUNCTIONS(zentile::state::InputStatusText)
+};
+
+} // namespace
 
 InputStatusState::InputStatusState(QObject *parent)
     : QObject(parent)
@@ -26,11 +38,11 @@ QString inputNoticeText(const injector::InputStatus &status)
     case injector::InputStatus::Kind::Full:
         return {};
     case injector::InputStatus::Kind::Partial:
-        return QStringLiteral("Keys reach only X11 apps on this Wayland desktop");
+        return InputStatusText::tr("Keys reach only X11 apps on this Wayland desktop");
     case injector::InputStatus::Kind::Unavailable:
-        return QStringLiteral("Keystrokes are blocked: Zentile Studio can't reach your desktop's input");
+        return InputStatusText::tr("Keystrokes are blocked: Zentile Studio can't reach your desktop's input");
     case injector::InputStatus::Kind::Refused:
-        return QStringLiteral("Input permission was refused");
+        return InputStatusText::tr("Input permission was refused");
     }
     return {};
 }
@@ -42,9 +54,9 @@ QString inputBackendLabel(const injector::InputStatus &status)
     if (status.backend == "uinput")
         return QStringLiteral("uinput");
     if (status.backend == "portal")
-        return QStringLiteral("desktop portal");
+        return InputStatusText::tr("desktop portal");
     if (status.backend == "unavailable")
-        return QStringLiteral("unavailable");
+        return InputStatusText::tr("unavailable");
     return QString::fromStdString(status.backend);
 }
 

@@ -4,9 +4,33 @@
 #include "link/link_exception.h"
 #include "link/link_server.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace zentile::state {
+
+namespace {
+
+// The translation context of the layer kinds.
+struct LayerKindText
+{
+    Q_DECLARE_TR_FUNCTIONS(zentile::state::LayerKind)
+};
+
+} // namespace
+
+QString layerKindLabel(LayerKind kind)
+{
+    switch (kind) {
+    case LayerKind::Preset:
+        return LayerKindText::tr("Preset");
+    case LayerKind::Custom:
+        return LayerKindText::tr("Custom");
+    case LayerKind::ModifiedPreset:
+        return LayerKindText::tr("Modified preset");
+    }
+    return {};
+}
 
 LayersState LayersState::data(std::vector<link::LayerSummary> layers)
 {

@@ -23,9 +23,11 @@ namespace zentile::state {
 using link::isCustomLayerId;
 using link::LayerKind;
 using link::layerKind;
-using link::layerKindLabel;
 using link::LayerSummary;
 using link::newCustomLayerId;
+
+// The badge of a layer's kind in the user's language: "Preset", "Custom" or "Modified preset".
+QString layerKindLabel(LayerKind kind);
 
 // The phone's layer list as the screens see it: exactly one of loading, data or error.
 struct LayersState
