@@ -94,10 +94,10 @@ LayerHeader::LayerHeader(EditorState &state, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 14);
     column->setSpacing(4);
-    column->addWidget(_sectionHeader(QStringLiteral("Grid"), this));
-    m_rows = new GridSizeSlider(QStringLiteral("Rows"), state.rows(),
+    column->addWidget(_sectionHeader(tr("Grid"), this));
+    m_rows = new GridSizeSlider(tr("Rows"), state.rows(),
                                 [this](int rows) { m_state._resize(rows, m_state.cols()); }, this);
-    m_cols = new GridSizeSlider(QStringLiteral("Cols"), state.cols(),
+    m_cols = new GridSizeSlider(tr("Cols"), state.cols(),
                                 [this](int cols) { m_state._resize(m_state.rows(), cols); }, this);
     column->addWidget(m_rows);
     column->addWidget(m_cols);
@@ -241,14 +241,14 @@ PalettePane::PalettePane(EditorState &state, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    column->addWidget(_sectionHeader(QStringLiteral("Add widget"), content));
+    column->addWidget(_sectionHeader(tr("Add widget"), content));
     for (const WidgetTypeView &item : widgetTypeViews()) {
         auto *entry = new PaletteEntry(item, state, content);
         m_entries.push_back(entry);
         column->addWidget(entry);
     }
     column->addSpacing(16);
-    auto *tip = Theme::makeLabel(kTip, TextStyle::BodySmall, Theme::white(0.45), content);
+    auto *tip = Theme::makeLabel(tr(kTip), TextStyle::BodySmall, Theme::white(0.45), content);
     tip->setWordWrap(true);
     column->addWidget(tip);
     column->addStretch();

@@ -97,8 +97,8 @@ class PalettePane : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString kTip =
-        QStringLiteral("Tip: drag widgets onto the canvas, drag cells to reorder, tap a cell to edit it here.");
+    static constexpr const char *kTip =
+        QT_TR_NOOP("Tip: drag widgets onto the canvas, drag cells to reorder, tap a cell to edit it here.");
 
     explicit PalettePane(EditorState &state, QWidget *parent = nullptr);
     PaletteEntry *entry(domain::LayerWidgetType type) const;

@@ -99,9 +99,9 @@ public:
         column->addWidget(body);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
-        auto *cancel = Theme::makeButton(ButtonKind::Text, QStringLiteral("Cancel"), 0, this);
+        auto *cancel = Theme::makeButton(ButtonKind::Text, EditorScreen::tr("Cancel"), 0, this);
         cancel->setObjectName(QStringLiteral("cancel"));
-        auto *replace = Theme::makeButton(ButtonKind::Filled, QStringLiteral("Replace"), 0, this);
+        auto *replace = Theme::makeButton(ButtonKind::Filled, EditorScreen::tr("Replace"), 0, this);
         replace->setObjectName(QStringLiteral("replace"));
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(replace, &QPushButton::clicked, this, &QDialog::accept);
@@ -259,16 +259,16 @@ QWidget *EditorScreen::buildTitleBar()
     row->setContentsMargins(8, 0, 12, 0);
     row->setSpacing(8);
 
-    auto *back = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Back"), kArrowBack, bar);
-    back->setToolTip(QStringLiteral("Back"));
+    auto *back = Theme::makeButton(ButtonKind::Icon, tr("Back"), kArrowBack, bar);
+    back->setToolTip(tr("Back"));
     connect(back, &QPushButton::clicked, this, &EditorScreen::requestBack);
     m_back = back;
     row->addWidget(back);
 
     m_name = new QLineEdit(m_state->name(), bar);
     m_name->setObjectName(QStringLiteral("layerName"));
-    m_name->setPlaceholderText(QStringLiteral("Layer name"));
-    m_name->setAccessibleName(QStringLiteral("Layer name"));
+    m_name->setPlaceholderText(tr("Layer name"));
+    m_name->setAccessibleName(tr("Layer name"));
     m_name->setMinimumWidth(260);
     m_name->setMaximumWidth(360);
     QFont nameFont = Theme::font(TextStyle::TitleLarge);
@@ -331,7 +331,7 @@ QWidget *EditorScreen::buildTitleBar()
     connect(m_export, &QPushButton::clicked, this, &EditorScreen::exportWithDialog);
     row->addWidget(m_export);
 
-    m_push = Theme::makeButton(ButtonKind::Text, kPushText, icons::kCloudUpload, bar);
+    m_push = Theme::makeButton(ButtonKind::Text, tr(kPushText), icons::kCloudUpload, bar);
     connect(m_push, &QPushButton::clicked, this, [this] { m_state->_save(); });
     row->addWidget(m_push);
     return bar;
@@ -568,7 +568,7 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
 void EditorScreen::refreshPushButton()
 {
     const bool saving = m_state->isSaving();
-    m_push->setText(saving ? kPushingText : kPushText);
+    m_push->setText(saving ? tr(kPushingText) : tr(kPushText));
     m_push->setEnabled(!saving);
 }
 

@@ -40,8 +40,8 @@ public:
     static constexpr int kCanvasMaxWidth = 720;
     static constexpr int kCanvasMargin = 24;
     static constexpr int kNameLimit = 20;
-    static inline const QString kPushText = QStringLiteral("Push to phone");
-    static inline const QString kPushingText = QStringLiteral("Pushing\u2026");
+    static constexpr const char *kPushText = QT_TR_NOOP("Push to phone");
+    static constexpr const char *kPushingText = QT_TR_NOOP("Pushing…");
 
     // `layers` must outlive the screen.
     EditorScreen(state::LayersController &layers, std::optional<domain::LayerDefinition> layer, QWidget *parent = nullptr);

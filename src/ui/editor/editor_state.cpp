@@ -97,7 +97,7 @@ EditorState::EditorState(state::LayersController &layers, std::optional<domain::
     : QObject(parent)
     , m_layers(layers)
     , m_opened(std::move(layer))
-    , m_name(m_opened ? QString::fromStdString(m_opened->displayName) : QStringLiteral("My Layer"))
+    , m_name(m_opened ? QString::fromStdString(m_opened->displayName) : tr("My Layer"))
     , m_cols(m_opened ? clampedGrid(m_opened->columns) : kCreateModeGrid)
     , m_rows(m_opened ? clampedGrid(m_opened->rows) : kCreateModeGrid)
 {
@@ -244,7 +244,7 @@ std::optional<QString> EditorState::pasteWidgetJson(const QString &text)
     const std::vector<int> unplaced = unplacedIndexes();
     if (std::find(unplaced.begin(), unplaced.end(), int(m_keys.size()) - 1) != unplaced.end()) {
         m_keys = before.keys;
-        return kGridFullNotice;
+        return tr(kGridFullNotice);
     }
     setSelection(indexOf(key), false);
     record(before, tr("Paste widget"));
@@ -533,7 +533,7 @@ bool EditorState::_makeRoomFor(const SmartKeyPtr &key)
         auto filler = std::find_if(trial.rbegin(), trial.rend(),
                                    [&](const SmartKeyPtr &candidate) { return candidate != key && isFiller(*candidate); });
         if (filler == trial.rend()) {
-            Q_EMIT noticeRequested(kGridFullNotice, kNoticeDuration);
+            Q_EMIT noticeRequested(tr(kGridFullNotice), kNoticeDuration);
             return false;
         }
         trial.erase(std::next(filler).base());
@@ -627,13 +627,13 @@ ReplaceDialogTexts EditorState::replaceDialogTexts() const
     const QString name = QString::fromStdString(m_opened->displayName);
     const bool preset = !QString::fromStdString(m_opened->id).startsWith(QLatin1String("custom_"));
     if (preset) {
-        return {QStringLiteral("Replace preset on phone?"),
-                QStringLiteral("This overwrites the built-in \"%1\" preset on the phone with your changes. "
+        return {tr("Replace preset on phone?"),
+                tr("This overwrites the built-in \"%1\" preset on the phone with your changes. "
                                "You can revert to the original anytime from the layer list.")
                     .arg(name)};
     }
-    return {QStringLiteral("Replace layer on phone?"),
-            QStringLiteral("This replaces \"%1\" on the phone with your changes.").arg(name)};
+    return {tr("Replace layer on phone?"),
+            tr("This replaces \"%1\" on the phone with your changes.").arg(name)};
 }
 
 QCoro::Task<bool> EditorState::_confirmReplace()
@@ -672,7 +672,7 @@ QCoro::Task<> EditorState::_save()
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
         if (failure.isEmpty())
-            failure = QStringLiteral("push failed");
+            failure = tr("push failed");
     }
     if (!self)
         co_return;

@@ -83,7 +83,7 @@ public:
     static constexpr int kMinGrid = 1;
     static constexpr int kMaxGrid = 8;
     static constexpr std::chrono::milliseconds kNoticeDuration{4000};
-    static inline const QString kGridFullNotice = QStringLiteral("Grid is full — remove a key first");
+    static constexpr const char *kGridFullNotice = QT_TR_NOOP("Grid is full — remove a key first");
     static inline const QString kFillerLabel = QStringLiteral("\u00B7");
 
     // The canvas's rectangle in window coordinates (logical pixels), or nothing while it has

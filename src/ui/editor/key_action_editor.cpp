@@ -119,12 +119,12 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
 
     auto *title = new QHBoxLayout;
     title->setContentsMargins(16, 12, 8, 4);
-    QLabel *caption = _sectionHeader(QStringLiteral("Widget"), this);
+    QLabel *caption = _sectionHeader(tr("Widget"), this);
     caption->setContentsMargins(0, 0, 0, 0); // shares its row with the close button
     title->addWidget(caption);
     title->addStretch();
-    auto *close = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Close (deselect)"), icons::kClose, this);
-    close->setToolTip(QStringLiteral("Close (deselect)"));
+    auto *close = Theme::makeButton(ButtonKind::Icon, tr("Close (deselect)"), icons::kClose, this);
+    close->setToolTip(tr("Close (deselect)"));
     connect(close, &QPushButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
@@ -144,13 +144,13 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(12, 8, 16, 12);
-    m_delete = Theme::makeButton(ButtonKind::Text, QStringLiteral("Delete"), icons::kDeleteOutline, this);
+    m_delete = Theme::makeButton(ButtonKind::Text, tr("Delete"), icons::kDeleteOutline, this);
     Theme::setDestructive(m_delete, true);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (m_onDelete)
             m_onDelete();
     });
-    m_apply = Theme::makeButton(ButtonKind::Filled, QStringLiteral("Apply"), 0, this);
+    m_apply = Theme::makeButton(ButtonKind::Filled, tr("Apply"), 0, this);
     connect(m_apply, &QPushButton::clicked, this, [this] {
         applyPendingEdits();
     });
@@ -174,9 +174,9 @@ QWidget *KeyEditorPanel::buildBody()
     labelRow->setSpacing(10);
     auto *labelColumn = new QVBoxLayout;
     labelColumn->setSpacing(4);
-    labelColumn->addWidget(fieldCaption(QStringLiteral("Label"), body));
+    labelColumn->addWidget(fieldCaption(tr("Label"), body));
     m_labelField = new QLineEdit(body);
-    m_labelField->setAccessibleName(QStringLiteral("Label"));
+    m_labelField->setAccessibleName(tr("Label"));
     labelColumn->addWidget(m_labelField);
     m_counter = Theme::makeLabel(QString(), TextStyle::BodySmall, Theme::white(0.45), body);
     m_counter->setAlignment(Qt::AlignRight);
@@ -198,7 +198,7 @@ QWidget *KeyEditorPanel::buildBody()
     m_iconButton = new QToolButton(body);
     m_iconButton->setFixedSize(40, 40);
     m_iconButton->setIconSize(QSize(22, 22));
-    m_iconButton->setToolTip(QStringLiteral("Choose icon"));
+    m_iconButton->setToolTip(tr("Choose icon"));
     m_iconButton->setCursor(Qt::PointingHandCursor);
     m_iconButton->setObjectName(QStringLiteral("iconButton"));
     connect(m_iconButton, &QToolButton::clicked, this, [this] { chooseIcon(); });
@@ -206,18 +206,18 @@ QWidget *KeyEditorPanel::buildBody()
     labelRow->setAlignment(m_iconButton, Qt::AlignVCenter);
     column->addLayout(labelRow);
 
-    column->addWidget(_subHeader(QStringLiteral("Background"), body));
+    column->addWidget(_subHeader(tr("Background"), body));
     m_bgRow = new SwatchRow({kBackgroundSwatches.begin(), kBackgroundSwatches.end()}, m_state.m_bgColor,
                             [this](std::optional<int64_t> color) { m_state.m_bgColor = color; }, body);
     column->addWidget(m_bgRow);
-    column->addWidget(_subHeader(QStringLiteral("Content (label & icon)"), body));
+    column->addWidget(_subHeader(tr("Content (label & icon)"), body));
     m_fgRow = new SwatchRow({kContentSwatches.begin(), kContentSwatches.end()}, m_state.m_fgColor,
                             [this](std::optional<int64_t> color) { m_state.m_fgColor = color; }, body);
     column->addWidget(m_fgRow);
 
-    column->addWidget(fieldCaption(QStringLiteral("Widget type"), body));
+    column->addWidget(fieldCaption(tr("Widget type"), body));
     m_typeBox = new Dropdown(body);
-    m_typeBox->setAccessibleName(QStringLiteral("Widget type"));
+    m_typeBox->setAccessibleName(tr("Widget type"));
     for (LayerWidgetType type : domain::allWidgetTypes())
         m_typeBox->addItem(widgetTypeView(type).text, int(type));
     connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
@@ -245,8 +245,8 @@ QWidget *KeyEditorPanel::buildBody()
         spanColumn->addWidget(box);
         spans->addLayout(spanColumn, 1);
     };
-    addSpanBox(QStringLiteral("Col span"), m_colSpanBox, &KeyEditorPanelState::m_colSpan);
-    addSpanBox(QStringLiteral("Row span"), m_rowSpanBox, &KeyEditorPanelState::m_rowSpan);
+    addSpanBox(tr("Col span"), m_colSpanBox, &KeyEditorPanelState::m_colSpan);
+    addSpanBox(tr("Row span"), m_rowSpanBox, &KeyEditorPanelState::m_rowSpan);
     column->addLayout(spans);
 
     // The action section of keys and toggles.
@@ -258,9 +258,9 @@ QWidget *KeyEditorPanel::buildBody()
     segmentRow->setSpacing(0);
     m_segments = new QButtonGroup(this);
     m_segments->setExclusive(true);
-    const std::pair<QString, QString> segments[] = {{KeyEditorPanelState::kKeystroke, QStringLiteral("Key")},
-                                                    {KeyEditorPanelState::kText, QStringLiteral("Text")},
-                                                    {KeyEditorPanelState::kMacro, QStringLiteral("Macro")},
+    const std::pair<QString, QString> segments[] = {{KeyEditorPanelState::kKeystroke, tr("Key")},
+                                                    {KeyEditorPanelState::kText, tr("Text")},
+                                                    {KeyEditorPanelState::kMacro, tr("Macro")},
                                                     {KeyEditorPanelState::kMedia, tr("Media")}};
     for (size_t i = 0; i < std::size(segments); ++i) {
         auto *button = new QPushButton(segments[i].second, m_actionSection);
@@ -284,7 +284,7 @@ QWidget *KeyEditorPanel::buildBody()
     m_keystrokePage = new QWidget(pagesHost);
     auto *keystrokeColumn = new QVBoxLayout(m_keystrokePage);
     keystrokeColumn->setContentsMargins(0, 0, 0, 0);
-    m_keyDropdown = new KeyDropdown(QStringLiteral("Key"), m_state.m_keyName,
+    m_keyDropdown = new KeyDropdown(tr("Key"), m_state.m_keyName,
                                     [this](const QString &name) {
                                         m_state.m_keyName = name;
                                         refresh();
@@ -305,10 +305,10 @@ QWidget *KeyEditorPanel::buildBody()
     auto *textColumn = new QVBoxLayout(m_textPage);
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(4);
-    textColumn->addWidget(fieldCaption(QStringLiteral("Text to type"), m_textPage));
+    textColumn->addWidget(fieldCaption(tr("Text to type"), m_textPage));
     m_textField = new QPlainTextEdit(m_textPage);
     m_textField->setPlaceholderText(QStringLiteral("=SUM("));
-    m_textField->setAccessibleName(QStringLiteral("Text to type"));
+    m_textField->setAccessibleName(tr("Text to type"));
     m_textField->setTabChangesFocus(true);
     const int lineHeight = QFontMetrics(m_textField->font()).lineSpacing();
     m_textField->setFixedHeight(2 * lineHeight + 24);

@@ -46,7 +46,7 @@ MacroStepsEditor::MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::fun
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    auto *add = Theme::makeButton(ButtonKind::Text, QStringLiteral("Add step"), icons::kAdd, this);
+    auto *add = Theme::makeButton(ButtonKind::Text, tr("Add step"), icons::kAdd, this);
     add->setObjectName(QStringLiteral("addStep"));
     connect(add, &QPushButton::clicked, this, &MacroStepsEditor::addStep);
     column->addWidget(add, 0, Qt::AlignLeft);
@@ -103,12 +103,12 @@ MacroStepsEditor::Card MacroStepsEditor::makeCard(int index)
     column->setSpacing(6);
 
     auto *title = new QHBoxLayout;
-    auto *caption = Theme::makeLabel(QStringLiteral("Step %1").arg(index + 1), TextStyle::TitleSmall, QColor(), card);
+    auto *caption = Theme::makeLabel(tr("Step %1").arg(index + 1), TextStyle::TitleSmall, QColor(), card);
     caption->setObjectName(QStringLiteral("stepTitle"));
     result.title = caption;
     title->addWidget(caption);
     title->addStretch();
-    auto *remove = Theme::makeButton(ButtonKind::Icon, QStringLiteral("Remove step"), icons::kRemoveCircleOutline, card);
+    auto *remove = Theme::makeButton(ButtonKind::Icon, tr("Remove step"), icons::kRemoveCircleOutline, card);
     remove->setObjectName(QStringLiteral("removeStep"));
     remove->setIcon(removeIcon());
     connect(remove, &QPushButton::clicked, this, [this, index] { removeStep(index); });
@@ -145,10 +145,10 @@ MacroStepsEditor::Card MacroStepsEditor::makeCard(int index)
     result.chips = chips;
     column->addWidget(chips);
 
-    column->addWidget(Theme::makeLabel(kDelayLabel, TextStyle::BodySmall, Theme::white(0.6), card));
+    column->addWidget(Theme::makeLabel(tr(kDelayLabel), TextStyle::BodySmall, Theme::white(0.6), card));
     auto *delay = new QLineEdit(QString::number(draft.delayMs), card);
     delay->setObjectName(QStringLiteral("stepDelay"));
-    delay->setAccessibleName(kDelayLabel);
+    delay->setAccessibleName(tr(kDelayLabel));
     delay->setInputMethodHints(Qt::ImhDigitsOnly);
     // Read on every change; nothing else on screen depends on it, so no redraw.
     connect(delay, &QLineEdit::textChanged, this, [this, index](const QString &text) {

@@ -34,7 +34,7 @@ class MacroStepsEditor : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString kDelayLabel = QStringLiteral("Delay after (ms)");
+    static constexpr const char *kDelayLabel = QT_TR_NOOP("Delay after (ms)");
 
     // `drafts` must outlive the editor; the editor adds, removes and changes its elements.
     // `onChanged` runs after every change the host must redraw for (not after delay edits).

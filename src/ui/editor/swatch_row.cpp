@@ -107,7 +107,7 @@ bool SwatchRow::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (swatchAt(help->pos()) == 0)
-            QToolTip::showText(help->globalPos(), QStringLiteral("Theme default"), this);
+            QToolTip::showText(help->globalPos(), tr("Theme default"), this);
         else
             QToolTip::hideText();
         return true;

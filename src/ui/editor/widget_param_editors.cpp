@@ -275,12 +275,12 @@ QWidget *makePage(QWidget *parent)
 QWidget *WidgetParamEditor::buildSlider()
 {
     QWidget *page = makePage(this);
-    addKeyDropdown(page, QStringLiteral("Up"), &WidgetParamFields::m_sliderUp);
-    addKeyDropdown(page, QStringLiteral("Down"), &WidgetParamFields::m_sliderDown);
-    addTextField(page, QStringLiteral("Pixels per step"), QStringLiteral("24"), &WidgetParamFields::m_stepPx, false);
+    addKeyDropdown(page, tr("Up"), &WidgetParamFields::m_sliderUp);
+    addKeyDropdown(page, tr("Down"), &WidgetParamFields::m_sliderDown);
+    addTextField(page, tr("Pixels per step"), QStringLiteral("24"), &WidgetParamFields::m_stepPx, false);
     auto *column = static_cast<QVBoxLayout *>(page->layout());
     column->addSpacing(8);
-    column->addWidget(_subHeader(QStringLiteral("Modifiers"), page));
+    column->addWidget(_subHeader(tr("Modifiers"), page));
     m_sliderChips = new ModifierChips(m_fields.m_sliderModifiers,
                                       [this](int64_t modifiers) {
                                           m_fields.m_sliderModifiers = modifiers;
@@ -296,27 +296,27 @@ QWidget *WidgetParamEditor::buildSlider()
 QWidget *WidgetParamEditor::buildJogDial()
 {
     QWidget *page = makePage(this);
-    addKeyDropdown(page, QStringLiteral("Left"), &WidgetParamFields::m_jogLeft);
-    addKeyDropdown(page, QStringLiteral("Right"), &WidgetParamFields::m_jogRight);
-    addTextField(page, QStringLiteral("Detents per turn"), QString(), &WidgetParamFields::m_detents, false);
+    addKeyDropdown(page, tr("Left"), &WidgetParamFields::m_jogLeft);
+    addKeyDropdown(page, tr("Right"), &WidgetParamFields::m_jogRight);
+    addTextField(page, tr("Detents per turn"), QString(), &WidgetParamFields::m_detents, false);
     return page;
 }
 
 QWidget *WidgetParamEditor::buildDpad()
 {
     QWidget *page = makePage(this);
-    addKeyDropdown(page, QStringLiteral("Up"), &WidgetParamFields::m_dpadUp);
-    addKeyDropdown(page, QStringLiteral("Down"), &WidgetParamFields::m_dpadDown);
-    addKeyDropdown(page, QStringLiteral("Left"), &WidgetParamFields::m_dpadLeft);
-    addKeyDropdown(page, QStringLiteral("Right"), &WidgetParamFields::m_dpadRight);
+    addKeyDropdown(page, tr("Up"), &WidgetParamFields::m_dpadUp);
+    addKeyDropdown(page, tr("Down"), &WidgetParamFields::m_dpadDown);
+    addKeyDropdown(page, tr("Left"), &WidgetParamFields::m_dpadLeft);
+    addKeyDropdown(page, tr("Right"), &WidgetParamFields::m_dpadRight);
     return page;
 }
 
 QWidget *WidgetParamEditor::buildTrackpad()
 {
     QWidget *page = makePage(this);
-    addTextField(page, QStringLiteral("Cursor gain"), QStringLiteral("2.0"), &WidgetParamFields::m_gain, true);
-    page->layout()->addWidget(Theme::makeLabel(QStringLiteral("Host pixels moved per phone pixel dragged"),
+    addTextField(page, tr("Cursor gain"), QStringLiteral("2.0"), &WidgetParamFields::m_gain, true);
+    page->layout()->addWidget(Theme::makeLabel(tr("Host pixels moved per phone pixel dragged"),
                                                TextStyle::BodySmall, Theme::white(0.45), page));
     return page;
 }
