@@ -271,7 +271,7 @@ void CellVisual::_paintFace(QPainter &painter, const QRectF &content) const
     case Face::None:
         break;
     case Face::Text:
-        drawElided(painter, content, singleLine(m_key.label()), Theme::font(TextStyle::BodyMedium), ink());
+        drawElided(painter, captionBox(content), singleLine(m_key.label()), Theme::font(TextStyle::BodyMedium), ink());
         break;
     case Face::Icon:
         materialIcon(*icon()).paint(painter, content, kIconSize, ink());
@@ -306,9 +306,15 @@ void CellVisual::_paintFace(QPainter &painter, const QRectF &content) const
     }
 }
 
+QRectF CellVisual::captionBox(const QRectF &area)
+{
+    const QRectF box = area.adjusted(kCaptionMargin, 0, -kCaptionMargin, 0);
+    return box.width() > 0 ? box : QRectF(area.center().x(), area.top(), 0, area.height());
+}
+
 void CellVisual::_paintLabelText(QPainter &painter, const QRectF &box) const
 {
-    drawElided(painter, box, singleLine(m_key.label()), labelWidgetFont(), withOpacity(m_ink, 0.50));
+    drawElided(painter, captionBox(box), singleLine(m_key.label()), labelWidgetFont(), withOpacity(m_ink, 0.50));
 }
 
 void CellVisual::_paintTrackpad(QPainter &painter, const QRectF &box) const
@@ -327,7 +333,7 @@ void CellVisual::_paintTrackpad(QPainter &painter, const QRectF &box) const
     const QRectF inner = box.adjusted(f.width, 0, -f.width, 0);
     materialIcon(icons::kMouseOutlined)
         .paint(painter, QRectF(inner.left(), top, inner.width(), kMouseSize), kMouseSize, withOpacity(m_ink, 0.70));
-    drawElided(painter, QRectF(inner.left() + 4, top + kMouseSize + 4, inner.width() - 8, lineHeight),
+    drawElided(painter, captionBox(QRectF(inner.left(), top + kMouseSize + 4, inner.width(), lineHeight)),
                singleLine(m_key.label()), font, withOpacity(m_ink, 0.60));
 }
 

@@ -92,6 +92,9 @@ public:
     static constexpr qreal kArrowSize = 16;
     static constexpr qreal kArrowGap = 14;
     static constexpr qreal kMouseSize = 22;
+    // Space kept between a caption and the sides of its box, so that a long caption
+    // ends (with its ellipsis) clear of the frame.
+    static constexpr qreal kCaptionMargin = 6;
 
     CellVisual(const domain::SmartKey &key, CellVisualOptions options);
 
@@ -111,6 +114,9 @@ public:
     static JogDialGeometry jogDialGeometry(const QRectF &content);
     static SliderGeometry sliderGeometry(const QRectF &content);
     static DpadGeometry dpadGeometry(const QRectF &content);
+    // Where the one line of caption goes: a keycap's content or a label's box, less the
+    // caption margin at both sides.
+    static QRectF captionBox(const QRectF &area);
 
     // Draws the widget filling `box`.
     void paint(QPainter &painter, const QRectF &box) const;

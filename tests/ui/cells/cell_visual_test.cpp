@@ -66,6 +66,8 @@ private Q_SLOTS:
     void iconHidesLabel();
     void emptyLabelPixels();
     void keycapPixels();
+    void longCaptionKeepsMargin_data();
+    void longCaptionKeepsMargin();
 };
 
 void CellVisualTest::keycapColours_data()
@@ -274,6 +276,40 @@ void CellVisualTest::keycapPixels()
     const QColor top = image.pixelColor(50, 2);
     QVERIFY2(qAbs(bottom.red() - 0x24) <= 2 && qAbs(bottom.blue() - 0x30) <= 2, qPrintable(bottom.name()));
     QVERIFY2(qAbs(top.red() - 0x3A) <= 2 && qAbs(top.blue() - 0x45) <= 2, qPrintable(top.name()));
+}
+
+void CellVisualTest::longCaptionKeepsMargin_data()
+{
+    QTest::addColumn<LayerWidgetType>("type");
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("key") << LayerWidgetType::key << false;
+    QTest::newRow("key in the editor") << LayerWidgetType::key << true;
+    QTest::newRow("label") << LayerWidgetType::label << false;
+    QTest::newRow("trackpad") << LayerWidgetType::trackpad << false;
+}
+
+// What the caption adds to the cell stays clear of its left and right edges.
+void CellVisualTest::longCaptionKeepsMargin()
+{
+    QFETCH(LayerWidgetType, type);
+    QFETCH(bool, editing);
+    const QSize size(90, 70);
+    const QImage bare = render(*makeKey(type, "x"), {.editing = editing}, size);
+    const QImage captioned = render(*makeKey(type, std::string(40, 'W')), {.editing = editing}, size);
+    int left = size.width();
+    int right = -1;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (bare.pixel(x, y) != captioned.pixel(x, y)) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    QVERIFY(right >= 0);
+    const int margin = int(ui::CellVisual::kCaptionMargin);
+    QVERIFY2(left >= margin, qPrintable(QString::number(left)));
+    QVERIFY2(right < size.width() - margin, qPrintable(QString::number(right)));
+    // And it is shortened, not left out.
+    QVERIFY(right - left > size.width() / 2);
 }
 
 QTEST_MAIN(CellVisualTest)
