@@ -1,6 +1,8 @@
 #include "ui/editor/editor_canvas.h"
 
+#include "ui/cells/cell_accessibility.h"
 #include "ui/cells/cell_visual.h"
+#include "ui/icons/icon_library.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
@@ -92,6 +94,15 @@ EditorCanvas::EditorCanvas(EditorState &state, QWidget *parent)
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The cells first: naming the grid may already create its accessible interface.
+    setAccessibleCells(this, [this] {
+        std::vector<AccessibleCell> cells;
+        for (const PlacedWidget &placed : m_state.placed())
+            cells.push_back({cellAccessibleName(*placed.key, iconCatalogName),
+                             boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan).toRect(),
+                             m_state.isSelected(placed.key)});
+        return cells;
+    });
     setAccessibleName(tr("Layer grid"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_state.setCanvasHandle([this] { return rectInWindow(); });

@@ -209,6 +209,15 @@ QString iconDisplayName(const QString &catalogName)
     return QCoreApplication::translate("zentile::ui::IconCatalog", catalogName.toUtf8().constData());
 }
 
+std::optional<QString> iconCatalogName(int codePoint)
+{
+    for (const IconCategory &category : iconCatalog())
+        for (const IconCatalogEntry &entry : category.entries)
+            if (entry.codePoint == codePoint)
+                return entry.name;
+    return std::nullopt;
+}
+
 std::optional<int> iconAfterPick(std::optional<int> current, const IconPick &pick)
 {
     switch (pick.kind) {

@@ -45,6 +45,9 @@ QList<IconCatalogEntry> searchIconCatalog(const QString &query);
 // there is no translation).
 QString iconDisplayName(const QString &catalogName);
 
+// The catalog name of a code point ("Play"), or nothing for one outside the catalog.
+std::optional<QString> iconCatalogName(int codePoint);
+
 // How the picker was closed.
 struct IconPick
 {

@@ -1,10 +1,13 @@
 #include "ui/preview/layer_preview.h"
 
+#include "async/detached.h"
+#include "async/dialog_answer.h"
 #include "state/layers_controller.h"
 #include "state/providers.h"
-#include "async/detached.h"
-#include "async/detached.h"
+#include "ui/cells/cell_accessibility.h"
 #include "ui/cells/cell_visual.h"
+#include "ui/icons/icon_library.h"
+#include "ui/preview/preview_logging.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -221,6 +224,15 @@ GridPreview::GridPreview(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // The cells first: naming the grid may already create its accessible interface.
+    setAccessibleCells(this, [this] {
+        std::vector<AccessibleCell> cells;
+        const GridPreviewGeometry g = geometryFor(size());
+        for (const domain::PlacedWidget &placed : m_placed)
+            cells.push_back({cellAccessibleName(*placed.key, iconCatalogName), g.widgetRect(placed).toRect()});
+        return cells;
+    });
+    setAccessibleName(tr("Layer grid"));
 }
 
 void GridPreview::setLayer(std::optional<domain::LayerDefinition> layer)
@@ -482,6 +494,7 @@ QCoro::Task<> LayerPreviewPane::_fetch(QPointer<LayerPreviewPane> self, state::L
         layer = std::move(fetched);
     } catch (...) {
         errorText = state::failureText(std::current_exception());
+        qCDebug(lcPreview) << "fetch of" << id << "failed:" << errorText;
     }
     if (self)
         self->_finishLoad(request, std::move(layer), std::move(errorText));
@@ -623,14 +636,29 @@ void LayerPreviewPane::_delete()
         LayerPreviewState::kind(summary) == state::LayerKind::ModifiedPreset ? PreviewAction::Revert : PreviewAction::Delete;
     QAbstractButton *button = actionButton(action);
     button->setEnabled(false); // one question at a time
-    connect(dialog, &QDialog::finished, this, [this, id, button](int result) {
-        if (result != QDialog::Accepted) {
-            button->setEnabled(true);
-            return;
-        }
-        _track(button, _afterCall(m_layers.deleteLayer(id), m_callbacks.deleted), QStringLiteral("Delete"));
-    });
     dialog->open();
+    async::startDetached(confirmRemoval(QPointer<LayerPreviewPane>(this), dialog, id, QPointer<QAbstractButton>(button)),
+                         QStringLiteral("Delete"));
+}
+
+QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, QDialog *dialog, QString id,
+                                               QPointer<QAbstractButton> button)
+{
+    // Taken now: the answer is handled once the dialog has closed, and the shell may have
+    // discarded the pane by then (the removal and its callback must still run).
+    state::LayersController *layers = &self->m_layers;
+    const std::function<void()> deleted = self->m_callbacks.deleted;
+    const int answer = co_await async::dialogAnswer(dialog, int(QDialog::Rejected));
+    if (answer != QDialog::Accepted) {
+        if (button)
+            button->setEnabled(true);
+        co_return;
+    }
+    QCoro::Task<> removal = _afterCall(layers->deleteLayer(id), deleted);
+    if (self && button)
+        self->_track(button, std::move(removal), QStringLiteral("Delete"));
+    else
+        co_await std::move(removal);
 }
 
 } // namespace zentile::ui

@@ -27,8 +27,6 @@ class QDialog;
 class QLabel;
 class QStackedWidget;
 
-namespace zentile::link {
-}
 namespace zentile::state {
 class LayersController;
 class StateContainer;
@@ -218,6 +216,9 @@ private:
     // whether or not the pane still exists (the list reload that the call starts may have
     // discarded it). A failing call skips the callback and passes its failure on.
     static QCoro::Task<> _afterCall(QCoro::Task<> call, std::function<void()> callback);
+    // Waits for the answer to the delete or revert question, then runs the removal.
+    static QCoro::Task<> confirmRemoval(QPointer<LayerPreviewPane> self, QDialog *dialog, QString id,
+                                        QPointer<QAbstractButton> button);
     static QCoro::Task<> _tracked(QPointer<LayerPreviewPane> self, QPointer<QAbstractButton> button,
                                   QCoro::Task<> call, QString what);
 

@@ -7,6 +7,7 @@
 #include "ui/theme/theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void editFailureIsShown();
     void unreadableLayerInPlainWords();
     void headerReadableAtMinimumSize();
+    void gridCellsForScreenReaders();
 
 private:
     std::unique_ptr<ui::LayerPreviewPane> makePane();
@@ -659,6 +661,29 @@ void LayerPreviewTest::headerReadableAtMinimumSize()
     pane->resize(1200, 560);
     QTRY_VERIFY(!pane->isHeaderCompact());
     QCOMPARE(texts(pane->actionButtons()), (QStringList{"Duplicate", "Set active", "Show", "Delete"}));
+}
+
+void LayerPreviewTest::gridCellsForScreenReaders()
+{
+    auto pane = makePane();
+    pane->show();
+    setInputs(*pane, summary("media", false));
+    QTRY_COMPARE(pane->currentBody(), static_cast<QWidget *>(pane->gridPreview()));
+    ui::GridPreview *grid = pane->gridPreview();
+    QAccessibleInterface *gridInterface = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(gridInterface);
+    QStringList names;
+    for (int i = 0; i < gridInterface->childCount(); ++i) {
+        QAccessibleInterface *cell = gridInterface->child(i);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QVERIFY(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()).contains(cell->rect()));
+        names << cell->text(QAccessible::Name);
+    }
+    QCOMPARE(names, (QStringList{"K, key", "K, slider", "K, jog dial"}));
+    // Where a cell is drawn, its interface is found.
+    const QRectF drawn = grid->geometryFor(grid->size()).widgetRect(grid->placed()[1]);
+    const QPoint centre = grid->mapToGlobal(drawn.center().toPoint());
+    QCOMPARE(gridInterface->childAt(centre.x(), centre.y()), gridInterface->child(1));
 }
 
 QTEST_MAIN(LayerPreviewTest)
