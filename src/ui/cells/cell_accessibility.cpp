@@ -20,7 +20,6 @@ public:
         : QObject(grid)
         , m_cells(std::move(cells))
     {
-        setObjectName(QStringLiteral("_accessibleCells"));
     }
     std::vector<AccessibleCell> cells() const { return m_cells ? m_cells() : std::vector<AccessibleCell>{}; }
 
@@ -30,7 +29,13 @@ private:
 
 CellSource *sourceOf(const QWidget *grid)
 {
-    return grid ? grid->findChild<CellSource *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!grid)
+        return nullptr;
+    // Not findChild: without a meta-object of its own, CellSource would match any child.
+    for (QObject *child : grid->children())
+        if (auto *source = dynamic_cast<CellSource *>(child))
+            return source;
+    return nullptr;
 }
 
 std::optional<AccessibleCell> cellOf(const QWidget *grid, int index)

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void names_data();
     void names();
     void gridHasOneChildPerCell();
+    void otherWidgetsKeepTheirOwn();
 };
 
 void CellAccessibilityTest::names_data()
@@ -97,6 +98,19 @@ void CellAccessibilityTest::gridHasOneChildPerCell()
     QCOMPARE(gridInterface->childCount(), 1);
     QVERIFY(!paste->isValid());
     QCOMPARE(gridInterface->child(1), nullptr);
+}
+
+// A widget with other child objects but no cells is not taken for a grid.
+void CellAccessibilityTest::otherWidgetsKeepTheirOwn()
+{
+    QWidget grid;
+    ui::setAccessibleCells(&grid, [] { return std::vector<ui::AccessibleCell>{}; });
+    QWidget plain;
+    new QObject(&plain);
+    QAccessibleInterface *plainInterface = QAccessible::queryAccessibleInterface(&plain);
+    QVERIFY(plainInterface);
+    QCOMPARE(plainInterface->role(), QAccessible::Client);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&grid)->role(), QAccessible::Table);
 }
 
 QTEST_MAIN(CellAccessibilityTest)
