@@ -28,7 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-roboto-unhinted")
 # Qt's own dialog buttons are translated by Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd, dbus-user-session, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ufw | firewalld")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zentile.io/")
+if(ZENTILE_PUBLIC_URL)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZENTILE_PUBLIC_URL}")
+endif()
 # Files under /etc are the administrator's once installed.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles ${CMAKE_CURRENT_LIST_DIR}/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

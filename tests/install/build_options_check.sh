@@ -23,7 +23,8 @@ done
 
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
-cmake -S "$source_dir" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTILE_BUILD_TESTS=OFF > "$tree.log" 2>&1 \
+cmake -S "$source_dir" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTILE_BUILD_TESTS=OFF \
+    -DZENTILE_PUBLIC_URL=https://example.org/zentile-studio/ > "$tree.log" 2>&1 \
     || { cat "$tree.log" >&2; rm -f "$tree.log"; fail "configure without tests"; }
 rm -f "$tree.log"
 targets="$(cmake --build "$tree" --target help)"
@@ -32,4 +33,10 @@ for t in _test: _bench: phone-sim: zentile-screens: zentile-logo:; do
     grep -q -- "$t" <<<"$targets" && fail "a packaging configure still has a $t target"
 done
 grep -qx 'CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=OFF' "$tree/CMakeCache.txt" || fail "warnings are errors by default"
+# Where the pages are published, the metadata names the homepage and the screenshot there.
+meta="$tree/data/io.zentile.Studio.metainfo.xml"
+appstreamcli validate --no-net "$meta" || fail "appstreamcli validate with a public address"
+grep -qF '<url type="homepage">https://example.org/zentile-studio/</url>' "$meta" || fail "metainfo lacks the homepage"
+grep -qF '<image>https://example.org/zentile-studio/screenshots/io.zentile.Studio-main.png</image>' "$meta" \
+    || fail "metainfo lacks the screenshot"
 echo "build options check passed"

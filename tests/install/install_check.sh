@@ -48,9 +48,18 @@ grep -qx "Icon=$id" "$desktop" || fail "Icon"
 
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 meta="$root/share/metainfo/$id.metainfo.xml"
-for tag in '<binary>zentile-studio</binary>' '<content_rating type="oars-1.1"' '<release version=' '<screenshot' "<launchable type=\"desktop-id\">$id.desktop</launchable>"; do
+for tag in '<binary>zentile-studio</binary>' '<content_rating type="oars-1.1"' '<release version=' "<launchable type=\"desktop-id\">$id.desktop</launchable>"; do
     grep -qF "$tag" "$meta" || fail "metainfo lacks $tag"
 done
+# Homepage and screenshot only where the pages are published (ZENTILE_PUBLIC_URL); no
+# address that leads nowhere.
+public_url="$(sed -n 's/^ZENTILE_PUBLIC_URL:STRING=//p' "$build/CMakeCache.txt")"
+if [ -z "$public_url" ]; then
+    if grep -q 'https\?://' "$meta"; then fail "metainfo names a web address although none is published"; fi
+else
+    grep -qF "<image>${public_url%/}/screenshots/$id-main.png</image>" "$meta" || fail "metainfo lacks the screenshot"
+    grep -qF "<url type=\"homepage\">${public_url%/}/</url>" "$meta" || fail "metainfo lacks the homepage"
+fi
 
 # The man page renders without warnings.
 warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$root/share/man/man1/zentile-studio.1" 2>&1 >/dev/null)"
