@@ -208,6 +208,41 @@
     </message>
 </context>
 <context>
+    <name>zentile::ui::CellVisual</name>
+    <message>
+        <source>key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>slider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>jog dial</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>D-pad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>toggle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>trackpad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zentile::ui::CircularProgressIndicator</name>
     <message>
         <source>progress</source>
@@ -408,6 +443,13 @@
     </message>
     <message>
         <source>Grid is full — remove a key first</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::GridPreview</name>
+    <message>
+        <source>Layer grid</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

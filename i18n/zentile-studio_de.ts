@@ -210,6 +210,41 @@
     </message>
 </context>
 <context>
+    <name>zentile::ui::CellVisual</name>
+    <message>
+        <source>key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>slider</source>
+        <translation>Schieberegler</translation>
+    </message>
+    <message>
+        <source>jog dial</source>
+        <translation>Drehrad</translation>
+    </message>
+    <message>
+        <source>D-pad</source>
+        <translation>Steuerkreuz</translation>
+    </message>
+    <message>
+        <source>toggle</source>
+        <translation>Schalter</translation>
+    </message>
+    <message>
+        <source>label</source>
+        <translation>Beschriftung</translation>
+    </message>
+    <message>
+        <source>trackpad</source>
+        <translation>Trackpad</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>zentile::ui::CircularProgressIndicator</name>
     <message>
         <source>progress</source>
@@ -411,6 +446,13 @@
     <message>
         <source>Grid is full — remove a key first</source>
         <translation>Das Raster ist voll — entfernen Sie zuerst eine Taste</translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::GridPreview</name>
+    <message>
+        <source>Layer grid</source>
+        <translation>Ebenenraster</translation>
     </message>
 </context>
 <context>
