@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <limits>
 
 namespace zentile::ui {
@@ -48,6 +50,57 @@ using domain::SmartKey;
 using domain::SmartKeyPtr;
 
 namespace {
+
+// The media key names as the translation template sees them: the domain's table, in its
+// order, each entry pinned to it below so that the two cannot drift apart.
+constexpr std::array<const char *, domain::kMediaKeys.size()> kMediaKeyNames{
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Play/Pause"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Play"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Pause"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Next track"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Previous track"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Stop"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Fast forward"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Rewind"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Record"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Eject"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Mute"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Volume up"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Volume down"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Brightness up"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Brightness down"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Sleep"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Media player"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Email"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Calculator"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "File browser"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Web browser"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Search"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Home page"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Browser back"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Browser forward"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Stop loading"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Refresh"),
+    QT_TRANSLATE_NOOP("zentile::ui::MediaKeys", "Bookmarks"),
+};
+
+constexpr bool sameText(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool mediaKeyNamesMatch()
+{
+    for (size_t i = 0; i < kMediaKeyNames.size(); ++i)
+        if (!sameText(kMediaKeyNames[i], domain::kMediaKeys[i].name))
+            return false;
+    return true;
+}
+static_assert(mediaKeyNamesMatch(), "kMediaKeyNames must follow domain::kMediaKeys");
 
 // The picker works on int code points; a stored value beyond that range is passed as none
 // and kept unless the user picks another icon.
@@ -328,8 +381,9 @@ QWidget *KeyEditorPanel::buildBody()
     m_mediaBox = new Dropdown(m_mediaPage);
     m_mediaBox->setAccessibleName(tr("Media key"));
     m_mediaBox->setMaxVisibleItems(16);
-    for (const domain::MediaKey &key : domain::kMediaKeys)
-        m_mediaBox->addItem(QCoreApplication::translate("zentile::ui::MediaKeys", key.name), qlonglong(key.usage));
+    for (size_t i = 0; i < domain::kMediaKeys.size(); ++i)
+        m_mediaBox->addItem(QCoreApplication::translate("zentile::ui::MediaKeys", kMediaKeyNames[i]),
+                            qlonglong(domain::kMediaKeys[i].usage));
     connect(m_mediaBox, &QComboBox::activated, this, [this](int index) {
         if (index < 0)
             return;
