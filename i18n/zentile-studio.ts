@@ -1200,6 +1200,25 @@
     </message>
 </context>
 <context>
+    <name>zentile::ui::ModifierChips</name>
+    <message>
+        <source>Ctrl</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Win</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zentile::ui::PairingView</name>
     <message>
         <source>Phone can&apos;t connect?</source>

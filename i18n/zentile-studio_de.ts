@@ -1202,6 +1202,25 @@
     </message>
 </context>
 <context>
+    <name>zentile::ui::ModifierChips</name>
+    <message>
+        <source>Ctrl</source>
+        <translation>Strg</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Umschalt</translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Win</source>
+        <translation>Win</translation>
+    </message>
+</context>
+<context>
     <name>zentile::ui::PairingView</name>
     <message>
         <source>Phone can&apos;t connect?</source>

@@ -34,7 +34,12 @@ struct ModifierChip
     const char *text;
     int64_t bit;
 };
-inline constexpr std::array<ModifierChip, 4> kModifierChips{{{"Ctrl", 1}, {"Shift", 2}, {"Alt", 4}, {"Win", 8}}};
+// The chip texts are translated in the context "zentile::ui::ModifierChips" (keyboards
+// label the keys in the user's language).
+inline constexpr std::array<ModifierChip, 4> kModifierChips{{{QT_TRANSLATE_NOOP("zentile::ui::ModifierChips", "Ctrl"), 1},
+                                                             {QT_TRANSLATE_NOOP("zentile::ui::ModifierChips", "Shift"), 2},
+                                                             {QT_TRANSLATE_NOOP("zentile::ui::ModifierChips", "Alt"), 4},
+                                                             {QT_TRANSLATE_NOOP("zentile::ui::ModifierChips", "Win"), 8}}};
 
 // The byte with `bit` set or cleared; every other bit (the right-hand modifiers 16 to 128
 // included) is kept.

@@ -3,6 +3,7 @@
 #include "ui/editor/key_names.h"
 #include "ui/theme/theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -18,7 +19,7 @@ ModifierChips::ModifierChips(int64_t modifiers, std::function<void(int64_t)> onC
     row->setSpacing(6);
     for (size_t i = 0; i < kModifierChips.size(); ++i) {
         const ModifierChip chip = kModifierChips[i];
-        auto *button = new QPushButton(QString::fromLatin1(chip.text), this);
+        auto *button = new QPushButton(QCoreApplication::translate("zentile::ui::ModifierChips", chip.text), this);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setObjectName(QStringLiteral("modifierChip"));
