@@ -9,6 +9,9 @@
 
 namespace zentile::state {
 
+// Re-exported for the screens, which include nothing from the injector.
+using InputStatus = injector::InputStatus;
+
 // How far the studio's input reaches on this desktop: the injector's backend, whether it
 // reaches X11 programs only (XTest under Wayland), nothing at all, or whether the user
 // refused the desktop portal. Loading (nullopt) until the injector has been created; then

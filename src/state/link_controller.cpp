@@ -55,6 +55,11 @@ bool LinkController::isListening() const
     return m_server.isListening();
 }
 
+quint16 LinkController::listeningPort() const
+{
+    return m_server.isListening() ? m_server.serverPort() : 0;
+}
+
 std::optional<QString> LinkController::listenError() const
 {
     return m_server.listenError();

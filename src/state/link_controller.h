@@ -44,6 +44,8 @@ public:
     // by another program"); listeningChanged() follows both.
     bool isListening() const;
     std::optional<QString> listenError() const;
+    // The TCP port the server listens on, 0 while it does not.
+    quint16 listeningPort() const;
     // Starts the server again after a failed start (a Retry button); its failure is what
     // listenError() then says.
     QCoro::Task<> retryListening();

@@ -46,6 +46,7 @@ StateContainer::~StateContainer()
         m_layersController->dispose();
     if (m_linkController)
         m_linkController->dispose();
+    m_inputController.reset();
     if (m_session)
         m_session->setStatusListener(nullptr); // it may outlive this container
     m_session = nullptr;
@@ -123,6 +124,8 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
         }
         m_injector = std::make_unique<injector::KeyInjectorService>(
             std::move(native), m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
+        // Before the first status goes out: whoever hears it may ask for the controller.
+        m_inputController = std::make_unique<InputController>(*m_injector, inputStatusProvider());
         _wireReceiver();
         _onInputStatus(status);
     }
@@ -159,6 +162,12 @@ AccessibilityState &StateContainer::accessibilityTrustedProvider()
             m_accessibility->setValue(inputStatusProvider().isFull());
     }
     return *m_accessibility;
+}
+
+InputController &StateContainer::inputProvider()
+{
+    injectorProvider(); // creates the controller with the receiver
+    return *m_inputController;
 }
 
 InputStatusState &StateContainer::inputStatusProvider()

@@ -4,6 +4,7 @@
 #include "link/link_server.h"
 #include "state/app_settings.h"
 #include "injector/native_injector_factory.h"
+#include "state/input_controller.h"
 #include "state/input_status_state.h"
 #include "state/layers_controller.h"
 #include "state/link_controller.h"
@@ -88,6 +89,9 @@ public:
     AccessibilityState &accessibilityTrustedProvider();
     // How far input reaches on this desktop; loading until the receiver has been created.
     InputStatusState &inputStatusProvider();
+    // The receiver as the screens see it (listening, its port, why it failed, Retry); the
+    // first call creates the receiver, not started.
+    InputController &inputProvider();
     // The user's settings (window, tray, start at login, the portal's restore token).
     AppSettings &settingsProvider();
     // Which address the pairing payload names, with the other candidates.
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<LayersController> m_layersController;
     std::unique_ptr<AccessibilityState> m_accessibility;
     std::unique_ptr<InputStatusState> m_inputStatus;
+    std::unique_ptr<InputController> m_inputController; // follows m_injector and m_inputStatus
     injector::SessionInjector *m_session = nullptr; // the receiver's native side, when it is one
     std::unique_ptr<AppSettings> m_settings;
     // Which sender the receiver serves; follows every link announcement.

@@ -11,7 +11,8 @@ namespace {
 class SilentInjector : public injector::NativeInjector
 {
 public:
-    std::string_view name() const override { return "scene"; }
+    // Named as the X11 backend, so the status lines read as on a usual X11 desktop.
+    std::string_view name() const override { return "xtest"; }
     QCoro::Task<> keyDown(int, int) override { co_return; }
     QCoro::Task<> keyUp(int, int) override { co_return; }
     QCoro::Task<> consumerDown(int) override { co_return; }
@@ -22,16 +23,22 @@ public:
 
 } // namespace
 
-state::StateContainer &makeSceneState(SceneContext &context, bool accessibilityTrusted)
+state::StateContainer &makeSceneState(SceneContext &context, bool accessibilityTrusted,
+                                      link::pairing::InterfaceLister interfaces,
+                                      std::optional<link::LinkServer::Options> linkOptions,
+                                      std::optional<injector::KeyInjectorService::Options> receiverOptions)
 {
     state::StateOverrides overrides;
-    link::LinkServer::Options link;
-    link.port = 0;
+    link::LinkServer::Options link = linkOptions.value_or(link::LinkServer::Options{});
+    if (!linkOptions)
+        link.port = 0;
     link.address = QHostAddress(QHostAddress::LocalHost);
     link.secretDirectory = context.scratchDirectory();
     overrides.linkServerOptions = link;
-    injector::KeyInjectorService::Options receiver;
-    receiver.port = 0;
+    overrides.interfaceLister = std::move(interfaces);
+    injector::KeyInjectorService::Options receiver = receiverOptions.value_or(injector::KeyInjectorService::Options{});
+    if (!receiverOptions)
+        receiver.port = 0;
     receiver.address = QHostAddress(QHostAddress::LocalHost);
     overrides.injectorOptions = receiver;
     overrides.nativeInjectorFactory = [] { return std::make_unique<SilentInjector>(); };

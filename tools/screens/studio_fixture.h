@@ -14,8 +14,13 @@
 
 namespace zentile::screens {
 
-// The container for one scene, kept by the context. `accessibilityTrusted` false shows the notice.
-state::StateContainer &makeSceneState(SceneContext &context, bool accessibilityTrusted = true);
+// The container for one scene, kept by the context. `accessibilityTrusted` false shows the
+// notice; `interfaces` replaces the machine's network interfaces for the pairing address;
+// the options pin the link's and the receiver's ports (default: any free one on loopback).
+state::StateContainer &makeSceneState(SceneContext &context, bool accessibilityTrusted = true,
+                                      link::pairing::InterfaceLister interfaces = {},
+                                      std::optional<link::LinkServer::Options> linkOptions = {},
+                                      std::optional<injector::KeyInjectorService::Options> receiverOptions = {});
 
 // Presets of the simulated phone plus a custom layer and a modified preset; "Function keys" hidden.
 std::vector<tools::PhoneSimulator::Layer> sampleLayers();

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zentile::ui {
@@ -21,8 +23,12 @@ InputNotice::InputNotice(state::StateContainer &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("_AccessibilityBanner"));
     const ThemeColors &colors = Theme::colors();
-    QColor tint = colors.redAccent;
-    tint.setAlphaF(0.14f);
+    // A red tint over the screen's background, made opaque so that the strip looks the
+    // same over whatever lies beneath it.
+    const auto mix = [](int accent, int background) { return (accent * 14 + background * 86) / 100; };
+    const QColor &base = colors.screenBackground;
+    const QColor tint(mix(colors.redAccent.red(), base.red()), mix(colors.redAccent.green(), base.green()),
+                      mix(colors.redAccent.blue(), base.blue()));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, tint);
@@ -50,7 +56,7 @@ QString InputNotice::text() const
 
 QDialog *InputNotice::openFixDialog()
 {
-    const std::optional<injector::InputStatus> status = m_state.inputStatusProvider().value();
+    const std::optional<state::InputStatus> status = m_state.inputStatusProvider().value();
     auto *dialog = new InputFixDialog(m_state, status && state::offersAllowAgain(*status), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -59,11 +65,11 @@ QDialog *InputNotice::openFixDialog()
 
 void InputNotice::_update()
 {
-    const std::optional<injector::InputStatus> status = m_state.inputStatusProvider().value();
+    const std::optional<state::InputStatus> status = m_state.inputStatusProvider().value();
     QString text = status ? state::inputNoticeText(*status) : QString();
     // Shown without a known reason (the shell decides): nothing is known to reach the desktop.
     if (text.isEmpty())
-        text = state::inputNoticeText(injector::InputStatus{});
+        text = state::inputNoticeText(state::InputStatus{});
     m_text->setText(text);
 }
 
@@ -101,7 +107,16 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
         mono.setStyleHint(QFont::Monospace);
         commands->setFont(mono);
         commands->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        layout->addWidget(commands);
+        // Each command on one line, as it is typed; scrolled sideways where the dialog is narrower.
+        auto *commandsBox = new QScrollArea(this);
+        commandsBox->setWidget(commands);
+        commandsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        commandsBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        commands->setContentsMargins(6, 6, 6, 6);
+        commands->adjustSize();
+        commandsBox->setFixedHeight(commands->height() + commandsBox->horizontalScrollBar()->sizeHint().height()
+                                    + 2 * commandsBox->frameWidth());
+        layout->addWidget(commandsBox);
         m_copy = new QPushButton(tr("Copy"), this);
         layout->addWidget(m_copy, 0, Qt::AlignLeft);
         connect(m_copy, &QPushButton::clicked, this, [] {
@@ -110,6 +125,7 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
         });
         addText(tr("Then log out and back in."));
     }
+    layout->addStretch();
     layout->addWidget(buttons);
 }
 

@@ -2,6 +2,7 @@
 
 #include "state/providers.h"
 #include "async/detached.h"
+#include "ui/editor/editor_controls.h"
 #include "ui/shell/qr_code_view.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
@@ -68,7 +69,10 @@ QWidget *makeFirewallHint(QWidget *parent)
                             "To open them with ufw:"));
     layout->addWidget(makeCommand(QStringLiteral("sudo ufw allow zentile-studio"), hint));
     addText(PairingView::tr("or with firewalld:"));
-    layout->addWidget(makeCommand(QStringLiteral("sudo firewall-cmd --permanent --add-service=zentile-studio\n"
+    // Broken by the shell's own line continuation: the column is too narrow for the whole
+    // command, and a wrap inside it would show a command that reads differently.
+    layout->addWidget(makeCommand(QStringLiteral("sudo firewall-cmd --permanent \\\n"
+                                                 "    --add-service=zentile-studio\n"
                                                  "sudo firewall-cmd --reload"),
                                   hint));
     return hint;
@@ -159,7 +163,11 @@ PairingView::PairingView(state::StateContainer &state, std::function<void()> onB
     layout->addWidget(m_panel, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
-    m_addresses = new QComboBox(column);
+    m_addresses = new Dropdown(column);
+    m_addresses->setStyleSheet(QStringLiteral("QComboBox#dropdown { padding-right: %1px; }"
+                                              "QComboBox#dropdown::drop-down { width: %1px; border: none; }"
+                                              "QComboBox#dropdown::down-arrow { image: none; }")
+                                   .arg(Dropdown::kArrowBox));
     m_addresses->setAccessibleName(tr("Address in the code"));
     m_addresses->setToolTip(tr("The address the phone links to"));
     layout->addWidget(m_addresses, 0, Qt::AlignHCenter);
@@ -244,7 +252,7 @@ PairingView::PairingView(state::StateContainer &state, std::function<void()> onB
         async::startDetached(m_state.connectionProvider().retryListening(), QStringLiteral("Retry of the link"));
     });
     connect(m_inputRetry, &QPushButton::clicked, this, [this] {
-        async::startDetached(m_state.injectorProvider().start(), QStringLiteral("Retry of the report receiver"));
+        async::startDetached(m_state.inputProvider().startListening(), QStringLiteral("Retry of the report receiver"));
     });
 
     m_waitTimer.setSingleShot(true);
@@ -381,23 +389,23 @@ void PairingView::_rebuildStatusLines()
 {
     if (m_state.hasInjector()) {
         // The receiver is created by the studio's start-up, not by this view: follow it once it is there.
-        injector::KeyInjectorService &receiver = m_state.injectorProvider();
+        state::InputController &input = m_state.inputProvider();
         if (!m_followsReceiver) {
             m_followsReceiver = true;
-            connect(&receiver, &injector::KeyInjectorService::listeningChanged, this, &PairingView::_rebuildStatusLines);
+            connect(&input, &state::InputController::changed, this, &PairingView::_rebuildStatusLines);
         }
-        const std::optional<injector::InputStatus> status = m_state.inputStatusProvider().value();
+        const std::optional<state::InputStatus> status = input.status();
         const QString backend = status ? state::inputBackendLabel(*status) : QString();
-        if (receiver.isListening()) {
+        if (input.isListening()) {
             m_inputStatus->setText(backend.isEmpty()
-                                       ? tr("Input: listening on UDP %1").arg(receiver.localPort())
-                                       : tr("Input: listening on UDP %1 \u2014 %2").arg(receiver.localPort()).arg(backend));
-        } else if (const std::optional<QString> error = receiver.listenError()) {
+                                       ? tr("Input: listening on UDP %1").arg(input.listeningPort())
+                                       : tr("Input: listening on UDP %1 \u2014 %2").arg(input.listeningPort()).arg(backend));
+        } else if (const std::optional<QString> error = input.listenError()) {
             m_inputStatus->setText(tr("Input: %1").arg(*error));
         } else {
             m_inputStatus->setText(tr("Input: not listening on UDP %1").arg(kInputPort));
         }
-        m_inputRetry->setVisible(!receiver.isListening() && receiver.listenError().has_value());
+        m_inputRetry->setVisible(!input.isListening() && input.listenError().has_value());
     } else {
         m_inputStatus->setText(tr("Input: starting\u2026"));
         m_inputRetry->hide();
@@ -406,12 +414,22 @@ void PairingView::_rebuildStatusLines()
     const state::LinkController &link = m_state.connectionProvider();
     const std::optional<QString> linkError = link.listenError();
     if (link.isListening())
-        m_linkStatus->setText(tr("Link: listening on TCP %1").arg(m_state.linkServerProvider().serverPort()));
+        m_linkStatus->setText(tr("Link: listening on TCP %1").arg(link.listeningPort()));
     else if (linkError)
         m_linkStatus->setText(tr("Link: %1").arg(*linkError));
     else
         m_linkStatus->setText(tr("Link: not listening on TCP %1").arg(kLinkPort));
     m_linkRetry->setVisible(!link.isListening() && linkError.has_value());
+    fitStatusLine(m_inputStatus, m_inputRetry);
+    fitStatusLine(m_linkStatus, m_linkRetry);
+}
+
+void PairingView::fitStatusLine(QLabel *text, QPushButton *retry)
+{
+    // A wrapping label gets no wider than its own guess at a size, which breaks even a
+    // short line mid-phrase: ask for the whole line, as far as the column allows.
+    const int room = kMaxColumnWidth - (retry->isHidden() ? 0 : retry->sizeHint().width() + 8);
+    text->setMinimumWidth(std::min(text->fontMetrics().horizontalAdvance(text->text()) + 2, room));
 }
 
 void PairingView::_followWaiting(bool waitingWithCode)

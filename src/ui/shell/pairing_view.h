@@ -76,6 +76,7 @@ private:
     void _rebuild();
     void _rebuildStatusLines();
     void _followWaiting(bool waitingWithCode);
+    void fitStatusLine(QLabel *text, QPushButton *retry);
 
     state::StateContainer &m_state;
     std::function<void()> m_onBack;

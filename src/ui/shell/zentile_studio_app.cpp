@@ -25,7 +25,7 @@ void ZentileStudioAppState::_startServices()
     m_started = true;
     // Reading the link state starts the link server, unless the window already has.
     (void)m_state.connectionProvider();
-    async::startDetached(m_state.injectorProvider().start(), QStringLiteral("start of the report receiver"));
+    async::startDetached(m_state.inputProvider().startListening(), QStringLiteral("start of the report receiver"));
     Q_EMIT started();
 }
 

@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QSignalSpy>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void unlinkEndsTheLink();
     void statusLinesNameTheServices();
     void linkPortTakenShowsWhyAndRetries();
+    void inputPortTakenShowsWhyAndRetries();
     void noAddressTurnsIntoTheCode();
     void addressChoiceIsRememberedForItsInterface();
     void newQrCodeRereadsTheAddress();
@@ -169,6 +172,19 @@ void PairingViewTest::statusLinesNameTheServices()
     QTRY_VERIFY2(view.inputStatusText().startsWith(QStringLiteral("Input: listening on UDP %1 \u2014 ").arg(udp)),
                  qPrintable(view.inputStatusText()));
     QVERIFY(view.inputRetryButton()->isHidden());
+
+    // Each line stays on one line, down to the view's width in the smallest window.
+    view.resize(880 - 240, 600);
+    for (const QString &line : {view.inputStatusText(), view.linkStatusText()}) {
+        QLabel *label = nullptr;
+        for (QLabel *candidate : view.findChildren<QLabel *>()) {
+            if (candidate->text() == line)
+                label = candidate;
+        }
+        QVERIFY2(label, qPrintable(line));
+        QTRY_VERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(line), qPrintable(line));
+        QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(), qPrintable(line));
+    }
 }
 
 void PairingViewTest::linkPortTakenShowsWhyAndRetries()
@@ -200,6 +216,34 @@ void PairingViewTest::linkPortTakenShowsWhyAndRetries()
     QCOMPARE(view.linkStatusText(), QStringLiteral("Link: listening on TCP %1").arg(port));
     QVERIFY(view.linkRetryButton()->isHidden());
     QVERIFY(view.qrCodeView()->payload().contains(QStringLiteral("&port=%1&").arg(port)));
+}
+
+void PairingViewTest::inputPortTakenShowsWhyAndRetries()
+{
+    QUdpSocket other;
+    QVERIFY(other.bind(QHostAddress(QHostAddress::LocalHost), 0, QUdpSocket::DontShareAddress));
+    const quint16 port = other.localPort();
+    testing::StudioOptions options;
+    options.receiverPort = port;
+    TestStudio studio(options);
+    // On screen before the studio's start-up creates the receiver: the line follows it then.
+    ui::PairingView view(*studio.state);
+    view.show();
+    QVERIFY(!studio.state->hasInjector());
+    state::InputController &input = studio.state->inputProvider();
+    QVERIFY_THROWS_EXCEPTION(injector::ReceiverSocketError, testing::await(input.startListening()));
+
+    const QString why = QStringLiteral("Input: port %1 is used by another program").arg(port);
+    QTRY_COMPARE(view.inputStatusText(), why);
+    QVERIFY(!view.inputRetryButton()->isHidden());
+
+    other.close();
+    QTest::mouseClick(view.inputRetryButton(), Qt::LeftButton);
+    QTRY_VERIFY(input.isListening());
+    QCOMPARE(input.listeningPort(), port);
+    QTRY_VERIFY2(view.inputStatusText().startsWith(QStringLiteral("Input: listening on UDP %1 \u2014 ").arg(port)),
+                 qPrintable(view.inputStatusText()));
+    QVERIFY(view.inputRetryButton()->isHidden());
 }
 
 void PairingViewTest::noAddressTurnsIntoTheCode()
@@ -304,7 +348,10 @@ void PairingViewTest::firewallHintAfterWaiting()
     const QString joined = all.join(QLatin1Char('\n'));
     QVERIFY(joined.contains(QStringLiteral("Phone can't connect?")));
     QVERIFY(joined.contains(QStringLiteral("sudo ufw allow zentile-studio")));
-    QVERIFY(joined.contains(QStringLiteral("sudo firewall-cmd --permanent --add-service=zentile-studio")));
+    // One command, perhaps split by a shell line continuation.
+    QVERIFY2(joined.contains(QRegularExpression(
+                 QStringLiteral("sudo firewall-cmd --permanent (\\\\\n\\s*)?--add-service=zentile-studio\n"))),
+             qPrintable(joined));
 
     auto phone = studio.linkPhone();
     QVERIFY(phone);
