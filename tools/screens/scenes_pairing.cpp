@@ -6,8 +6,8 @@
 #include "studio_fixture.h"
 
 #include "async/detached.h"
-#include "ui/shell/input_notice.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/input_notice.h"
 #include "ui/shell/pairing_view.h"
 #include "ui/shell/zentile_studio_app.h"
 
