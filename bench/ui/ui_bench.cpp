@@ -12,10 +12,12 @@
 #include "ui/shell/zentile_studio_app.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +58,25 @@ long residentKiB()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+}
+
+// Runs the event loop until `done` holds or the time is up. Each pass waits for the next
+// event, where QTest::qWaitFor sleeps 10 ms between passes: that sleep would be measured
+// along with the work, a round trip that needs four passes taking 40 ms on any machine.
+template<typename Done>
+bool waitUntil(Done &&done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // ends the last wait at the deadline
+    wake.setSingleShot(true);
+    wake.start(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 // Lets every posted event (layouts, deferred deletes, repaints) run.
@@ -101,7 +122,7 @@ int main(int argc, char **argv)
     ui::AppShell shell(state, ui::ZentileStudioApp::defaultShellViews());
     shell.resize(1280, 820);
     shell.show();
-    if (!QTest::qWaitFor([&] { return state.linkServerProvider().serverPort() != 0; }, 5000)) {
+    if (!waitUntil([&] { return state.linkServerProvider().serverPort() != 0; }, 5000)) {
         std::fprintf(stderr, "link server did not start\n");
         return 1;
     }
@@ -111,12 +132,12 @@ int main(int argc, char **argv)
     auto linking = phone.linkWithPayload(state.linkServerProvider().qrPayload(), QHostAddress(QHostAddress::LocalHost),
                                          QStringLiteral("Bench phone"));
     const auto listed = [&](std::size_t count) {
-        return QTest::qWaitFor([&] {
+        return waitUntil([&] {
             const state::LayersState &list = state.layersProvider().state();
             return list.hasData() && list.layers.size() == count && shell.shellState().linkName().has_value();
         }, 20000);
     };
-    if (!QTest::qWaitFor([&] { return linking.isReady(); }, 5000) || !phone.isLinked() || !listed(10)) {
+    if (!waitUntil([&] { return linking.isReady(); }, 5000) || !phone.isLinked() || !listed(10)) {
         std::fprintf(stderr, "phone did not link\n");
         return 1;
     }
@@ -150,14 +171,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < std::max(3, rounds / 2); ++i) {
         auto start = Clock::now();
         QTest::mouseClick(shell.refreshButton(), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return state.layersProvider().state().hasData(); }, 20000))
+        if (!waitUntil([&] { return state.layersProvider().state().hasData(); }, 20000))
             return 1;
         settle();
         refresh.push_back(ms(Clock::now() - start));
 
         start = Clock::now();
         auto call = state.linkServerProvider().listLayers();
-        if (!QTest::qWaitFor([&] { return call.isReady(); }, 20000))
+        if (!waitUntil([&] { return call.isReady(); }, 20000))
             return 1;
         bare.push_back(ms(Clock::now() - start));
     }
