@@ -1,7 +1,10 @@
 #include "domain/json_text.h"
 
+#include <simdjson.h>
+
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace zentile::domain::text {
 
@@ -44,16 +47,54 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
+// Whether any byte of the word is zero, or below 0x20 (both exact as "any" tests: a false
+// hit can only follow a true one in the same word).
+constexpr bool hasZeroByte(std::uint64_t word)
+{
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+constexpr bool hasControlByte(std::uint64_t word)
+{
+    return ((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+// The end of the run from `from` on that dump() writes as it stands (no quote, backslash or
+// control character), looked at eight bytes at a time; stops at the word that holds one.
+std::size_t plainRunEnd(std::string_view text, std::size_t from)
+{
+    std::size_t i = from;
+    while (text.size() - i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (hasControlByte(word) || hasZeroByte(word ^ 0x2222222222222222ULL) || hasZeroByte(word ^ 0x5C5C5C5C5C5C5C5CULL))
+            break;
+        i += 8;
+    }
+    return i;
+}
+
 } // namespace
 
 void appendString(std::string &out, std::string_view value)
 {
     const std::size_t start = out.size();
     out += '"';
+    // Text that is well-formed UTF-8 as a whole (the usual case) is checked in one pass, and
+    // then only the bytes that need escaping are looked for.
+    const bool valid = simdjson::validate_utf8(value.data(), value.size());
     std::size_t runStart = 0; // value[runStart, i) is copied as it is
     std::size_t i = 0;
     while (i < value.size()) {
+        if (valid) {
+            i = plainRunEnd(value, i);
+            if (i == value.size())
+                break;
+        }
         const auto byte = static_cast<unsigned char>(value[i]);
+        if (valid && byte >= 0x80) {
+            ++i; // part of a sequence already checked
+            continue;
+        }
         if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
             ++i;
             continue;

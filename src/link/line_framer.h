@@ -31,6 +31,16 @@ public:
 
 private:
     Status fail(Status status);
+    // Takes the bytes from `from` up to the next line end, and that end, when they are
+    // well-formed UTF-8 and fit the limit, checking them in one pass; an unfinished
+    // character at the end of the bytes is left. Returns where it stopped: `from` when the
+    // run needs the byte-wise rules (which find the error and its place).
+    qsizetype takeCheckedRun(const char *data, qsizetype from, qsizetype size, std::vector<QByteArray> &lines);
+    // Where the bytes [from, size) stop before a character that they end inside of.
+    static qsizetype completeEnd(const char *data, qsizetype from, qsizetype size);
+    // One byte by the byte-wise rules.
+    Status takeByte(unsigned char byte, std::vector<QByteArray> &lines);
+    void takeTerminator(unsigned char byte, std::vector<QByteArray> &lines);
 
     qsizetype m_maxLineBytes;
     QByteArray m_line;
