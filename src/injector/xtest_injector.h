@@ -32,7 +32,7 @@ protected:
     void sendButton(const keymap::PointerButton &button, bool down) override;
 
 private:
-    struct Connection; // Xlib state, kept out of this header
+    struct Connection; // XCB state, kept out of this header
     std::unique_ptr<Connection> m_x;
 };
 
