@@ -2,11 +2,16 @@
 // a native side that only records when each call arrives) and, in the same run, at a bare
 // blocking recv loop on a socket set up the same way: the floor the receiver is held to.
 //
-//   injector_bench [--count N] [--step-ms MS] [--syscalls-only] [--keys N]
+//   injector_bench [--count N] [--step-ms MS] [--syscalls-only] [--x-latency-only] [--keys N]
 //
 // Prints p50/p99 latency from send to native call under a light paced load, and the highest
 // rate of a ladder that arrives with nothing lost or reordered. Bounded: every ladder step
 // sends for about --step-ms milliseconds, and the ladder stops at the first failing step.
+//
+// With an X display, also the latency the phone's user feels: from sending a keyboard report
+// to the X server's key event, as a client watching the server sees it (XInput 2 raw key
+// presses on a connection of the benchmark's own), for the receiver injecting through its
+// XTest backend and for a bare loop: recv, XTestFakeKeyEvent twice, XFlush.
 //
 // Then the system calls per key event: --keys keyboard reports (each releases one key and
 // presses the next), paced so that each arrives on its own, counted by `strace -c` attached
@@ -14,6 +19,7 @@
 // loop: recv, XTestFakeKeyEvent twice, XFlush); without one the receiver's native side only
 // records and the bare loop only receives.
 
+#include "injector/hid_keymap.h"
 #include "injector/key_injector.h"
 #include "injector/xtest_injector.h"
 
@@ -37,8 +43,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
@@ -50,6 +58,7 @@
 
 // Xlib last: its macros break Qt headers.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 using namespace zentile;
@@ -353,6 +362,235 @@ Ladder climb(Side &side, double stepSeconds)
     return ladder;
 }
 
+// ---- send -> X server key event ---------------------------------------------------------
+
+// Keyboard report k of an X stream presses usage 4 + k % 26 (a..z) and releases the key before.
+int xUsageOf(std::size_t k)
+{
+    return 4 + int(k % 26);
+}
+
+int xKeycodeOf(int usage)
+{
+    return *keymap::evdevCodeForUsage(usage) + 8;
+}
+
+// Records, from a thread and an X connection of its own, when each key press of a stream
+// became an X event: the server reports every press to a client that selected raw key
+// presses on the root window, whichever client injected it.
+class KeyEventWatch
+{
+public:
+    KeyEventWatch()
+    {
+        m_display = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 2, minor = 0;
+        if (!m_display || !XQueryExtension(m_display, "XInputExtension", &m_opcode, &event, &error)
+            || XIQueryVersion(m_display, &major, &minor) != Success) {
+            close();
+            return;
+        }
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawKeyPress);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits}; // once per press, not per device too
+        XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+        XSync(m_display, False);
+        for (int usage = 4; usage < 30; ++usage)
+            m_usageOfKeycode[std::size_t(xKeycodeOf(usage))] = usage;
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~KeyEventWatch()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        close();
+    }
+    bool isWatching() const { return m_display != nullptr; }
+
+    // Presses are recorded into `arrivals` until the next call (nullptr: not at all).
+    void record(Arrivals *arrivals)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_arrivals = arrivals;
+    }
+
+private:
+    void close()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        m_display = nullptr;
+    }
+
+    void watch()
+    {
+        while (!m_stop) {
+            pollfd readable{ConnectionNumber(m_display), POLLIN, 0};
+            ::poll(&readable, 1, 50);
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                XGenericEventCookie &cookie = event.xcookie;
+                if (cookie.type != GenericEvent || cookie.extension != m_opcode || !XGetEventData(m_display, &cookie))
+                    continue;
+                if (cookie.evtype == XI_RawKeyPress) {
+                    const auto *raw = static_cast<const XIRawEvent *>(cookie.data);
+                    const int usage = raw->detail >= 0 && raw->detail < 256 ? m_usageOfKeycode[std::size_t(raw->detail)] : 0;
+                    const std::lock_guard lock(m_mutex);
+                    if (usage != 0 && m_arrivals) {
+                        Arrivals &arrivals = *m_arrivals;
+                        std::size_t index = arrivals.at.size();
+                        for (std::size_t k = arrivals.expected; k < arrivals.expected + 26 && k < arrivals.at.size(); ++k) {
+                            if (xUsageOf(k) == usage) {
+                                index = k;
+                                break;
+                            }
+                        }
+                        arrivals.arrive(index);
+                    }
+                }
+                XFreeEventData(m_display, &cookie);
+            }
+        }
+    }
+
+    Display *m_display = nullptr;
+    int m_opcode = 0;
+    std::array<int, 256> m_usageOfKeycode{};
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    Arrivals *m_arrivals = nullptr;
+};
+
+// Sends `count` keyboard reports of an X stream to 127.0.0.1:port, `gap` apart.
+std::vector<Clock::time_point> sendXStream(quint16 port, std::size_t count, std::chrono::microseconds gap)
+{
+    std::vector<Clock::time_point> sentAt(count);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    for (std::size_t k = 0; k < count; ++k) {
+        std::this_thread::sleep_for(gap);
+        const unsigned char report[9] = {1, 0, 0, static_cast<unsigned char>(xUsageOf(k)), 0, 0, 0, 0, 0};
+        sentAt[k] = Clock::now();
+        ::sendto(fd, report, sizeof report, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    }
+    ::close(fd);
+    return sentAt;
+}
+
+// One X stream at a side: `receive(done)` handles datagrams until the sender is done and
+// the watch saw every press or nothing came for 200 ms.
+StreamResult runXStream(KeyEventWatch &watch, quint16 port, std::size_t count,
+                        const std::function<void(Arrivals &, const std::atomic<bool> &)> &receive)
+{
+    Arrivals arrivals(count);
+    watch.record(&arrivals);
+    std::atomic<bool> done{false};
+    std::vector<Clock::time_point> sentAt;
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sentAt = sendXStream(port, count, std::chrono::microseconds(300));
+        done = true;
+    });
+    receive(arrivals, done);
+    sender.join();
+    watch.record(nullptr);
+
+    StreamResult result;
+    result.sent = count;
+    result.received = arrivals.received;
+    result.outOfOrder = arrivals.outOfOrder;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (arrivals.at[k] != Clock::time_point{})
+            result.latencyUs.push_back(std::chrono::duration<double, std::micro>(arrivals.at[k] - sentAt[k]).count());
+    }
+    return result;
+}
+
+// Until the sender is done and every press was seen, or nothing was seen for 200 ms.
+bool streamOver(const Arrivals &arrivals, const std::atomic<bool> &senderDone, std::size_t &seen, QElapsedTimer &quiet)
+{
+    const std::size_t now = arrivals.lastSeen.load();
+    if (now != seen) {
+        seen = now;
+        quiet.restart();
+        return false;
+    }
+    return senderDone.load() && (now == arrivals.at.size() || quiet.elapsed() > 200);
+}
+
+// Latency to the X server's key event of the receiver (XTest backend) and of the bare loop,
+// in alternating rounds. Prints nothing and returns false without a display or XInput 2.
+bool xEventLatency(std::size_t count, StreamResult &receiverOut, StreamResult &bareOut)
+{
+    KeyEventWatch watch;
+    if (!watch.isWatching())
+        return false;
+    KeyInjectorService service(std::make_unique<XTestInjector>(), KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+    service.setSenderCheck([](const QHostAddress &) { return true; });
+    QCoro::waitFor(service.start());
+    BareSide bare;
+    Display *display = XOpenDisplay(nullptr);
+
+    const auto receiveByService = [&](Arrivals &arrivals, const std::atomic<bool> &senderDone) {
+        QEventLoop loop;
+        std::size_t seen = 0;
+        QElapsedTimer quiet;
+        quiet.start();
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (streamOver(arrivals, senderDone, seen, quiet))
+                loop.quit();
+        });
+        check.start(5);
+        loop.exec();
+        service.releaseAll();
+    };
+    const auto receiveBare = [&](Arrivals &arrivals, const std::atomic<bool> &senderDone) {
+        unsigned char buffer[64];
+        unsigned held = 0;
+        std::size_t seen = 0;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (!streamOver(arrivals, senderDone, seen, quiet)) {
+            const ssize_t size = ::recv(bare.fd, buffer, sizeof buffer, 0);
+            if (size < 9 || buffer[0] != 1)
+                continue;
+            const auto keycode = unsigned(xKeycodeOf(buffer[3]));
+            if (held != 0)
+                XTestFakeKeyEvent(display, held, False, CurrentTime);
+            XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+            XFlush(display);
+            held = keycode;
+        }
+        if (held != 0) {
+            XTestFakeKeyEvent(display, held, False, CurrentTime);
+            XFlush(display);
+        }
+    };
+
+    constexpr int kRounds = 5;
+    const auto pool = [](StreamResult &into, const StreamResult &round) {
+        into.sent += round.sent;
+        into.received += round.received;
+        into.outOfOrder += round.outOfOrder;
+        into.latencyUs.insert(into.latencyUs.end(), round.latencyUs.begin(), round.latencyUs.end());
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        pool(receiverOut, runXStream(watch, service.localPort(), count / kRounds, receiveByService));
+        pool(bareOut, runXStream(watch, bare.port(), count / kRounds, receiveBare));
+    }
+    std::sort(receiverOut.latencyUs.begin(), receiverOut.latencyUs.end());
+    std::sort(bareOut.latencyUs.begin(), bareOut.latencyUs.end());
+    XCloseDisplay(display);
+    return true;
+}
+
 // ---- system calls per key event ----------------------------------------------------------
 
 // The calls strace counted, by name, and in all.
@@ -595,15 +833,19 @@ void printSyscalls(const char *name, const SyscallRun &run)
 
 int main(int argc, char **argv)
 {
+    XInitThreads(); // the key event watch has a display connection on a thread of its own
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
     std::size_t latencyCount = 5000;
     double stepSeconds = 0.25;
     std::size_t syscallKeys = 2000;
     bool syscallsOnly = false;
+    bool xLatencyOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--syscalls-only") == 0)
             syscallsOnly = true;
+        else if (std::strcmp(argv[i], "--x-latency-only") == 0)
+            xLatencyOnly = true;
         else if (i + 1 < argc && std::strcmp(argv[i], "--count") == 0)
             latencyCount = std::size_t(std::max(100L, std::atol(argv[++i])));
         else if (i + 1 < argc && std::strcmp(argv[i], "--step-ms") == 0)
@@ -625,6 +867,34 @@ int main(int argc, char **argv)
             printSyscalls("bare loop", bareSyscalls(syscallKeys, xtest));
         }
     };
+    const auto printXLatencySection = [&] {
+        if (!xtest)
+            return;
+        const std::size_t count = std::min<std::size_t>(latencyCount, 2000);
+        StreamResult receiverX;
+        StreamResult bareX;
+        if (!xEventLatency(count, receiverX, bareX)) {
+            std::printf("\nLatency to the X server's key event: not measured (no XInput 2 on this display)\n");
+            return;
+        }
+        std::printf("\nLatency, send -> X server key event (seen by an XInput 2 client), %zu keyboard reports per side\n"
+                    "~300 us apart, in 5 alternating rounds; bare loop: recv, XTestFakeKeyEvent twice, XFlush\n",
+                    count);
+        const auto line = [](const char *name, const StreamResult &r) {
+            std::printf("  %-10s p50 %8.1f us   p99 %8.1f us   seen %zu/%zu, out of order %zu\n", name,
+                        percentile(r.latencyUs, 0.50), percentile(r.latencyUs, 0.99), r.received, r.sent, r.outOfOrder);
+        };
+        line("receiver", receiverX);
+        line("bare loop", bareX);
+        const double ratio = percentile(receiverX.latencyUs, 0.50) / percentile(bareX.latencyUs, 0.50);
+        std::printf("  p50 ratio receiver/bare  %.2f  (goal <= 1.20)  %s\n", ratio, ratio <= 1.2 ? "met" : "NOT met");
+    };
+    if (xLatencyOnly) {
+        printXLatencySection();
+        if (held)
+            XCloseDisplay(held);
+        return 0;
+    }
     if (syscallsOnly) {
         printSyscallSection();
         if (held)
@@ -678,6 +948,7 @@ int main(int argc, char **argv)
     std::printf("  p50 ratio receiver/bare  %.2f\n", p50Ratio);
     std::printf("  p99 ratio receiver/bare  %.2f  (goal <= 2.00)  %s\n", p99Ratio, p99Ratio <= 2.0 ? "met" : "NOT met");
     std::printf("  rate ratio receiver/bare %.2f  (goal >= 0.50)  %s\n", rateRatio, rateRatio >= 0.5 ? "met" : "NOT met");
+    printXLatencySection();
     printSyscallSection();
     if (held)
         XCloseDisplay(held);
