@@ -93,6 +93,13 @@ bool string(Value &value, std::string &out)
 
 bool optionalInteger(Value &value, std::optional<int64_t> &out)
 {
+    // Most values are plain integers: read at once, and looked at closely only when that fails
+    // (a failed read leaves the value where it was).
+    int64_t plain = 0;
+    if (!value.get_int64().get(plain)) {
+        out = plain;
+        return true;
+    }
     json_type type;
     if (value.type().get(type))
         return false;
