@@ -80,4 +80,17 @@ QString failureText(std::exception_ptr error)
     }
 }
 
+QString failureCode(std::exception_ptr error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const link::LinkException &e) {
+        return e.code();
+    } catch (...) {
+        return {};
+    }
+}
+
 } // namespace zentile::state

@@ -12,4 +12,9 @@ namespace zentile::state {
 
 QString failureText(std::exception_ptr error);
 
+// The code a failed call to the phone carries: "not_linked" (no phone, or the link went
+// while the call waited), "timeout", or the phone's own error code ("bad_layer"). Empty
+// for a failure that is no link failure, such as a reply the studio cannot read.
+QString failureCode(std::exception_ptr error);
+
 } // namespace zentile::state

@@ -1,5 +1,7 @@
 #include "injector/hid_keymap.h"
 
+#include "domain/layers/media_keys.h"
+
 #include <QSet>
 #include <QTest>
 
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void keysAreDistinct();
     void consumerUsage_data();
     void consumerUsage();
+    void mediaKeysAreTheConsumerTable();
     void pointerButton_data();
     void pointerButton();
 };
@@ -108,6 +111,26 @@ void HidKeymapTest::consumerUsage()
     const auto key = keymap::consumerKey(usage);
     QCOMPARE(key ? int(key->evdevCode) : -1, evdevCode);
     QCOMPARE(key ? uint(key->keysym) : 0u, keysym);
+}
+
+void HidKeymapTest::mediaKeysAreTheConsumerTable()
+{
+    // The key editor offers exactly the usages this table plays, in the same order: one it
+    // offers without a key here would do nothing on the desktop, one played here but not
+    // offered could not be chosen.
+    QStringList offered;
+    for (const domain::MediaKey &key : domain::kMediaKeys)
+        offered.append(QStringLiteral("0x%1 %2").arg(key.usage, 0, 16).arg(QString::fromLatin1(key.name)));
+    QStringList played;
+    for (const keymap::ConsumerKey &key : keymap::kConsumer) {
+        const std::optional<std::string> name = domain::mediaKeyName(key.usage);
+        played.append(QStringLiteral("0x%1 %2").arg(key.usage, 0, 16).arg(QString::fromStdString(name.value_or("(not offered)"))));
+    }
+    QCOMPARE(played, offered);
+    QSet<int> usages;
+    for (const domain::MediaKey &key : domain::kMediaKeys)
+        usages.insert(int(key.usage));
+    QCOMPARE(usages.size(), int(domain::kMediaKeys.size()));
 }
 
 void HidKeymapTest::pointerButton_data()

@@ -1,5 +1,7 @@
 #include "ui/editor/editor_screen.h"
 
+#include "async/detached.h"
+#include "async/dialog_answer.h"
 #include "domain/format_error.h"
 #include "state/layers_controller.h"
 #include "ui/editor/editor_canvas.h"
@@ -27,8 +29,6 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <coroutine>
 
 #include <algorithm>
 
@@ -149,45 +149,6 @@ public:
         buttons->addWidget(push);
         column->addLayout(buttons);
     }
-};
-
-// Awaits a dialog's result. Resumes at once from the finished signal (a queued resume
-// would be lost when a dialog that deletes itself on close is gone first); a dialog
-// destroyed before it answers gives Rejected.
-class DialogAnswer
-{
-public:
-    explicit DialogAnswer(QDialog *dialog)
-        : m_dialog(dialog)
-    {
-    }
-
-    bool await_ready() const noexcept { return !m_dialog; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        m_finished = QObject::connect(m_dialog, &QDialog::finished, [this, waiting](int result) {
-            m_result = result;
-            disconnect();
-            waiting.resume();
-        });
-        m_destroyed = QObject::connect(m_dialog, &QObject::destroyed, [this, waiting] {
-            disconnect();
-            waiting.resume();
-        });
-    }
-    int await_resume() const noexcept { return m_result; }
-
-private:
-    void disconnect()
-    {
-        QObject::disconnect(m_finished);
-        QObject::disconnect(m_destroyed);
-    }
-
-    QPointer<QDialog> m_dialog;
-    int m_result = QDialog::Rejected;
-    QMetaObject::Connection m_finished;
-    QMetaObject::Connection m_destroyed;
 };
 
 } // namespace
@@ -332,7 +293,7 @@ QWidget *EditorScreen::buildTitleBar()
     row->addWidget(m_export);
 
     m_push = Theme::makeButton(ButtonKind::Text, tr(kPushText), icons::kCloudUpload, bar);
-    connect(m_push, &QPushButton::clicked, this, [this] { m_state->_save(); });
+    connect(m_push, &QPushButton::clicked, this, [this] { push(); });
     row->addWidget(m_push);
     return bar;
 }
@@ -434,7 +395,7 @@ void EditorScreen::addShortcuts()
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { m_state->duplicateSelection(); });
     shortcut(QKeySequence::Delete, [this] { m_state->deleteSelection(); });
     shortcut(QKeySequence(Qt::Key_Escape), [this] { m_state->clearSelection(); });
-    shortcut(QKeySequence::Save, [this] { m_state->_save(); });
+    shortcut(QKeySequence::Save, [this] { push(); });
 }
 
 void EditorScreen::copySelection()
@@ -517,7 +478,7 @@ void EditorScreen::requestBack()
         close(false);
         return;
     }
-    askBeforeLeaving(false);
+    async::startDetached(askBeforeLeaving(false), QStringLiteral("question before leaving the editor"));
 }
 
 void EditorScreen::showEvent(QShowEvent *event)
@@ -533,7 +494,7 @@ bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
         m_state->commitPendingEdits();
         if (m_state->hasUnpushedChanges()) {
             event->ignore();
-            askBeforeLeaving(true);
+            async::startDetached(askBeforeLeaving(true), QStringLiteral("question before closing the window"));
             return true;
         }
     }
@@ -549,8 +510,7 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_leaveDialog = dialog;
     dialog->open();
-    DialogAnswer answer(dialog);
-    const int result = co_await answer;
+    const int result = co_await async::dialogAnswer(dialog, QDialog::Rejected);
     if (!self)
         co_return;
     if (result == LeaveDialog::kDiscard) {
@@ -563,6 +523,11 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
         // A successful push closes the editor; a failed one leaves it open with a notice.
         co_await m_state->_save();
     }
+}
+
+void EditorScreen::push()
+{
+    async::startDetached(m_state->_save(), QStringLiteral("push of the layer"));
 }
 
 void EditorScreen::refreshPushButton()
@@ -586,8 +551,7 @@ QCoro::Task<bool> EditorScreen::confirmReplace(ReplaceDialogTexts texts)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
     dialog->open();
-    DialogAnswer answer(dialog);
-    const int result = co_await answer;
+    const int result = co_await async::dialogAnswer(dialog, QDialog::Rejected);
     co_return result == QDialog::Accepted;
 }
 

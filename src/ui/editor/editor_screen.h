@@ -94,6 +94,7 @@ private:
     QWidget *buildTitleBar();
     QWidget *buildSidePanel();
     void showSelection();
+    void push();
     void refreshPushButton();
     void close(bool pushed);
     QCoro::Task<bool> confirmReplace(ReplaceDialogTexts texts);

@@ -666,39 +666,37 @@ QCoro::Task<> EditorState::_save()
     const std::string id = isReplaceMode() ? m_opened->id : state::newCustomLayerId().toStdString();
     const domain::LayerDefinition definition = definitionFor(id, name);
     state::LayersController &layers = m_layers;
-    QString failure;
+    std::exception_ptr failure;
     try {
         co_await layers.pushLayer(definition);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-        if (failure.isEmpty())
-            failure = tr("push failed");
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (failure.isEmpty()) {
+    if (!failure) {
         m_undo.setClean();
         Q_EMIT pushed();
     } else {
-        qCWarning(lcEditor).noquote() << "[Zentile Studio] push of" << QString::fromStdString(id) << "failed:" << failure;
+        const QString text = state::failureText(failure);
+        qCWarning(lcEditor).noquote() << "[Zentile Studio] push of" << QString::fromStdString(id) << "failed:" << text;
         Q_EMIT noticeRequested(pushFailureNotice(failure), kNoticeDuration);
-        Q_EMIT pushFailed(failure);
+        Q_EMIT pushFailed(text);
     }
     if (self)
         setSaving(false);
 }
 
-QString EditorState::pushFailureNotice(const QString &failure)
+QString EditorState::pushFailureNotice(std::exception_ptr failure)
 {
-    // The link's failure texts: its own for no link and no answer, else the phone's code.
-    static const QString refused = QStringLiteral("Studio error: ");
-    if (failure.startsWith(QLatin1String("No phone linked")))
+    const QString code = state::failureCode(failure);
+    if (code == QLatin1String("not_linked"))
         return tr("No phone linked: link your phone and push again");
-    if (failure.contains(QLatin1String("didn't answer in time")))
+    if (code == QLatin1String("timeout"))
         return tr("The phone did not answer in time: check the link and push again");
-    if (failure.startsWith(refused))
-        return tr("The phone refused the layer (%1)").arg(failure.mid(refused.size()));
-    return tr("The push failed: %1").arg(failure);
+    if (!code.isEmpty())
+        return tr("The phone refused the layer (%1)").arg(code);
+    return tr("The push failed: %1").arg(state::failureText(failure));
 }
 
 void EditorState::setSelection(std::optional<int> index, bool sameWidget)

@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -197,8 +198,8 @@ public:
     // Pushes the layer and makes it active; emits pushed() on success. Never throws.
     QCoro::Task<> _save();
     QCoro::Task<bool> _confirmReplace();
-    // The notice for a failed push, from the failure's text.
-    static QString pushFailureNotice(const QString &failure);
+    // The notice for a failed push, in plain words from the failure's code.
+    static QString pushFailureNotice(std::exception_ptr failure);
 
 Q_SIGNALS:
     // Any change of what the canvas, title bar or side panel shows.

@@ -1,8 +1,8 @@
 #include "ui/editor/key_action_editor.h"
 
+#include "async/detached.h"
 #include "domain/layers/media_keys.h"
 #include "ui/editor/editor_controls.h"
-#include "ui/editor/editor_logging.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_dropdown.h"
 #include "ui/editor/key_names.h"
@@ -23,7 +23,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -254,7 +253,8 @@ QWidget *KeyEditorPanel::buildBody()
     m_iconButton->setToolTip(tr("Choose icon"));
     m_iconButton->setCursor(Qt::PointingHandCursor);
     m_iconButton->setObjectName(QStringLiteral("iconButton"));
-    connect(m_iconButton, &QToolButton::clicked, this, [this] { chooseIcon(); });
+    connect(m_iconButton, &QToolButton::clicked, this,
+            [this] { async::startDetached(chooseIcon(), QStringLiteral("icon picker")); });
     labelRow->addWidget(m_iconButton, 0, Qt::AlignTop | Qt::AlignRight);
     labelRow->setAlignment(m_iconButton, Qt::AlignVCenter);
     column->addLayout(labelRow);
@@ -501,16 +501,12 @@ void KeyEditorPanel::refreshIconButton()
 QCoro::Task<> KeyEditorPanel::chooseIcon()
 {
     const QPointer<KeyEditorPanel> self(this);
-    try {
-        const std::optional<int64_t> current = m_state.m_icon;
-        const std::optional<int64_t> chosen = co_await m_iconChooser(this, current);
-        if (!self)
-            co_return;
-        m_state.m_icon = chosen;
-        refresh();
-    } catch (const std::exception &e) {
-        qCWarning(lcEditor) << "[Zentile Studio] icon picker failed:" << e.what();
-    }
+    const std::optional<int64_t> current = m_state.m_icon;
+    const std::optional<int64_t> chosen = co_await m_iconChooser(this, current);
+    if (!self)
+        co_return;
+    m_state.m_icon = chosen;
+    refresh();
 }
 
 } // namespace zentile::ui

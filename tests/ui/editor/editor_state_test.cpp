@@ -682,11 +682,14 @@ private Q_SLOTS:
     void pushFailureKeepsEdits_data()
     {
         QTest::addColumn<bool>("linkPhone");
-        QTest::addColumn<QString>("failOn"); // "": the phone answers putLayer with an error
+        QTest::addColumn<QString>("failOn"); // the request that fails, or how the phone fails
         QTest::addColumn<QString>("notice");
         QTest::newRow("no phone linked") << false << "" << "No phone linked: link your phone and push again";
         QTest::newRow("phone refuses putLayer") << true << "putLayer" << "The phone refused the layer (storage_full)";
         QTest::newRow("phone refuses setActiveLayer") << true << "setActiveLayer" << "The phone refused the layer (busy)";
+        QTest::newRow("phone goes silent") << true << "silent"
+                                           << "The phone did not answer in time: check the link and push again";
+        QTest::newRow("link lost during putLayer") << true << "lost" << "No phone linked: link your phone and push again";
     }
     void pushFailureKeepsEdits()
     {
@@ -706,6 +709,13 @@ private Q_SLOTS:
             connect(linked.phone.get(), &tools::PhoneSimulator::requestReceived, this, [&](const QString &line) {
                 if (line.contains(QStringLiteral("setActiveLayer")))
                     linked.phone->failNextReply(QStringLiteral("busy"));
+            });
+        } else if (failOn == QStringLiteral("silent")) {
+            linked.phone->setSilent(true);
+        } else if (failOn == QStringLiteral("lost")) {
+            connect(linked.phone.get(), &tools::PhoneSimulator::requestReceived, this, [&](const QString &line) {
+                if (line.contains(QStringLiteral("putLayer")))
+                    linked.phone->unlink();
             });
         }
         QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
@@ -727,19 +737,23 @@ private Q_SLOTS:
 
     void pushFailureNotices_data()
     {
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("code"); // "": a failure that is no link failure
         QTest::addColumn<QString>("notice");
-        QTest::newRow("bad_layer") << "Studio error: bad_layer" << "The phone refused the layer (bad_layer)";
-        QTest::newRow("not_linked") << "No phone linked \u2014 scan the QR code first."
-                                    << "No phone linked: link your phone and push again";
-        QTest::newRow("time-out") << "The phone didn't answer in time."
-                                  << "The phone did not answer in time: check the link and push again";
-        QTest::newRow("anything else") << "bad reply" << "The push failed: bad reply";
+        QTest::newRow("bad_layer") << "bad_layer" << "The phone refused the layer (bad_layer)";
+        QTest::newRow("not_linked, also a link lost while waiting")
+            << "not_linked" << "No phone linked: link your phone and push again";
+        QTest::newRow("time-out") << "timeout" << "The phone did not answer in time: check the link and push again";
+        // A code that looks like another failure's words is still the phone's code.
+        QTest::newRow("phone code with words of a time-out") << "didn't answer in time"
+                                                            << "The phone refused the layer (didn't answer in time)";
+        QTest::newRow("anything else") << "" << "The push failed: bad reply";
     }
     void pushFailureNotices()
     {
-        QFETCH(QString, failure);
+        QFETCH(QString, code);
         QFETCH(QString, notice);
+        const std::exception_ptr failure = code.isEmpty() ? std::make_exception_ptr(std::runtime_error("bad reply"))
+                                                          : std::make_exception_ptr(link::LinkException(code));
         QCOMPARE(ui::EditorState::pushFailureNotice(failure), notice);
     }
 
