@@ -237,7 +237,6 @@ PalettePane::PalettePane(EditorState &state, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -253,6 +252,8 @@ PalettePane::PalettePane(EditorState &state, QWidget *parent)
     column->addWidget(tip);
     column->addStretch();
     scroll->setWidget(content);
+    // setWidget() turns the content's own fill on: the side panel's colour shows through.
+    content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 }

@@ -189,7 +189,10 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildBody());
+    // Filled once in place: moving a finished body under the panel's style sheet would
+    // restyle every control in it.
+    scroll->setWidget(new QWidget);
+    buildBody(scroll->widget());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
@@ -214,9 +217,8 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     refresh();
 }
 
-QWidget *KeyEditorPanel::buildBody()
+void KeyEditorPanel::buildBody(QWidget *body)
 {
-    auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 4, 16, 16);
     column->setSpacing(8);
@@ -408,7 +410,6 @@ QWidget *KeyEditorPanel::buildBody()
     m_paramEditor = new WidgetParamEditor(m_state, [this] { refresh(); }, body);
     column->addWidget(m_paramEditor);
     column->addStretch();
-    return body;
 }
 
 bool KeyEditorPanel::applyPendingEdits()

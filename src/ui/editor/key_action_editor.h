@@ -82,7 +82,7 @@ public:
     QAbstractButton *closeButton() const { return m_close; }
 
 private:
-    QWidget *buildBody();
+    void buildBody(QWidget *body);
     QCoro::Task<> chooseIcon();
     void refreshIconButton();
     void refreshSpans();

@@ -37,6 +37,10 @@ KeyDropdown::KeyDropdown(const QString &label, const QString &current, std::func
     if (!label.isEmpty())
         column->addWidget(fieldCaption(label, this));
     m_combo->setMaxVisibleItems(16);
+    // The field fills the panel's width: sizing it to the longest of the catalog's names
+    // would measure every name each time the style or font changes.
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(kMinimumNameLength);
     m_combo->setPlaceholderText(tr("Choose a key"));
     m_combo->setAccessibleName(label);
     column->addWidget(m_combo);

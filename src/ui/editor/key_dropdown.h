@@ -17,6 +17,9 @@ class KeyDropdown : public QWidget
 {
     Q_OBJECT
 public:
+    // Characters the field shows at least; longer names are elided.
+    static constexpr int kMinimumNameLength = 10;
+
     // An empty label shows no caption.
     KeyDropdown(const QString &label, const QString &current, std::function<void(const QString &)> onChoose,
                 QWidget *parent = nullptr);

@@ -108,9 +108,13 @@ MacroStepsEditor::Card MacroStepsEditor::makeCard(int index)
     result.title = caption;
     title->addWidget(caption);
     title->addStretch();
-    auto *remove = Theme::makeButton(ButtonKind::Icon, tr("Remove step"), icons::kRemoveCircleOutline, card);
+    // Its icon is this editor's own, dim when disabled, so the button takes no theme icon.
+    auto *remove = Theme::makeButton(ButtonKind::Icon, tr("Remove step"), 0, card);
     remove->setObjectName(QStringLiteral("removeStep"));
-    remove->setIcon(removeIcon());
+    if (m_removeIcon.isNull())
+        m_removeIcon = removeIcon();
+    remove->setIcon(m_removeIcon);
+    remove->setIconSize(QSize(20, 20));
     connect(remove, &QPushButton::clicked, this, [this, index] { removeStep(index); });
     result.remove = remove;
     title->addWidget(remove);

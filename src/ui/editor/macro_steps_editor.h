@@ -3,6 +3,7 @@
 // The steps of a macro as editable cards: key, modifiers and the delay after each step.
 // Works in place on a list of drafts owned by the key editor panel; GUI thread.
 
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -73,6 +74,7 @@ private:
     QVBoxLayout *m_cards = nullptr;
     std::vector<Card> m_cardWidgets;
     bool m_syncing = false;
+    QIcon m_removeIcon; // made once, for every card
 };
 
 } // namespace zentile::ui
