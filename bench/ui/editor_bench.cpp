@@ -83,14 +83,13 @@ int main(int argc, char **argv)
         state.selectIndex(round % 64);
         QCoreApplication::processEvents();
         select.push_back(timer.nsecsElapsed() / 1e6);
-        if (!screen.keyPanel() || screen.keyPanel()->macroEditor()->cardCount() != 32) {
+        if (!screen.keyPanel() || screen.keyPanel()->macroEditor()->stepCount() != 32) {
             std::fprintf(stderr, "the panel did not show 32 steps\n");
             return 1;
         }
 
-        // One edit: a modifier chip of one step.
-        auto cards = screen.keyPanel()->macroEditor()->findChildren<QFrame *>(QStringLiteral("macroStepCard"));
-        auto *chips = cards[5]->findChild<ui::ModifierChips *>();
+        // One edit: a modifier chip of one step (its card made first if not yet).
+        auto *chips = screen.keyPanel()->macroEditor()->card(5)->findChild<ui::ModifierChips *>();
         timer.restart();
         chips->chip(2)->click();
         QCoreApplication::processEvents();

@@ -21,8 +21,8 @@ using domain::SmartKey;
 
 namespace {
 
-// The default window size; the key editor panel scrolls inside it.
-constexpr QSize kEditorSize(1280, 800);
+// The main window's default size; the key editor panel scrolls inside it.
+constexpr QSize kEditorSize(1280, 820);
 constexpr QSize kPanelSize = kEditorSize;
 
 state::LayersController &idleLayers(screens::SceneContext &context)
@@ -144,7 +144,7 @@ std::unique_ptr<QWidget> buildMedia(screens::SceneContext &context)
     return screen;
 }
 
-// Every type on a grid made smaller afterwards: three widgets have no place.
+// Every type on a grid made smaller afterwards: two widgets have no place.
 std::unique_ptr<QWidget> buildUnplaced(screens::SceneContext &context)
 {
     auto screen = everyTypeEditor(context);

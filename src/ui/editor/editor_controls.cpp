@@ -35,6 +35,18 @@ void Dropdown::paintEvent(QPaintEvent *event)
         .paint(painter, arrow, kArrowSize, isEnabled() ? Theme::white(0.7) : Theme::white(0.3));
 }
 
+QIcon iconDimmedWhenDisabled(int codePoint)
+{
+    QIcon icon;
+    for (const auto &[mode, color] : {std::pair{QIcon::Normal, Theme::white(0.7)}, std::pair{QIcon::Active, Theme::white(0.7)},
+                                      std::pair{QIcon::Disabled, Theme::white(0.22)}}) {
+        const QIcon source = materialIcon(codePoint).icon(color);
+        for (int size : {20, 40})
+            icon.addPixmap(source.pixmap(size, size), mode);
+    }
+    return icon;
+}
+
 QLabel *fieldCaption(const QString &text, QWidget *parent)
 {
     return Theme::makeLabel(text, TextStyle::BodySmall, Theme::white(0.6), parent);

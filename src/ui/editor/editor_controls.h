@@ -4,6 +4,7 @@
 // font's chevron, field captions and sub-headers.
 
 #include <QComboBox>
+#include <QIcon>
 #include <QString>
 
 class QLabel;
@@ -28,6 +29,10 @@ protected:
 private:
     static constexpr int kArrowSize = 18;
 };
+
+// The glyph `codePoint` as a button icon that is plainly dim while the button is disabled
+// (the style's own disabled look hardly differs on the dark theme).
+QIcon iconDimmedWhenDisabled(int codePoint);
 
 // A caption above a field: small, dim body text.
 QLabel *fieldCaption(const QString &text, QWidget *parent);

@@ -5,6 +5,7 @@
 #include "domain/format_error.h"
 #include "state/layers_controller.h"
 #include "ui/editor/editor_canvas.h"
+#include "ui/editor/editor_controls.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_names.h"
@@ -270,7 +271,10 @@ QWidget *EditorScreen::buildTitleBar()
     row->addStretch(1);
 
     const auto iconButton = [&](const QString &text, int icon) {
-        auto *button = Theme::makeButton(ButtonKind::Icon, text, icon, bar);
+        // Undo and redo are disabled often: their icons say so plainly.
+        auto *button = Theme::makeButton(ButtonKind::Icon, text, 0, bar);
+        button->setIcon(iconDimmedWhenDisabled(icon));
+        button->setIconSize(QSize(20, 20));
         button->setToolTip(text);
         row->addWidget(button);
         return button;

@@ -1,5 +1,6 @@
 #include "ui/editor/macro_steps_editor.h"
 
+#include "ui/editor/editor_controls.h"
 #include "ui/editor/key_dropdown.h"
 #include "ui/editor/key_names.h"
 #include "ui/editor/modifier_chips.h"
@@ -7,30 +8,33 @@
 #include "ui/theme/ui_icon.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zentile::ui {
 
 namespace {
 
-// The remove icon, dim when the button is disabled (a macro keeps at least one step).
-QIcon removeIcon()
+// The controls of a card that Tab reaches, in order.
+QList<QWidget *> focusables(QWidget *card)
 {
-    QIcon icon;
-    for (const auto &[mode, color] : {std::pair{QIcon::Normal, Theme::white(0.7)}, std::pair{QIcon::Active, Theme::white(0.7)},
-                                      std::pair{QIcon::Disabled, Theme::white(0.22)}}) {
-        const QIcon source = materialIcon(icons::kRemoveCircleOutline).icon(color);
-        for (int size : {20, 40})
-            icon.addPixmap(source.pixmap(size, size), mode);
+    QList<QWidget *> result;
+    for (QWidget *child : card->findChildren<QWidget *>()) {
+        // A drop-down's list is a window of its own.
+        if ((child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && child->window() == card->window())
+            result.append(child);
     }
-    return icon;
+    return result;
 }
 
 } // namespace
@@ -46,9 +50,17 @@ MacroStepsEditor::MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::fun
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
+    m_rest = new QWidget(this);
+    m_rest->setObjectName(QStringLiteral("macroStepsNotShown"));
+    // Tab into it makes the next cards and moves on into them.
+    m_rest->setFocusPolicy(Qt::TabFocus);
+    m_rest->installEventFilter(this);
+    m_rest->hide();
+    column->addWidget(m_rest);
     auto *add = Theme::makeButton(ButtonKind::Text, tr("Add step"), icons::kAdd, this);
     add->setObjectName(QStringLiteral("addStep"));
     connect(add, &QPushButton::clicked, this, &MacroStepsEditor::addStep);
+    m_add = add;
     column->addWidget(add, 0, Qt::AlignLeft);
     sync();
 }
@@ -69,14 +81,146 @@ void MacroStepsEditor::sync()
         m_cards->removeWidget(frame);
         frame->deleteLater();
     }
-    while (m_cardWidgets.size() < m_drafts.size()) {
-        Card card = makeCard(int(m_cardWidgets.size()));
-        m_cards->addWidget(card.frame);
-        m_cardWidgets.push_back(card);
-    }
     for (int i = 0; i < int(m_cardWidgets.size()); ++i)
         showCard(i);
     m_syncing = false;
+    makeCardsUpTo(scrollArea() ? std::max(cardCount(), kFirstCards) : stepCount());
+    refreshRest();
+}
+
+QWidget *MacroStepsEditor::card(int index)
+{
+    if (index < 0 || index >= stepCount())
+        return nullptr;
+    makeCardsUpTo(index + 1);
+    return m_cardWidgets[size_t(index)].frame;
+}
+
+void MacroStepsEditor::makeCardsUpTo(int count)
+{
+    count = std::min(count, stepCount());
+    if (cardCount() >= count)
+        return;
+    const bool wasSyncing = std::exchange(m_syncing, true);
+    while (cardCount() < count) {
+        const int index = cardCount();
+        Card card = makeCard(index);
+        m_cards->addWidget(card.frame);
+        m_cardWidgets.push_back(card);
+        if (index == 1)
+            card.frame->installEventFilter(this); // laid out: the step between cards is known
+        showCard(index);
+        // Made later than the controls below it: Tab order follows the steps, then the
+        // block of steps not shown, then "Add step".
+        const QList<QWidget *> controls = focusables(card.frame);
+        QWidget *after = index > 0 ? focusables(m_cardWidgets[size_t(index) - 1].frame).constLast()
+                                   : m_rest->previousInFocusChain();
+        for (QWidget *control : controls) {
+            QWidget::setTabOrder(after, control);
+            after = control;
+        }
+        QWidget::setTabOrder(after, m_rest);
+        QWidget::setTabOrder(m_rest, m_add);
+    }
+    m_syncing = wasSyncing;
+    refreshRest();
+}
+
+int MacroStepsEditor::cardStep() const
+{
+    if (m_cardWidgets.empty())
+        return 1;
+    // Once laid out, from where the cards are: a wrapped caption makes a card taller than
+    // its size hint says.
+    if (m_cardWidgets.size() >= 2) {
+        const int laidOut = m_cardWidgets[1].frame->y() - m_cardWidgets[0].frame->y();
+        if (laidOut > 0)
+            return laidOut;
+    }
+    return std::max(1, m_cardWidgets.front().frame->sizeHint().height() + m_cards->spacing());
+}
+
+void MacroStepsEditor::refreshRest()
+{
+    const int notShown = stepCount() - cardCount();
+    if (notShown <= 0 || m_cardWidgets.empty()) {
+        m_rest->hide();
+        return;
+    }
+    m_rest->setFixedHeight(notShown * cardStep() - m_cards->spacing());
+    m_rest->show();
+}
+
+QScrollArea *MacroStepsEditor::scrollArea() const
+{
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up))
+            return scroll;
+    }
+    return nullptr;
+}
+
+void MacroStepsEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_scroll) {
+        m_scroll = scrollArea();
+        if (m_scroll) {
+            connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MacroStepsEditor::showMoreCards);
+            m_scroll->viewport()->installEventFilter(this);
+        }
+    }
+    showMoreCardsLater();
+}
+
+bool MacroStepsEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move && m_cardWidgets.size() >= 2 && watched == m_cardWidgets[1].frame) {
+        showMoreCardsLater();
+    } else if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        showMoreCardsLater();
+    } else if (watched == m_rest && event->type() == QEvent::FocusIn) {
+        const bool backwards = static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason;
+        const int first = cardCount();
+        makeCardsUpTo(backwards ? stepCount() : first + kFirstCards);
+        QWidget *target = nullptr;
+        if (backwards && !m_cardWidgets.empty())
+            target = focusables(m_cardWidgets.back().frame).constLast();
+        else if (first < cardCount())
+            target = focusables(m_cardWidgets[size_t(first)].frame).constFirst();
+        if (target) {
+            const QPointer<QWidget> guard(target);
+            QTimer::singleShot(0, this, [guard] {
+                if (guard)
+                    guard->setFocus(Qt::TabFocusReason);
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MacroStepsEditor::showMoreCardsLater()
+{
+    // Layouts may be running: the cards are made from the event loop.
+    if (std::exchange(m_showMorePending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_showMorePending = false;
+        showMoreCards();
+    });
+}
+
+void MacroStepsEditor::showMoreCards()
+{
+    if (!m_scroll || m_rest->isHidden() || !isVisible())
+        return;
+    refreshRest(); // the cards' height is known for sure once they are shown
+    QWidget *viewport = m_scroll->viewport();
+    const int restTop = m_rest->mapTo(viewport, QPoint(0, 0)).y();
+    const int reach = 2 * viewport->height();
+    if (restTop >= reach)
+        return;
+    makeCardsUpTo(cardCount() + (reach - restTop) / cardStep() + 1);
 }
 
 void MacroStepsEditor::showCard(int index)
@@ -112,7 +256,7 @@ MacroStepsEditor::Card MacroStepsEditor::makeCard(int index)
     auto *remove = Theme::makeButton(ButtonKind::Icon, tr("Remove step"), 0, card);
     remove->setObjectName(QStringLiteral("removeStep"));
     if (m_removeIcon.isNull())
-        m_removeIcon = removeIcon();
+        m_removeIcon = iconDimmedWhenDisabled(icons::kRemoveCircleOutline); // a macro keeps one step
     remove->setIcon(m_removeIcon);
     remove->setIconSize(QSize(20, 20));
     connect(remove, &QPushButton::clicked, this, [this, index] { removeStep(index); });
@@ -168,10 +312,8 @@ MacroStepsEditor::Card MacroStepsEditor::makeCard(int index)
 
 void MacroStepsEditor::scrollToCard(int index)
 {
-    QScrollArea *scroll = nullptr;
-    for (QWidget *up = parentWidget(); up && !scroll; up = up->parentWidget())
-        scroll = qobject_cast<QScrollArea *>(up);
-    if (!scroll || index < 0 || index >= int(m_cardWidgets.size()))
+    QScrollArea *scroll = scrollArea();
+    if (!scroll || !card(index))
         return;
     // Once the layouts have placed the new card.
     const QPointer<QWidget> card = m_cardWidgets[size_t(index)].frame;

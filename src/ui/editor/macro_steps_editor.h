@@ -2,6 +2,9 @@
 
 // The steps of a macro as editable cards: key, modifiers and the delay after each step.
 // Works in place on a list of drafts owned by the key editor panel; GUI thread.
+// Inside a scroll area, cards are made for the first steps at once and for the others as
+// they come near the visible part (a long macro opens without making all its cards); a
+// block of their height stands for the steps whose cards are not made yet.
 
 #include <QIcon>
 #include <QPointer>
@@ -15,6 +18,7 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zentile::ui {
@@ -36,21 +40,31 @@ class MacroStepsEditor : public QWidget
     Q_OBJECT
 public:
     static constexpr const char *kDelayLabel = QT_TR_NOOP("Delay after (ms)");
+    // Cards made at once inside a scroll area; the others follow as they come into reach.
+    static constexpr int kFirstCards = 4;
 
     // `drafts` must outlive the editor; the editor adds, removes and changes its elements.
     // `onChanged` runs after every change the host must redraw for (not after delay edits).
     MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::function<void()> onChanged, QWidget *parent = nullptr);
 
     // Shows the drafts: adds or removes cards at the end when the step count changed, and
-    // updates every card in place.
+    // updates every card made so far in place.
     void sync();
     // Same as sync(); kept for hosts that redraw after each change.
     void rebuild() { sync(); }
+    int stepCount() const { return int(m_drafts.size()); }
+    // Cards made so far, for the first steps.
     int cardCount() const { return int(m_cardWidgets.size()); }
+    // The card of step `index` (from 0), made now if it was not yet; null past the end.
+    QWidget *card(int index);
 
     // The new delay for a delay field's text, or the current one when the text does not
     // read as an integer.
     static int64_t delayFromText(const QString &text, int64_t current);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Card
@@ -64,6 +78,13 @@ private:
     };
 
     Card makeCard(int index);
+    void makeCardsUpTo(int count);
+    // Makes the cards that the visible part of the scroll area, or the page below it, reaches.
+    void showMoreCards();
+    void showMoreCardsLater();
+    void refreshRest();
+    int cardStep() const;
+    QScrollArea *scrollArea() const;
     void showCard(int index);
     void scrollToCard(int index);
     void addStep();
@@ -72,6 +93,10 @@ private:
     std::vector<MacroStepDraft> &m_drafts;
     std::function<void()> m_onChanged;
     QVBoxLayout *m_cards = nullptr;
+    QWidget *m_rest = nullptr; // stands for the steps whose cards are not made yet
+    QAbstractButton *m_add = nullptr;
+    QPointer<QScrollArea> m_scroll; // watched once shown
+    bool m_showMorePending = false;
     std::vector<Card> m_cardWidgets;
     bool m_syncing = false;
     QIcon m_removeIcon; // made once, for every card

@@ -10,6 +10,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/theme/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
@@ -34,6 +35,22 @@ domain::LayerDefinition layerOf(int cols, int rows, std::vector<domain::SmartKey
     layer.rows = rows;
     layer.keys = std::move(keys);
     return layer;
+}
+
+// How far the brightest pixel of the button, drawn on the side panel's colour, lies above
+// that colour.
+int glyphContrast(QAbstractButton *button)
+{
+    const QColor background = QColor::fromRgba(0xFF0B0B12);
+    QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    button->render(&image);
+    int brightest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
+    }
+    return brightest - qGray(background.rgb());
 }
 
 } // namespace
@@ -106,20 +123,6 @@ private Q_SLOTS:
             }
             return visible;
         };
-        // How far the brightest pixel of the button, drawn on the side panel's colour, lies
-        // above that colour.
-        const auto glyphContrast = [](QPushButton *button) {
-            const QColor background = QColor::fromRgba(0xFF0B0B12);
-            QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(background);
-            button->render(&image);
-            int brightest = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x)
-                    brightest = std::max(brightest, qGray(image.pixel(x, y)));
-            }
-            return brightest - qGray(background.rgb());
-        };
         QTRY_COMPARE(removeButtons().size(), 1);
         QPushButton *lone = removeButtons().first();
         QVERIFY(!lone->isEnabled());
@@ -132,6 +135,20 @@ private Q_SLOTS:
         const int enabledContrast = glyphContrast(enabled);
         QVERIFY2(enabledContrast >= 60 && disabledContrast * 2 <= enabledContrast,
                  qPrintable(QStringLiteral("enabled %1, disabled %2").arg(enabledContrast).arg(disabledContrast)));
+    }
+
+    // Redo with nothing to redo, beside an enabled Undo, looks disabled too.
+    void disabledRedoLooksDisabled()
+    {
+        const auto screen = openScreen(std::nullopt);
+        QVERIFY(screen);
+        screen->palettePane()->entry(LayerWidgetType::key)->click();
+        QVERIFY(screen->undoButton()->isEnabled());
+        QVERIFY(!screen->redoButton()->isEnabled());
+        const int enabledContrast = glyphContrast(screen->undoButton());
+        const int disabledContrast = glyphContrast(screen->redoButton());
+        QVERIFY2(enabledContrast >= 60 && disabledContrast * 2 <= enabledContrast,
+                 qPrintable(QStringLiteral("undo %1, redo %2").arg(enabledContrast).arg(disabledContrast)));
     }
 };
 

@@ -618,6 +618,45 @@ private Q_SLOTS:
         QCOMPARE(int(panel.state().m_steps.size()), 8);
     }
 
+    // A long macro opens with the cards of its first steps; the block below them keeps the
+    // scroll range of all of them, and scrolling or Tab makes the others.
+    void longMacroMakesCardsAsTheyComeIntoReach()
+    {
+        std::vector<std::pair<std::vector<int64_t>, std::pair<int64_t, int64_t>>> steps(32, {{4}, {0, 10}});
+        ui::KeyEditorPanel panel(keyWith(macro(steps)), {}, {}, {});
+        panel.resize(300, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        ui::MacroStepsEditor *editor = panel.macroEditor();
+        auto *scroll = panel.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QCOMPARE(editor->stepCount(), 32);
+        QTRY_VERIFY(editor->cardCount() >= ui::MacroStepsEditor::kFirstCards);
+        QCoreApplication::processEvents();
+        const int made = editor->cardCount();
+        QVERIFY2(made < 16, qPrintable(QString::number(made)));
+        const int heightBefore = scroll->widget()->sizeHint().height();
+
+        // Tab from the last card made goes on into the next step.
+        QWidget *lastDelay = editor->card(made - 1)->findChild<QLineEdit *>(QStringLiteral("stepDelay"));
+        lastDelay->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(lastDelay->hasFocus());
+        QTest::keyClick(lastDelay, Qt::Key_Tab);
+        QTRY_VERIFY(editor->cardCount() > made && editor->card(made)->isAncestorOf(QApplication::focusWidget()));
+
+        // Scrolling to the end makes every card; the scrolled body keeps its height.
+        for (int round = 0; round < 40 && editor->cardCount() < 32; ++round) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(editor->cardCount(), 32);
+        const int heightAfter = scroll->widget()->sizeHint().height();
+        QVERIFY2(qAbs(heightAfter - heightBefore) <= 16,
+                 qPrintable(QStringLiteral("%1 units high, was %2").arg(heightAfter).arg(heightBefore)));
+        QCOMPARE(editor->findChildren<QFrame *>(QStringLiteral("macroStepCard")).size(), 32);
+        QCOMPARE(editor->card(31)->findChild<QLabel *>(QStringLiteral("stepTitle"))->text(), QStringLiteral("Step 32"));
+    }
+
 };
 
 QTEST_MAIN(KeyActionEditorTest)
