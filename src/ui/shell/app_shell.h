@@ -6,6 +6,8 @@
 
 #include "domain/layers/layer_definition.h"
 #include "state/layers_controller.h"
+#include "ui/shell/app_shell_state.h"
+#include "ui/shell/link_pill.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -62,126 +64,6 @@ struct ShellViews
     std::function<QWidget *(state::StateContainer &state, std::optional<domain::LayerDefinition> layer,
                             std::function<void()> close, QWidget *parent)>
         createEditorPage;
-};
-
-// The shell's view state and its operations, apart from any widget: which layer is
-// selected, whether the pairing view was asked for, the preview revision, and the values
-// derived from them and from the link and layer-list state. Owned by the AppShell (or a
-// test); GUI thread.
-class AppShellState : public QObject
-{
-    Q_OBJECT
-
-public:
-    // Opens the editor page for `layer` (none: a new layer) and completes when it is closed.
-    using OpenEditor = std::function<QCoro::Task<>(std::optional<domain::LayerDefinition> layer)>;
-
-    // Observes the link state (which starts the link server if nothing has yet), the layer
-    // list and the accessibility state, and queues the first refresh of the list.
-    AppShellState(state::StateContainer &state, OpenEditor openEditor, QObject *parent = nullptr);
-
-    state::StateContainer &container() const { return m_state; }
-
-    // Fields.
-    const std::optional<QString> &selectedId() const { return m_selectedId; }
-    bool showPairing() const { return m_showPairing; }
-    int previewRevision() const { return m_previewRevision; }
-
-    // Derived values.
-    const std::optional<QString> &linkName() const;
-    const state::LayersState &listState() const;
-    bool pairingShown() const;
-    std::optional<state::LayerSummary> selectedSummary() const;
-    std::optional<QString> highlightedId() const;
-    // The accessibility notice shows only for a known false (not while loading).
-    bool showsAccessibilityNotice() const;
-    bool canCreateLayer() const { return linkName().has_value(); }
-
-    // Operations.
-    void _select(const QString &id);
-    void _refresh();
-    // Fetches the layer and opens the editor on it; completes once the editor is open (the
-    // list is refreshed when it closes). A failed fetch opens nothing and passes the
-    // failure on.
-    QCoro::Task<> _edit(QString id);
-    // Opens the editor for a new layer and refreshes once it is closed.
-    QCoro::Task<> _newLayer();
-    // The link pill: shows the pairing view, or toggles it while a phone is linked.
-    void togglePairing();
-    // The pairing view's back action.
-    void back();
-    // The preview's deletion callback.
-    void clearSelection();
-
-Q_SIGNALS:
-    // Any field or derived value may have changed: rebuild.
-    void changed();
-
-private:
-    void _onLinkNameChanged(const std::optional<QString> &current);
-    // A phone linked, the link went, or another link replaced it (also under the same name).
-    void _onLinkChanged();
-    void _refreshList();
-    QCoro::Task<> _openEditorAndRefresh(std::optional<domain::LayerDefinition> layer);
-
-    state::StateContainer &m_state;
-    OpenEditor m_openEditor;
-    std::optional<QString> m_selectedId;
-    bool m_showPairing = false;
-    int m_previewRevision = 0;
-};
-
-// A row that lightens while hovered and reports a left click released inside it, or Enter
-// or Space while it has the keyboard focus.
-class TappableRow : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TappableRow(QWidget *parent = nullptr);
-    bool isHovered() const { return m_hovered; }
-    // The ring shows while the focus came from the keyboard, not from a click.
-    bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    // Enter and Space act like a tap.
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
-};
-
-// The link state as a rounded strip: link / link_off icon, the phone's name or "Not
-// linked", and a QR code icon. Tapping it toggles the pairing view.
-class LinkPill : public TappableRow
-{
-    Q_OBJECT
-public:
-    explicit LinkPill(QWidget *parent = nullptr);
-    void setLinkName(const std::optional<QString> &linkName);
-    QString text() const;
-    bool isLinked() const { return m_linked; }
-    int iconCodePoint() const;
-    // What a tap does: "Show the QR code" or "Link a phone"; the tooltip, after the full
-    // name when the pill shows it shortened.
-    QString toolTipText() const;
-
-protected:
-    bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    MaterialIconLabel *m_icon;
-    ElidedLabel *m_name;
-    bool m_linked = false;
 };
 
 // The main window's content. Hosts editor pages above the home view.

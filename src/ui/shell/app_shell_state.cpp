@@ -1,0 +1,150 @@
+#include "ui/shell/app_shell_state.h"
+
+#include "async/detached.h"
+#include "state/providers.h"
+#include "ui/shell/shell_logging.h"
+
+#include <QTimer>
+
+namespace zentile::ui {
+
+AppShellState::AppShellState(state::StateContainer &state, OpenEditor openEditor, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_openEditor(std::move(openEditor))
+{
+    connect(&m_state.connectionProvider(), &state::LinkController::linkNameChanged, this,
+            [this](const std::optional<QString> &, const std::optional<QString> &current) {
+                _onLinkNameChanged(current);
+            });
+    connect(&m_state.connectionProvider(), &state::LinkController::linkChanged, this, &AppShellState::_onLinkChanged);
+    connect(&m_state.layersProvider(), &state::LayersController::stateChanged, this, &AppShellState::changed);
+    connect(&m_state.accessibilityTrustedProvider(), &state::AccessibilityState::valueChanged, this,
+            &AppShellState::changed);
+    // The first refresh runs once the current step of the event loop is done.
+    QTimer::singleShot(0, this, &AppShellState::_refreshList);
+}
+
+const std::optional<QString> &AppShellState::linkName() const
+{
+    return m_state.connectionProvider().linkName();
+}
+
+const state::LayersState &AppShellState::listState() const
+{
+    return m_state.layersProvider().state();
+}
+
+bool AppShellState::pairingShown() const
+{
+    return !linkName() || m_showPairing;
+}
+
+std::optional<state::LayerSummary> AppShellState::selectedSummary() const
+{
+    const state::LayersState &list = listState();
+    if (!list.hasData() || !m_selectedId)
+        return std::nullopt;
+    for (const state::LayerSummary &summary : list.layers) {
+        if (summary.id == *m_selectedId)
+            return summary;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AppShellState::highlightedId() const
+{
+    if (pairingShown())
+        return std::nullopt;
+    return m_selectedId;
+}
+
+bool AppShellState::showsAccessibilityNotice() const
+{
+    return m_state.accessibilityTrustedProvider().value() == std::optional<bool>(false);
+}
+
+void AppShellState::_select(const QString &id)
+{
+    m_selectedId = id;
+    m_showPairing = false;
+    Q_EMIT changed();
+}
+
+void AppShellState::_refresh()
+{
+    // The list is asked for first: the preview pane fetches its layer again only once the
+    // list is back (while the list loads there is no selected summary, so no pane).
+    _refreshList();
+    ++m_previewRevision;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppShellState::_edit(QString id)
+{
+    const QPointer<AppShellState> self(this);
+    domain::LayerDefinition layer = co_await m_state.layersProvider().fetchLayer(id);
+    if (!self)
+        co_return;
+    // The page is pushed before the task's first suspension, so it is open when this returns.
+    async::startDetached(_openEditorAndRefresh(std::move(layer)), QStringLiteral("Edit"));
+}
+
+QCoro::Task<> AppShellState::_newLayer()
+{
+    co_await _openEditorAndRefresh(std::nullopt);
+}
+
+QCoro::Task<> AppShellState::_openEditorAndRefresh(std::optional<domain::LayerDefinition> layer)
+{
+    const QPointer<AppShellState> self(this);
+    co_await m_openEditor(std::move(layer));
+    if (self)
+        _refresh();
+}
+
+void AppShellState::togglePairing()
+{
+    m_showPairing = linkName() ? !m_showPairing : true;
+    Q_EMIT changed();
+}
+
+void AppShellState::back()
+{
+    m_showPairing = false;
+    Q_EMIT changed();
+}
+
+void AppShellState::clearSelection()
+{
+    m_selectedId.reset();
+    Q_EMIT changed();
+}
+
+void AppShellState::_onLinkNameChanged(const std::optional<QString> &current)
+{
+    if (!current) {
+        m_selectedId.reset();
+        m_showPairing = false;
+    }
+    // The pill and the pairing view follow the name; the list follows the link itself.
+    Q_EMIT changed();
+}
+
+void AppShellState::_onLinkChanged()
+{
+    // Whichever phone is linked now, its list is asked for: the list on screen may be
+    // another phone's, even when both carry the same name. While the list loads there is
+    // no selected summary, so a kept selection gets a new pane that fetches from the new phone.
+    qCDebug(lcShell) << "link changed; asking for the layer list";
+    _refreshList();
+    Q_EMIT changed();
+}
+
+void AppShellState::_refreshList()
+{
+    // refresh() never fails; the guard only keeps the log honest should that change.
+    async::startDetached(m_state.layersProvider().refresh(), QStringLiteral("refresh of the layer list"));
+}
+
+} // namespace zentile::ui
