@@ -422,10 +422,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>push failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No phone linked: link your phone and push again</source>
         <translation type="unfinished"></translation>
     </message>

@@ -424,10 +424,6 @@
         <translation>Damit wird „%1“ auf dem Handy durch Ihre Änderungen ersetzt.</translation>
     </message>
     <message>
-        <source>push failed</source>
-        <translation>Übertragung fehlgeschlagen</translation>
-    </message>
-    <message>
         <source>No phone linked: link your phone and push again</source>
         <translation>Kein Handy verbunden: Verbinden Sie Ihr Handy und übertragen Sie erneut</translation>
     </message>
