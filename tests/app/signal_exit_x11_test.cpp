@@ -79,10 +79,12 @@ void SignalExitTest::stopSignalReleasesHeldKey()
 
     tools::PhoneSimulator phone;
     bool linked = false;
-    auto linking = [&]() -> QCoro::Task<> {
+    // A named closure: the coroutine reads its captures through it after every resumption.
+    auto link = [&]() -> QCoro::Task<> {
         linked = co_await phone.link(QHostAddress(QHostAddress::LocalHost), linkPort, sandbox.linkSecret(),
                                      QStringLiteral("Pixel 8"));
-    }();
+    };
+    auto linking = link();
     QTRY_VERIFY(linking.isReady());
     QVERIFY(linked);
     phone.setInputTarget(QHostAddress(QHostAddress::LocalHost), inputPort);

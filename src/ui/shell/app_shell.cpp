@@ -73,6 +73,14 @@ QWidget *makeEmptyContent(QWidget *parent)
     return hint;
 }
 
+// The preview's Edit. A coroutine of its own, not a lambda's body: the pane may drop the
+// lambda while the edit runs, and the coroutine frame keeps its own copies of the arguments.
+QCoro::Task<> editLayer(QPointer<AppShellState> shellState, QString id)
+{
+    if (shellState)
+        co_await shellState->_edit(std::move(id));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -310,10 +318,7 @@ PreviewPaneInputs AppShell::_previewInputs(const state::LayerSummary &summary)
     PreviewPaneInputs inputs;
     inputs.summary = summary;
     inputs.revision = m_shellState->previewRevision();
-    inputs.onEdit = [shellState, id = summary.id]() -> QCoro::Task<> {
-        if (shellState)
-            co_await shellState->_edit(id);
-    };
+    inputs.onEdit = [shellState, id = summary.id] { return editLayer(shellState, id); };
     inputs.onChanged = [shellState] {
         if (shellState)
             shellState->_refresh();
