@@ -6,6 +6,7 @@
 #include "ui/editor/editor_screen.h"
 
 #include "ui/editor/linked_phone.h"
+#include "ui/editor/open_editor_screen.h"
 
 #include "domain/actions/smart_key_action.h"
 #include "ui/editor/editor_canvas.h"
@@ -80,14 +81,7 @@ private:
 
     std::unique_ptr<ui::EditorScreen> openScreen(std::optional<domain::LayerDefinition> layer)
     {
-        auto screen = std::make_unique<ui::EditorScreen>(*m_idle->layers, std::move(layer));
-        screen->move(0, 0);
-        screen->resize(1200, 800);
-        screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.get()))
-            return nullptr;
-        QCoreApplication::processEvents();
-        return screen;
+        return testing::openEditorScreen(*m_idle->layers, std::move(layer), true);
     }
 
     // Presses at `press` in `source` and moves the pointer by `firstMove`, which starts the

@@ -1,6 +1,7 @@
 #include "ui/editor/editor_screen.h"
 
 #include "ui/editor/linked_phone.h"
+#include "ui/editor/open_editor_screen.h"
 
 #include "domain/actions/smart_key_action.h"
 #include "link/link_server.h"
@@ -113,13 +114,7 @@ private:
     std::unique_ptr<ui::EditorScreen> openScreen(std::optional<domain::LayerDefinition> layer,
                                                  state::LayersController *layers = nullptr)
     {
-        auto screen = std::make_unique<ui::EditorScreen>(layers ? *layers : *m_idle->layers, std::move(layer));
-        screen->resize(1200, 800);
-        screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.get()))
-            return nullptr;
-        QCoreApplication::processEvents();
-        return screen;
+        return testing::openEditorScreen(layers ? *layers : *m_idle->layers, std::move(layer));
     }
 
 private Q_SLOTS:

@@ -4,6 +4,7 @@
 #include "ui/editor/editor_screen.h"
 
 #include "ui/editor/linked_phone.h"
+#include "ui/editor/open_editor_screen.h"
 
 #include "domain/actions/smart_key_action.h"
 #include "ui/editor/editor_palette.h"
@@ -64,13 +65,7 @@ private:
 
     std::unique_ptr<ui::EditorScreen> openScreen(std::optional<domain::LayerDefinition> layer)
     {
-        auto screen = std::make_unique<ui::EditorScreen>(*m_idle->layers, std::move(layer));
-        screen->resize(1200, 800);
-        screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.get()))
-            return nullptr;
-        QCoreApplication::processEvents();
-        return screen;
+        return testing::openEditorScreen(*m_idle->layers, std::move(layer));
     }
 
 private Q_SLOTS:
