@@ -17,7 +17,7 @@ deb="${debs[0]}"
 info="$(dpkg-deb --info "$deb")"
 depends="$(dpkg-deb --field "$deb" Depends)"
 # Computed by dpkg-shlibdeps from the binary, not written by hand.
-for lib in libc6 libqt6widgets6 libqt6network6 libqt6dbus6 libx11-6 libxtst6 fonts-roboto-unhinted; do
+for lib in libc6 libqt6widgets6 libqt6network6 libqt6dbus6 libx11-6 libxcb1 fonts-roboto-unhinted; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 grep -q 'Package: zentile-studio' <<<"$info" || fail "package name"
