@@ -10,6 +10,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_names.h"
 #include "ui/editor/widget_type_view.h"
+#include "ui/theme/question_dialog.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -77,80 +78,9 @@ private:
     EditorCanvas *m_canvas;
 };
 
-// "Replace … on phone?": finished(Accepted) only for "Replace".
-class ReplaceDialog : public QDialog
-{
-public:
-    ReplaceDialog(const ReplaceDialogTexts &texts, QWidget *parent)
-        : QDialog(parent)
-    {
-        setWindowTitle(texts.title);
-        setModal(true);
-        setMinimumWidth(400);
-        setMaximumWidth(520);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 24, 24, 16);
-        column->setSpacing(16);
-        auto *title = Theme::makeLabel(texts.title, TextStyle::HeadlineSmall, QColor(), this);
-        title->setObjectName(QStringLiteral("replaceTitle"));
-        column->addWidget(title);
-        auto *body = Theme::makeLabel(texts.body, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant, this);
-        body->setObjectName(QStringLiteral("replaceBody"));
-        body->setWordWrap(true);
-        column->addWidget(body);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        auto *cancel = Theme::makeButton(ButtonKind::Text, EditorScreen::tr("Cancel"), 0, this);
-        cancel->setObjectName(QStringLiteral("cancel"));
-        auto *replace = Theme::makeButton(ButtonKind::Filled, EditorScreen::tr("Replace"), 0, this);
-        replace->setObjectName(QStringLiteral("replace"));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(replace, &QPushButton::clicked, this, &QDialog::accept);
-        buttons->addWidget(cancel);
-        buttons->addWidget(replace);
-        column->addLayout(buttons);
-    }
-};
-
-// "Push / Discard / Cancel" before leaving with unpushed changes: finished(kPush),
-// finished(kDiscard) or rejected.
-class LeaveDialog : public QDialog
-{
-public:
-    static constexpr int kPush = 2;
-    static constexpr int kDiscard = 3;
-
-    explicit LeaveDialog(QWidget *parent)
-        : QDialog(parent)
-    {
-        setWindowTitle(EditorScreen::tr("Unpushed changes"));
-        setModal(true);
-        setMinimumWidth(400);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 24, 24, 16);
-        column->setSpacing(16);
-        column->addWidget(Theme::makeLabel(EditorScreen::tr("Unpushed changes"), TextStyle::HeadlineSmall, QColor(), this));
-        auto *body = Theme::makeLabel(EditorScreen::tr("This layer has changes that are not on the phone yet."),
-                                      TextStyle::BodyMedium, Theme::colors().onSurfaceVariant, this);
-        body->setWordWrap(true);
-        column->addWidget(body);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        auto *cancel = Theme::makeButton(ButtonKind::Text, EditorScreen::tr("Cancel"), 0, this);
-        cancel->setObjectName(QStringLiteral("cancel"));
-        auto *discard = Theme::makeButton(ButtonKind::Text, EditorScreen::tr("Discard"), 0, this);
-        discard->setObjectName(QStringLiteral("discard"));
-        auto *push = Theme::makeButton(ButtonKind::Filled, EditorScreen::tr("Push"), 0, this);
-        push->setObjectName(QStringLiteral("push"));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(discard, &QPushButton::clicked, this, [this] { done(kDiscard); });
-        connect(push, &QPushButton::clicked, this, [this] { done(kPush); });
-        buttons->addWidget(cancel);
-        buttons->addWidget(discard);
-        buttons->addWidget(push);
-        column->addLayout(buttons);
-    }
-};
+// The answers of the question before leaving with unpushed changes (Cancel rejects).
+constexpr int kLeavePush = 2;
+constexpr int kLeaveDiscard = 3;
 
 } // namespace
 
@@ -510,20 +440,25 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
     if (m_leaveDialog)
         co_return;
     const QPointer<EditorScreen> self(this);
-    auto *dialog = new LeaveDialog(this);
+    auto *dialog = new QuestionDialog(tr("Unpushed changes"), tr("This layer has changes that are not on the phone yet."),
+                                      {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                                       {tr("Discard"), QStringLiteral("discard"), ButtonKind::Text, kLeaveDiscard},
+                                       {tr("Push"), QStringLiteral("push"), ButtonKind::Filled, kLeavePush}},
+                                      this);
+    dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_leaveDialog = dialog;
     dialog->open();
     const int result = co_await async::dialogAnswer(dialog, QDialog::Rejected);
     if (!self)
         co_return;
-    if (result == LeaveDialog::kDiscard) {
+    if (result == kLeaveDiscard) {
         close(false);
         if (closeWindow && window() != this) {
             m_leaving = true;
             window()->close();
         }
-    } else if (result == LeaveDialog::kPush) {
+    } else if (result == kLeavePush) {
         // A successful push closes the editor; a failed one leaves it open with a notice.
         co_await m_state->_save();
     }
@@ -551,7 +486,14 @@ void EditorScreen::close(bool pushed)
 
 QCoro::Task<bool> EditorScreen::confirmReplace(ReplaceDialogTexts texts)
 {
-    auto *dialog = new ReplaceDialog(texts, this);
+    auto *dialog = new QuestionDialog(texts.title, texts.body,
+                                      {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                                       {tr("Replace"), QStringLiteral("replace"), ButtonKind::Filled, QDialog::Accepted}},
+                                      this);
+    dialog->titleLabel()->setObjectName(QStringLiteral("replaceTitle"));
+    dialog->bodyLabel()->setObjectName(QStringLiteral("replaceBody"));
+    dialog->setMinimumWidth(400);
+    dialog->setMaximumWidth(520);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
     dialog->open();

@@ -8,6 +8,7 @@
 #include "ui/cells/cell_visual.h"
 #include "ui/icons/icon_library.h"
 #include "ui/preview/preview_logging.h"
+#include "ui/theme/question_dialog.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -603,33 +604,16 @@ void LayerPreviewPane::_delete()
     if (!texts)
         return;
 
-    auto *dialog = new QDialog(this);
+    auto *dialog = new QuestionDialog(texts->title, texts->body,
+                                      {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                                       {texts->confirm, QStringLiteral("confirm"), ButtonKind::Filled, QDialog::Accepted}},
+                                      this);
     dialog->setObjectName(QStringLiteral("removalDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(texts->title);
-    dialog->setModal(true);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(16);
-    auto *title = Theme::makeLabel(texts->title, TextStyle::HeadlineSmall, Theme::colors().onSurface, dialog);
-    title->setWordWrap(true);
-    title->setTextFormat(Qt::PlainText);
-    column->addWidget(title);
-    auto *body = Theme::makeLabel(texts->body, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant, dialog);
-    body->setWordWrap(true);
-    column->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = Theme::makeButton(ButtonKind::Text, tr("Cancel"), 0, dialog);
-    auto *confirm = Theme::makeButton(ButtonKind::Filled, texts->confirm, 0, dialog);
-    cancel->setAutoDefault(false);
-    confirm->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
     dialog->setMinimumWidth(360);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    // Enter must not answer this question by itself.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 
     const QString id = summary.id;
     const PreviewAction action =
