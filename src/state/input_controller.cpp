@@ -10,15 +10,9 @@ InputController::InputController(injector::KeyInjectorService &receiver, const I
     , m_receiver(&receiver)
     , m_status(status)
 {
-    m_listeningSubscription = connect(&receiver, &injector::KeyInjectorService::listeningChanged, this,
-                                      &InputController::changed);
-    m_statusSubscription = connect(&status, &InputStatusState::valueChanged, this, &InputController::changed);
-}
-
-InputController::~InputController()
-{
-    disconnect(m_listeningSubscription);
-    disconnect(m_statusSubscription);
+    // Both connections end with this object (their context), whichever goes first.
+    connect(&receiver, &injector::KeyInjectorService::listeningChanged, this, &InputController::changed);
+    connect(&status, &InputStatusState::valueChanged, this, &InputController::changed);
 }
 
 bool InputController::isListening() const

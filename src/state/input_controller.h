@@ -3,7 +3,6 @@
 #include "state/input_status_state.h"
 
 #include <QCoroTask>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,7 +25,6 @@ class InputController : public QObject
 public:
     InputController(injector::KeyInjectorService &receiver, const InputStatusState &status,
                     QObject *parent = nullptr);
-    ~InputController() override;
 
     bool isListening() const;
     // The bound UDP port, 0 while not listening.
@@ -47,8 +45,6 @@ Q_SIGNALS:
 private:
     QPointer<injector::KeyInjectorService> m_receiver;
     const InputStatusState &m_status;
-    QMetaObject::Connection m_listeningSubscription;
-    QMetaObject::Connection m_statusSubscription;
 };
 
 } // namespace zentile::state
