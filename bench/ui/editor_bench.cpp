@@ -46,6 +46,20 @@ domain::LayerDefinition fullLayer()
     return layer;
 }
 
+// The measured steps, each a function of its own so that a profiler can count one alone
+// (valgrind --tool=callgrind --toggle-collect='*selectAndSettle*').
+[[gnu::noinline]] void selectAndSettle(ui::EditorState &state, int index)
+{
+    state.selectIndex(index);
+    QCoreApplication::processEvents();
+}
+
+[[gnu::noinline]] void clickAndSettle(QAbstractButton *button)
+{
+    button->click();
+    QCoreApplication::processEvents();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -80,8 +94,7 @@ int main(int argc, char **argv)
 
         ui::EditorState &state = screen.state();
         timer.restart();
-        state.selectIndex(round % 64);
-        QCoreApplication::processEvents();
+        selectAndSettle(state, round % 64);
         select.push_back(timer.nsecsElapsed() / 1e6);
         if (!screen.keyPanel() || screen.keyPanel()->macroEditor()->stepCount() != 32) {
             std::fprintf(stderr, "the panel did not show 32 steps\n");
@@ -91,8 +104,7 @@ int main(int argc, char **argv)
         // One edit: a modifier chip of one step (its card made first if not yet).
         auto *chips = screen.keyPanel()->macroEditor()->card(5)->findChild<ui::ModifierChips *>();
         timer.restart();
-        chips->chip(2)->click();
-        QCoreApplication::processEvents();
+        clickAndSettle(chips->chip(2));
         edit.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("editor_bench (offscreen, 8x8 layer, 32-step macro on every key, median of %d)\n", kRounds);
