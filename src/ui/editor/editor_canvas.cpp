@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -106,7 +107,27 @@ EditorCanvas::EditorCanvas(EditorState &state, QWidget *parent)
     setAccessibleName(tr("Layer grid"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_state.setCanvasHandle([this] { return rectInWindow(); });
-    connect(&m_state, &EditorState::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_state, &EditorState::changed, this, &EditorCanvas::repaintChange);
+    connect(&m_state, &EditorState::selectionChanged, this, &EditorCanvas::repaintChange);
+    m_shown = Shown{m_state.keys(), m_state.cols(), m_state.rows(), m_state.hoverTarget(), m_state.selectedKey()};
+}
+
+void EditorCanvas::repaintChange()
+{
+    Shown now{m_state.keys(), m_state.cols(), m_state.rows(), m_state.hoverTarget(), m_state.selectedKey()};
+    // Keys are never changed in place: the same pointers in the same order on the same grid
+    // are the same cells.
+    const bool sameCells = now.keys == m_shown.keys && now.cols == m_shown.cols && now.rows == m_shown.rows
+                           && now.hover == m_shown.hover;
+    if (!sameCells) {
+        update();
+    } else if (now.selected != m_shown.selected) {
+        for (const PlacedWidget &placed : m_state.placed()) {
+            if (placed.key == now.selected || placed.key == m_shown.selected)
+                update(boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan).toAlignedRect());
+        }
+    }
+    m_shown = std::move(now);
 }
 
 EditorCanvas::~EditorCanvas()
@@ -179,25 +200,33 @@ void EditorCanvas::startCellDrag(const PlacedWidget &placed, QPointF grabOffset)
     update();
 }
 
-void EditorCanvas::paintEvent(QPaintEvent *)
+void EditorCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int cols = m_state.cols();
     const int rows = m_state.rows();
+    // A slot or cell draws inside its box: one outside the repainted region is left out.
+    const QRegion &dirty = event->region();
+    const auto reaches = [&dirty](const QRectF &box) { return dirty.intersects(box.toAlignedRect()); };
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Theme::white(0.06), 1));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < cols; ++column) {
-            const QRectF slot = boxOf(column, row, 1, 1).adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+            const QRectF box = boxOf(column, row, 1, 1);
+            if (!reaches(box))
+                continue;
+            const QRectF slot = box.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
             painter.drawRoundedRect(slot.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
         }
     }
 
     for (const PlacedWidget &placed : m_state.placed()) {
-        const QRectF cell = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan)
-                                .adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+        const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan);
+        if (!reaches(box))
+            continue;
+        const QRectF cell = box.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
         const bool dragged = placed.key == m_draggedKey;
         painter.save();
         if (dragged)

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMimeData;
 
@@ -84,9 +85,22 @@ protected:
 private:
     // The drag image's top-left corner in window coordinates, from the pointer position.
     QPointF imageCornerInWindow(QPointF pointer, const QMimeData *mime) const;
+    // Repaints what a change of the state changed: only the cells that gained or lost the
+    // selection when nothing else changed, the whole grid otherwise.
+    void repaintChange();
 
     EditorState &m_state;
     domain::SmartKeyPtr m_draggedKey;
+    // What the grid shows, as of the last change seen.
+    struct Shown
+    {
+        std::vector<domain::SmartKeyPtr> keys;
+        int cols = 0;
+        int rows = 0;
+        std::optional<HoverTarget> hover;
+        domain::SmartKeyPtr selected;
+    };
+    Shown m_shown;
     // A press on a cell, until it becomes a tap or a drag.
     struct Press
     {
