@@ -47,6 +47,26 @@ QIcon iconDimmedWhenDisabled(int codePoint)
     return icon;
 }
 
+void placeInTabOrder(QWidget *container, QWidget *anchor)
+{
+    const auto reachedByTab = [](const QWidget *widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    };
+    // The focus chain runs through every widget of the window, in the order they were made.
+    QWidget *after = anchor->previousInFocusChain();
+    while (after != anchor && !reachedByTab(after))
+        after = after->previousInFocusChain();
+    if (after == anchor || container->isAncestorOf(after))
+        return; // nothing before the anchor to follow
+    for (QWidget *control : container->findChildren<QWidget *>()) {
+        // A drop-down's list is a window of its own.
+        if (!reachedByTab(control) || control->window() != container->window())
+            continue;
+        QWidget::setTabOrder(after, control);
+        after = control;
+    }
+}
+
 QLabel *fieldCaption(const QString &text, QWidget *parent)
 {
     return Theme::makeLabel(text, TextStyle::BodySmall, Theme::white(0.6), parent);

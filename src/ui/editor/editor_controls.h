@@ -34,6 +34,11 @@ private:
 // (the style's own disabled look hardly differs on the dark theme).
 QIcon iconDimmedWhenDisabled(int codePoint);
 
+// Puts the controls inside `container` that Tab reaches, in the order they were made, into
+// the Tab order where `anchor` stands: after the controls made before `anchor`. For controls
+// made later than the ones that follow them on screen (Tab would reach them last).
+void placeInTabOrder(QWidget *container, QWidget *anchor);
+
 // A caption above a field: small, dim body text.
 QLabel *fieldCaption(const QString &text, QWidget *parent);
 

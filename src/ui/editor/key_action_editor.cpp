@@ -334,9 +334,47 @@ void KeyEditorPanel::buildBody(QWidget *body)
     }
     actionColumn->addLayout(segmentRow);
 
-    auto *pagesHost = new QWidget(m_actionSection);
-    m_actionPages = new QStackedLayout(pagesHost);
-    m_keystrokePage = new QWidget(pagesHost);
+    // The pages of the other kinds are made when first shown. The macro page is made at once:
+    // the tallest of them, it gives the section the height it keeps whichever kind is shown.
+    m_pagesHost = new QWidget(m_actionSection);
+    m_actionPages = new QStackedLayout(m_pagesHost);
+    m_macroPage = new QWidget(m_pagesHost);
+    auto *macroColumn = new QVBoxLayout(m_macroPage);
+    macroColumn->setContentsMargins(0, 0, 0, 0);
+    m_macroEditor = new MacroStepsEditor(m_state.m_steps, [this] { refresh(); },
+                                         m_macroPage);
+    macroColumn->addWidget(m_macroEditor);
+    macroColumn->addStretch();
+    m_actionPages->addWidget(m_macroPage);
+    actionColumn->addWidget(m_pagesHost);
+    column->addWidget(m_actionSection);
+
+    m_paramEditor = new WidgetParamEditor(m_state, [this] { refresh(); }, body);
+    column->addWidget(m_paramEditor);
+    column->addStretch();
+}
+
+QWidget *KeyEditorPanel::actionPage(const QString &actionType)
+{
+    if (actionType == KeyEditorPanelState::kMacro)
+        return m_macroPage;
+    if (actionType == KeyEditorPanelState::kText)
+        return m_textPage ? m_textPage : buildTextPage();
+    if (actionType == KeyEditorPanelState::kMedia)
+        return m_mediaPage ? m_mediaPage : buildMediaPage();
+    return m_keystrokePage ? m_keystrokePage : buildKeystrokePage();
+}
+
+QWidget *KeyEditorPanel::addActionPage(QWidget *page)
+{
+    m_actionPages->addWidget(page);
+    placeInTabOrder(page, m_pagesHost);
+    return page;
+}
+
+QWidget *KeyEditorPanel::buildKeystrokePage()
+{
+    m_keystrokePage = new QWidget(m_pagesHost);
     auto *keystrokeColumn = new QVBoxLayout(m_keystrokePage);
     keystrokeColumn->setContentsMargins(0, 0, 0, 0);
     m_keyDropdown = new KeyDropdown(tr("Key"), m_state.m_keyName,
@@ -354,9 +392,12 @@ void KeyEditorPanel::buildBody(QWidget *body)
                                 m_keystrokePage);
     keystrokeColumn->addWidget(m_chips);
     keystrokeColumn->addStretch();
-    m_actionPages->addWidget(m_keystrokePage);
+    return addActionPage(m_keystrokePage);
+}
 
-    m_textPage = new QWidget(pagesHost);
+QWidget *KeyEditorPanel::buildTextPage()
+{
+    m_textPage = new QWidget(m_pagesHost);
     auto *textColumn = new QVBoxLayout(m_textPage);
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(4);
@@ -367,15 +408,19 @@ void KeyEditorPanel::buildBody(QWidget *body)
     m_textField->setTabChangesFocus(true);
     const int lineHeight = QFontMetrics(m_textField->font()).lineSpacing();
     m_textField->setFixedHeight(2 * lineHeight + 24);
+    m_textField->setPlainText(m_state.m_text);
     connect(m_textField, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_refreshing)
             m_state.m_text = m_textField->toPlainText();
     });
     textColumn->addWidget(m_textField);
     textColumn->addStretch();
-    m_actionPages->addWidget(m_textPage);
+    return addActionPage(m_textPage);
+}
 
-    m_mediaPage = new QWidget(pagesHost);
+QWidget *KeyEditorPanel::buildMediaPage()
+{
+    m_mediaPage = new QWidget(m_pagesHost);
     auto *mediaColumn = new QVBoxLayout(m_mediaPage);
     mediaColumn->setContentsMargins(0, 0, 0, 0);
     mediaColumn->setSpacing(4);
@@ -394,22 +439,32 @@ void KeyEditorPanel::buildBody(QWidget *body)
     });
     mediaColumn->addWidget(m_mediaBox);
     mediaColumn->addStretch();
-    m_actionPages->addWidget(m_mediaPage);
+    refreshMediaBox();
+    return addActionPage(m_mediaPage);
+}
 
-    m_macroPage = new QWidget(pagesHost);
-    auto *macroColumn = new QVBoxLayout(m_macroPage);
-    macroColumn->setContentsMargins(0, 0, 0, 0);
-    m_macroEditor = new MacroStepsEditor(m_state.m_steps, [this] { refresh(); },
-                                         m_macroPage);
-    macroColumn->addWidget(m_macroEditor);
-    macroColumn->addStretch();
-    m_actionPages->addWidget(m_macroPage);
-    actionColumn->addWidget(pagesHost);
-    column->addWidget(m_actionSection);
+KeyDropdown *KeyEditorPanel::keyDropdown()
+{
+    actionPage(KeyEditorPanelState::kKeystroke);
+    return m_keyDropdown;
+}
 
-    m_paramEditor = new WidgetParamEditor(m_state, [this] { refresh(); }, body);
-    column->addWidget(m_paramEditor);
-    column->addStretch();
+ModifierChips *KeyEditorPanel::modifierChips()
+{
+    actionPage(KeyEditorPanelState::kKeystroke);
+    return m_chips;
+}
+
+QPlainTextEdit *KeyEditorPanel::textField()
+{
+    actionPage(KeyEditorPanelState::kText);
+    return m_textField;
+}
+
+QComboBox *KeyEditorPanel::mediaBox()
+{
+    actionPage(KeyEditorPanelState::kMedia);
+    return m_mediaBox;
 }
 
 bool KeyEditorPanel::applyPendingEdits()
@@ -467,19 +522,16 @@ void KeyEditorPanel::refresh()
     m_actionSection->setVisible(m_state.hasActionSection());
     if (QAbstractButton *selected = segment(m_state.m_actionType))
         selected->setChecked(true);
-    if (m_state.m_actionType == KeyEditorPanelState::kText)
-        m_actionPages->setCurrentWidget(m_textPage);
-    else if (m_state.m_actionType == KeyEditorPanelState::kMacro)
-        m_actionPages->setCurrentWidget(m_macroPage);
-    else if (m_state.m_actionType == KeyEditorPanelState::kMedia)
-        m_actionPages->setCurrentWidget(m_mediaPage);
-    else
-        m_actionPages->setCurrentWidget(m_keystrokePage);
-    m_keyDropdown->setCurrentName(m_state.m_keyName);
-    m_chips->setModifiers(m_state.m_modifiers);
-    if (m_textField->toPlainText() != m_state.m_text)
+    if (m_state.hasActionSection())
+        m_actionPages->setCurrentWidget(actionPage(m_state.m_actionType));
+    if (m_keyDropdown) {
+        m_keyDropdown->setCurrentName(m_state.m_keyName);
+        m_chips->setModifiers(m_state.m_modifiers);
+    }
+    if (m_textField && m_textField->toPlainText() != m_state.m_text)
         m_textField->setPlainText(m_state.m_text);
-    refreshMediaBox();
+    if (m_mediaBox)
+        refreshMediaBox();
     m_macroEditor->sync();
     m_paramEditor->refresh(m_state.m_type);
     m_refreshing = false;

@@ -71,18 +71,25 @@ public:
     QComboBox *rowSpanBox() const { return m_rowSpanBox; }
     QAbstractButton *segment(const QString &actionType) const;
     QWidget *actionSection() const { return m_actionSection; }
-    KeyDropdown *keyDropdown() const { return m_keyDropdown; }
-    ModifierChips *modifierChips() const { return m_chips; }
-    QPlainTextEdit *textField() const { return m_textField; }
+    // The controls of the key, text and media pages; their page is made now if it was not yet.
+    KeyDropdown *keyDropdown();
+    ModifierChips *modifierChips();
+    QPlainTextEdit *textField();
+    QComboBox *mediaBox();
     MacroStepsEditor *macroEditor() const { return m_macroEditor; }
     WidgetParamEditor *paramEditor() const { return m_paramEditor; }
-    QComboBox *mediaBox() const { return m_mediaBox; }
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *deleteButton() const { return m_delete; }
     QAbstractButton *closeButton() const { return m_close; }
 
 private:
     void buildBody(QWidget *body);
+    // The page of an action kind, made now if it was not yet.
+    QWidget *actionPage(const QString &actionType);
+    QWidget *addActionPage(QWidget *page);
+    QWidget *buildKeystrokePage();
+    QWidget *buildTextPage();
+    QWidget *buildMediaPage();
     QCoro::Task<> chooseIcon();
     void refreshIconButton();
     void refreshSpans();
@@ -105,6 +112,7 @@ private:
     QComboBox *m_rowSpanBox = nullptr;
     QButtonGroup *m_segments = nullptr;
     QWidget *m_actionSection = nullptr;
+    QWidget *m_pagesHost = nullptr;
     QStackedLayout *m_actionPages = nullptr;
     QWidget *m_keystrokePage = nullptr;
     QWidget *m_textPage = nullptr;

@@ -5,12 +5,64 @@
 #include "ui/editor/key_names.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStringListModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace zentile::ui {
+
+namespace {
+
+// A drop-down as wide as `kMinimumNameLength` characters and an icon, whatever it lists:
+// the size QComboBox gives under AdjustToMinimumContentsLengthWithIcon. Setting that policy
+// would make the drop-down's list window at once; this one is made when the list first opens.
+class KeyNameBox : public Dropdown
+{
+public:
+    explicit KeyNameBox(QWidget *parent)
+        : Dropdown(parent)
+    {
+    }
+
+    QSize sizeHint() const override { return fieldSize(); }
+    QSize minimumSizeHint() const override { return fieldSize(); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            m_size = QSize();
+        Dropdown::changeEvent(event);
+    }
+
+private:
+    QSize fieldSize() const
+    {
+        if (m_size.isValid())
+            return m_size;
+        const QFontMetrics &metrics = fontMetrics();
+        const QSize icon = iconSize();
+        QSize size(KeyDropdown::kMinimumNameLength * metrics.horizontalAdvance(u'X') + icon.width() + 4,
+                   std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+        size.setWidth(std::max(size.width(), metrics.boundingRect(placeholderText()).width()));
+        size.setHeight(std::max(size.height(), icon.height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        m_size = style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, this);
+        return m_size;
+    }
+
+    mutable QSize m_size;
+};
+
+} // namespace
 
 QStringListModel *KeyDropdown::catalogModel()
 {
@@ -28,7 +80,7 @@ QStringListModel *KeyDropdown::catalogModel()
 KeyDropdown::KeyDropdown(const QString &label, const QString &current, std::function<void(const QString &)> onChoose,
                          QWidget *parent)
     : QWidget(parent)
-    , m_combo(new Dropdown(this))
+    , m_combo(new KeyNameBox(this))
     , m_onChoose(std::move(onChoose))
 {
     auto *column = new QVBoxLayout(this);
@@ -38,9 +90,7 @@ KeyDropdown::KeyDropdown(const QString &label, const QString &current, std::func
         column->addWidget(fieldCaption(label, this));
     m_combo->setMaxVisibleItems(16);
     // The field fills the panel's width: sizing it to the longest of the catalog's names
-    // would measure every name each time the style or font changes.
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo->setMinimumContentsLength(kMinimumNameLength);
+    // would measure every name each time the style or font changes (see KeyNameBox).
     m_combo->setPlaceholderText(tr("Choose a key"));
     m_combo->setAccessibleName(label);
     column->addWidget(m_combo);

@@ -184,12 +184,7 @@ WidgetParamEditor::WidgetParamEditor(WidgetParamFields &fields, std::function<vo
     m_empty = new QWidget(this);
     m_empty->setFixedHeight(0);
     m_pages->addWidget(m_empty);
-    m_slider = buildSlider();
-    m_jogDial = buildJogDial();
-    m_dpad = buildDpad();
-    m_trackpad = buildTrackpad();
-    for (QWidget *page : {m_slider, m_jogDial, m_dpad, m_trackpad})
-        m_pages->addWidget(page);
+    // The pages are made when first shown.
 }
 
 bool WidgetParamEditor::hasSection(LayerWidgetType type)
@@ -204,26 +199,36 @@ void WidgetParamEditor::refresh(LayerWidgetType type)
     QWidget *page = m_empty;
     switch (domain::widgetTypeInfo(type).paramPage) {
     case ParamPage::slider:
-        page = m_slider;
+        page = m_slider ? m_slider : addPage(m_slider = buildSlider());
         break;
     case ParamPage::jogDial:
-        page = m_jogDial;
+        page = m_jogDial ? m_jogDial : addPage(m_jogDial = buildJogDial());
         break;
     case ParamPage::dpad:
-        page = m_dpad;
+        page = m_dpad ? m_dpad : addPage(m_dpad = buildDpad());
         break;
     case ParamPage::trackpad:
-        page = m_trackpad;
+        page = m_trackpad ? m_trackpad : addPage(m_trackpad = buildTrackpad());
         break;
     case ParamPage::none:
         break;
     }
     m_pages->setCurrentWidget(page);
     // A stacked layout sizes to its largest page; only the shown one may take room.
-    for (QWidget *candidate : {m_empty, m_slider, m_jogDial, m_dpad, m_trackpad})
-        candidate->setSizePolicy(QSizePolicy::Preferred, candidate == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    for (QWidget *candidate : {m_empty, m_slider, m_jogDial, m_dpad, m_trackpad}) {
+        if (candidate)
+            candidate->setSizePolicy(QSizePolicy::Preferred,
+                                     candidate == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
     setVisible(page != m_empty);
     updateGeometry();
+}
+
+QWidget *WidgetParamEditor::addPage(QWidget *page)
+{
+    m_pages->addWidget(page);
+    placeInTabOrder(page, this);
+    return page;
 }
 
 KeyDropdown *WidgetParamEditor::addKeyDropdown(QWidget *page, const QString &label, QString WidgetParamFields::*field)

@@ -72,6 +72,8 @@ public:
     static bool hasSection(domain::LayerWidgetType type);
 
 private:
+    // Adds a page made now to the section.
+    QWidget *addPage(QWidget *page);
     QWidget *buildSlider();
     QWidget *buildJogDial();
     QWidget *buildDpad();

@@ -1,4 +1,5 @@
 #include "ui/editor/key_action_editor.h"
+#include "ui/editor/editor_controls.h"
 #include "ui/editor/key_dropdown.h"
 #include "ui/editor/key_names.h"
 #include "ui/editor/macro_steps_editor.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,6 +35,8 @@ using ui::KeyEditorPanelState;
 
 using StateEdit = std::function<void(KeyEditorPanelState &)>;
 Q_DECLARE_METATYPE(StateEdit)
+using PanelEdit = std::function<void(ui::KeyEditorPanel &)>;
+Q_DECLARE_METATYPE(PanelEdit)
 using OptionalCode = std::optional<int64_t>;
 Q_DECLARE_METATYPE(LayerWidgetType)
 Q_DECLARE_METATYPE(OptionalCode)
@@ -655,6 +659,115 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 units high, was %2").arg(heightAfter).arg(heightBefore)));
         QCOMPARE(editor->findChildren<QFrame *>(QStringLiteral("macroStepCard")).size(), 32);
         QCOMPARE(editor->card(31)->findChild<QLabel *>(QStringLiteral("stepTitle"))->text(), QStringLiteral("Step 32"));
+    }
+
+    // Tab runs through the panel's controls from top to bottom, also through a page first
+    // shown after the panel was made.
+    void tabGoesDownThePanel_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::addColumn<PanelEdit>("then");
+        const auto kind = [](const QString &actionType) {
+            return PanelEdit([actionType](ui::KeyEditorPanel &panel) { panel.segment(actionType)->click(); });
+        };
+        const auto type = [](const QString &text) {
+            return PanelEdit([text](ui::KeyEditorPanel &panel) {
+                const int index = panel.typeBox()->findText(text);
+                QVERIFY(index >= 0);
+                panel.typeBox()->setCurrentIndex(index);
+                Q_EMIT panel.typeBox()->activated(index);
+            });
+        };
+        const SmartKeyPtr twoSteps = keyWith(macro({{{4}, {0, 10}}, {{5}, {1, 20}}}));
+        QTest::newRow("keystroke") << keyWith(keystroke(4, 1)) << PanelEdit();
+        QTest::newRow("text") << keyWith(std::make_shared<const domain::TextBlockAction>("=SUM("), LayerWidgetType::toggle)
+                              << PanelEdit();
+        QTest::newRow("macro") << twoSteps << PanelEdit();
+        QTest::newRow("media") << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)) << PanelEdit();
+        QTest::newRow("slider") << keyWith(keystroke(4, 0), LayerWidgetType::slider) << PanelEdit();
+        QTest::newRow("macro, then text") << twoSteps << kind(KeyEditorPanelState::kText);
+        QTest::newRow("macro, then key") << twoSteps << kind(KeyEditorPanelState::kKeystroke);
+        QTest::newRow("keystroke, then media") << keyWith(keystroke(4, 0)) << kind(KeyEditorPanelState::kMedia);
+        QTest::newRow("key, then D-pad") << keyWith(keystroke(4, 0)) << type(QStringLiteral("D-Pad"));
+        QTest::newRow("slider, then key") << keyWith(keystroke(4, 0), LayerWidgetType::slider) << type(QStringLiteral("Key"));
+    }
+    void tabGoesDownThePanel()
+    {
+        QFETCH(SmartKeyPtr, key);
+        QFETCH(PanelEdit, then);
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        panel.resize(300, 1600); // the whole body in view
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        if (then)
+            then(panel);
+        QCoreApplication::processEvents();
+        QWidget *body = panel.findChild<QScrollArea *>()->widget();
+        QList<QWidget *> reachable;
+        for (QWidget *control : body->findChildren<QWidget *>()) {
+            // Tab stops once in a group of exclusive buttons (the arrows move inside it).
+            const auto *button = qobject_cast<QAbstractButton *>(control);
+            if (button && button->group() && button->group()->exclusive())
+                continue;
+            if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+                && control->window() == &panel)
+                reachable.append(control);
+        }
+        QVERIFY(reachable.size() > 5);
+
+        panel.labelField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(panel.labelField()->hasFocus());
+        QList<QWidget *> visited{panel.labelField()};
+        for (int step = 0; step < 100; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !body->isAncestorOf(focused))
+                break;
+            QVERIFY2(!visited.contains(focused), qPrintable(focused->objectName()));
+            visited.append(focused);
+        }
+        const auto where = [body](const QWidget *control) {
+            return QRect(control->mapTo(body, QPoint(0, 0)), control->size());
+        };
+        for (int i = 1; i < visited.size(); ++i) {
+            const QRect before = where(visited[i - 1]);
+            const QRect after = where(visited[i]);
+            QVERIFY2(after.center().y() >= before.top(),
+                     qPrintable(QStringLiteral("Tab from %1 at y %2 up to %3 at y %4")
+                                    .arg(QString::fromLatin1(visited[i - 1]->metaObject()->className()))
+                                    .arg(before.top())
+                                    .arg(QString::fromLatin1(visited[i]->metaObject()->className()))
+                                    .arg(after.top())));
+        }
+        for (QWidget *control : reachable)
+            QVERIFY2(visited.contains(control),
+                     qPrintable(QStringLiteral("%1 %2 not reached")
+                                    .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName())));
+    }
+
+    // The key drop-down is as large as QComboBox makes one sized for ten characters and an
+    // icon, whatever it lists.
+    void keyDropdownSize_data()
+    {
+        QTest::addColumn<bool>("inPanel");
+        QTest::newRow("alone") << false;
+        QTest::newRow("in the panel's style") << true;
+    }
+    void keyDropdownSize()
+    {
+        QFETCH(bool, inPanel);
+        ui::KeyEditorPanel panel(keyWith(keystroke(4, 0)), {}, {}, {});
+        ui::KeyDropdown alone(QString(), QStringLiteral("Num Lock"), {});
+        ui::KeyDropdown *dropdown = inPanel ? panel.keyDropdown() : &alone;
+        QComboBox *box = dropdown->comboBox();
+        auto *reference = new ui::Dropdown(dropdown);
+        reference->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        reference->setMinimumContentsLength(ui::KeyDropdown::kMinimumNameLength);
+        reference->setPlaceholderText(box->placeholderText());
+        box->ensurePolished();
+        reference->ensurePolished();
+        QCOMPARE(box->sizeHint(), reference->sizeHint());
+        QCOMPARE(box->minimumSizeHint(), reference->minimumSizeHint());
     }
 
 };
