@@ -6,7 +6,8 @@
 //    figure: the time to move the same bytes, and a short line back, over a loopback TCP
 //    connection with the same socket options but no JSON and no framing; and the ratio.
 //    Calls and bare transfers are interleaved, so that load on the machine hits both alike.
-// Usage: link_bench [iterations]   (default 2000 per command; the large documents take fewer)
+// Usage: link_bench [iterations] [document]   (default 2000 per command; the large documents take
+//        fewer; with a document name, e.g. "7 MB", only that document's calls are measured)
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
 
@@ -288,7 +289,7 @@ QCoro::Task<std::vector<double>> measure(int iterations, std::function<QCoro::Ta
 }
 
 // getLayer and putLayer of three documents against the bare transfer of their bytes.
-QCoro::Task<int> runDocuments(int iterations)
+QCoro::Task<int> runDocuments(int iterations, QString only)
 {
     QTemporaryDir dir;
     link::LinkServer::Options options;
@@ -327,6 +328,8 @@ QCoro::Task<int> runDocuments(int iterations)
     std::printf("layer documents on loopback, p50; bare: the same bytes over a loopback socket without JSON or framing\n");
     std::printf("(goals: getLayer 8x8 p50 <= 150 us; 7 MB read or written <= 3x bare)\n");
     for (const Document &document : documents) {
+        if (!only.isEmpty() && QString::fromUtf8(document.name) != only)
+            continue;
         const QString id = QString::fromStdString(document.layer.id);
         const qsizetype getBytes = qsizetype(document.layer.toJson().dump().size()) + 32; // {"ok":true,"definition":...}
         const qsizetype putBytes = getBytes;
@@ -366,8 +369,10 @@ QCoro::Task<int> runDocuments(int iterations)
     co_return 0;
 }
 
-QCoro::Task<int> run(int iterations)
+QCoro::Task<int> run(int iterations, QString only)
 {
+    if (!only.isEmpty())
+        co_return co_await runDocuments(iterations, only);
     QTemporaryDir dir;
     link::LinkServer::Options options;
     options.port = 0;
@@ -406,7 +411,7 @@ QCoro::Task<int> run(int iterations)
     std::printf("  getLayer 8x8 (%zu widgets): p50 %7.1f us   p99 %7.1f us   mean %7.1f us\n", keys, g.p50, g.p99, g.mean);
     std::printf("  listLayers (%zu layers):    p50 %7.1f us   p99 %7.1f us   mean %7.1f us\n", listed, l.p50, l.p99, l.mean);
     std::fflush(stdout);
-    co_return co_await runDocuments(iterations);
+    co_return co_await runDocuments(iterations, only);
 }
 
 } // namespace
@@ -416,7 +421,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
     try {
-        return QCoro::waitFor(run(iterations));
+        return QCoro::waitFor(run(iterations, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

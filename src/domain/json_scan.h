@@ -67,10 +67,11 @@ bool tree(Value &value, Depth depth, Json &out);
 template<typename Member>
 bool members(Value &value, Depth depth, Member &&member);
 
-// Calls element(value) for every element of an array value, after giving `list` room
-// for them all (so that long lists grow once); false as for members.
-template<typename List, typename Element>
-bool elements(Value &value, Depth depth, List &list, Element &&element);
+// Calls element(value) for every element of an array value in text order; false as for
+// members. (Counting the elements first to size a list would walk the array twice: for a
+// long macro that costs more than letting the list grow.)
+template<typename Element>
+bool elements(Value &value, Depth depth, Element &&element);
 
 // Whether the value is of the type (without reading it).
 bool isType(Value &value, simdjson::ondemand::json_type expected);
@@ -115,16 +116,14 @@ bool members(Value &value, Depth depth, Member &&member)
     return true;
 }
 
-template<typename List, typename Element>
-bool elements(Value &value, Depth depth, List &list, Element &&element)
+template<typename Element>
+bool elements(Value &value, Depth depth, Element &&element)
 {
     if (depth > kMaxJsonDepth)
         return false;
     simdjson::ondemand::array array;
-    std::size_t count = 0;
-    if (value.get_array().get(array) || array.count_elements().get(count))
+    if (value.get_array().get(array))
         return false;
-    list.reserve(count);
     for (auto item : array) {
         Value itemValue;
         if (std::move(item).get(itemValue) || !element(itemValue))

@@ -156,7 +156,7 @@ std::vector<LayerSummary> readListLayersReply(QByteArrayView line)
     bool found = false;
     const bool read = readSuccessfulReply(line, "layers", found, [&](scan::Value &value) {
         summaries.clear();
-        found = scan::elements(value, 2, summaries, [&](scan::Value &entry) {
+        found = scan::elements(value, 2, [&](scan::Value &entry) {
             LayerSummary summary;
             if (!readSummary(entry, summary))
                 return false;

@@ -3,7 +3,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 using namespace zentile;
 using domain::Json;
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void readsFields();
     void noopIsOneSharedInstance();
     void macroWritesFirstUsageOnly();
+    void reportKeepsItsUsages_data();
+    void reportKeepsItsUsages();
     void rejects_data();
     void rejects();
 };
@@ -96,9 +100,9 @@ void SmartKeyActionTest::readsFields()
     QVERIFY(macro);
     QCOMPARE(macro->steps().size(), std::size_t{2});
     // A step read from a document holds exactly one usage, also when it is 0.
-    QCOMPARE(macro->steps()[0].report().usages(), std::vector<int64_t>{0});
+    QVERIFY(std::ranges::equal(macro->steps()[0].report().usages(), std::vector<int64_t>{0}));
     QCOMPARE(macro->steps()[0].delayAfterMs(), int64_t{40});
-    QCOMPARE(macro->steps()[1].report().usages(), std::vector<int64_t>{7});
+    QVERIFY(std::ranges::equal(macro->steps()[1].report().usages(), std::vector<int64_t>{7}));
     QCOMPARE(macro->steps()[1].report().modifiers(), int64_t{1});
     QCOMPARE(macro->steps()[1].delayAfterMs(), int64_t{0});
 
@@ -126,6 +130,26 @@ void SmartKeyActionTest::macroWritesFirstUsageOnly()
     });
     QCOMPARE(QByteArray::fromStdString(macro.toJson().dump()),
              QByteArray(R"({"type":"macro","steps":[{"keyCode":4,"modifiers":2,"delayAfterMs":15},{"keyCode":0,"modifiers":1,"delayAfterMs":0}]})"));
+}
+
+void SmartKeyActionTest::reportKeepsItsUsages_data()
+{
+    QTest::addColumn<QList<qint64>>("usages");
+    QTest::newRow("none") << QList<qint64>{};
+    QTest::newRow("one") << QList<qint64>{4};
+    QTest::newRow("three") << QList<qint64>{4, 5, 6};
+}
+
+void SmartKeyActionTest::reportKeepsItsUsages()
+{
+    QFETCH(QList<qint64>, usages);
+    const domain::HidReport report(3, std::vector<int64_t>(usages.begin(), usages.end()));
+    const domain::HidReport copy = report; // a copy must not point into the original
+    QCOMPARE(QList<qint64>(copy.usages().begin(), copy.usages().end()), usages);
+    QCOMPARE(copy.modifiers(), int64_t{3});
+
+    const domain::HidReport oneKey = domain::HidReport::oneKey(2, 0x7FFF);
+    QCOMPARE(QList<qint64>(oneKey.usages().begin(), oneKey.usages().end()), QList<qint64>{0x7FFF});
 }
 
 void SmartKeyActionTest::rejects_data()

@@ -114,7 +114,7 @@ std::shared_ptr<const MacroAction> MacroAction::fromJson(const Json &json)
                 const int64_t modifiers = optionalInteger(step, "modifiers").value_or(0);
                 const int64_t keyCode = optionalInteger(step, "keyCode").value_or(0);
                 const int64_t delay = optionalInteger(step, "delayAfterMs").value_or(kDefaultStepDelayMs);
-                steps.emplace_back(HidReport(modifiers, {keyCode}), delay);
+                steps.emplace_back(HidReport::oneKey(modifiers, keyCode), delay);
             } catch (const FormatError &e) {
                 throw FormatError(where + ": " + e.what());
             }

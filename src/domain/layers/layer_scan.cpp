@@ -29,7 +29,7 @@ bool macroStep(Value &value, Depth depth, std::vector<MacroStep> &steps)
     });
     if (!read)
         return false;
-    steps.emplace_back(HidReport(modifiers.value_or(0), {keyCode.value_or(0)}), delay.value_or(kDefaultStepDelayMs));
+    steps.emplace_back(HidReport::oneKey(modifiers.value_or(0), keyCode.value_or(0)), delay.value_or(kDefaultStepDelayMs));
     return true;
 }
 
@@ -64,7 +64,7 @@ bool action(Value &value, Depth depth, SmartKeyActionPtr &out)
                 return true;
             }
             std::vector<MacroStep> list;
-            const bool ok = elements(member, depth + 1, list, [&](Value &step) {
+            const bool ok = elements(member, depth + 1, [&](Value &step) {
                 return isType(step, json_type::object) && macroStep(step, depth + 2, list);
             });
             steps = std::move(list);
@@ -194,7 +194,7 @@ bool layer(Value &value, Depth depth, LayerDefinition &out)
                 return true;
             }
             std::vector<SmartKeyPtr> list;
-            const bool ok = elements(member, depth + 1, list, [&](Value &element) {
+            const bool ok = elements(member, depth + 1, [&](Value &element) {
                 SmartKeyPtr widgetKey;
                 if (!isType(element, json_type::object) || !widget(element, depth + 2, widgetKey))
                     return false;
