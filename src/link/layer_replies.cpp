@@ -182,10 +182,15 @@ std::vector<LayerSummary> readListLayersReply(QByteArrayView line)
 
 QByteArray putLayerRequest(const domain::LayerDefinition &definition)
 {
-    std::string text = R"({"cmd":"putLayer","definition":)";
-    definition.appendJsonText(text);
-    text += "}\n";
-    return QByteArray::fromStdString(text);
+    // Written straight into the line that goes out: a document of megabytes is not
+    // copied from one buffer into another.
+    static constexpr char kStart[] = R"({"cmd":"putLayer","definition":)";
+    QByteArray line;
+    line.reserve(qsizetype(sizeof kStart + definition.approximateJsonTextSize() + 2));
+    line += kStart;
+    definition.writeJsonText([&line](std::string_view piece) { line.append(piece.data(), qsizetype(piece.size())); });
+    line += "}\n";
+    return line;
 }
 
 } // namespace zentile::link

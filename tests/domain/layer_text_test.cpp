@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 using namespace zentile;
 using domain::Json;
@@ -244,6 +246,20 @@ void LayerTextTest::writesLikeTheTree()
     std::string appended = "prefix";
     layer.appendJsonText(appended);
     QCOMPARE(appended, "prefix" + expected);
+
+    // In pieces: together the same text; a large document in several, none of them empty.
+    std::string joined;
+    std::vector<std::size_t> pieces;
+    layer.writeJsonText([&](std::string_view piece) {
+        joined += piece;
+        pieces.push_back(piece.size());
+    });
+    QCOMPARE(joined, expected);
+    QVERIFY(std::find(pieces.begin(), pieces.end(), std::size_t(0)) == pieces.end());
+    if (expected.size() < 32 * 1024)
+        QCOMPARE(pieces.size(), std::size_t(1));
+    if (expected.size() > 64 * 1024)
+        QVERIFY(pieces.size() > 1);
 }
 
 void LayerTextTest::writerFailsLikeTheTree()
@@ -268,6 +284,7 @@ void LayerTextTest::writerFailsLikeTheTree()
         std::string out = "kept";
         QCOMPARE(message([&] { layer.appendJsonText(out); }), expected);
         QCOMPARE(out, std::string("kept"));
+        QCOMPARE(message([&] { layer.writeJsonText([](std::string_view) {}); }), expected);
 
         layer.keys.back() = domain::SmartKey::create(
             {.label = "p", .params = std::make_shared<const Json>(Json::object({{"s", std::string(bad)}}))});
@@ -281,6 +298,10 @@ void LayerTextTest::writerFailsLikeTheTree()
     layer.keys.push_back(nullptr);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, layer.toJsonText());
     QCOMPARE(message([&] { return layer.toJsonText(); }), message([&] { return layer.toJson().dump(); }));
+    std::size_t written = 0;
+    QCOMPARE(message([&] { layer.writeJsonText([&](std::string_view piece) { written += piece.size(); }); }),
+             message([&] { return layer.toJson().dump(); }));
+    QCOMPARE(written, std::size_t(0));
 }
 
 QTEST_APPLESS_MAIN(LayerTextTest)

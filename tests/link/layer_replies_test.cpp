@@ -152,6 +152,13 @@ void LayerRepliesTest::putLayerRequestIsTheTreeDump()
     request["definition"] = layer.toJson();
     QCOMPARE(link::putLayerRequest(layer), QByteArray::fromStdString(request.dump()) + '\n');
 
+    // A document written in many pieces.
+    domain::LayerDefinition large = layer;
+    for (int i = 0; i < 40; ++i)
+        large.keys.push_back(domain::SmartKey::create({.label = std::string(4096, char('a' + i % 26))}));
+    request["definition"] = large.toJson();
+    QCOMPARE(link::putLayerRequest(large), QByteArray::fromStdString(request.dump()) + '\n');
+
     domain::LayerDefinition bad = layer;
     bad.displayName = "\xff";
     QVERIFY_THROWS_EXCEPTION(Json::type_error, link::putLayerRequest(bad));

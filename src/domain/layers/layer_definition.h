@@ -3,7 +3,9 @@
 #include "domain/json.h"
 #include "domain/layers/smart_key.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,11 @@ struct LayerDefinition
     // type_error for text that is no UTF-8). appendJsonText adds it to the end of out.
     std::string toJsonText() const;
     void appendJsonText(std::string &out) const;
+    // The same text handed to `write` in pieces, in order, so that a large document goes
+    // straight into the caller's own buffer; on an exception the pieces written so far are
+    // only part of it. approximateJsonTextSize() is about its length, for reserving room.
+    void writeJsonText(const std::function<void(std::string_view)> &write) const;
+    std::size_t approximateJsonTextSize() const;
 };
 
 } // namespace zentile::domain

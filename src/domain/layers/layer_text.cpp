@@ -94,20 +94,41 @@ void appendWidget(std::string &out, const SmartKey &key)
     out += '}';
 }
 
-// About the size of the written document (a little more for plain text), so that a
-// large one is written into one buffer instead of growing it many times.
-std::size_t approximateTextSize(const LayerDefinition &layer)
+// Throws what toJson() would throw before writing anything: it builds the whole tree first.
+void checkWritable(const LayerDefinition &layer)
 {
-    std::size_t size = 128 + layer.id.size() + layer.displayName.size();
     for (const SmartKeyPtr &key : layer.keys) {
-        size += 256 + key->label().size() + (key->subLabel() ? key->subLabel()->size() : 0);
-        const SmartKeyAction &action = *key->action();
-        if (const auto *textBlock = dynamic_cast<const TextBlockAction *>(&action))
-            size += textBlock->text().size() + textBlock->text().size() / 8;
-        else if (const auto *macro = dynamic_cast<const MacroAction *>(&action))
-            size += macro->steps().size() * 56;
+        if (!key)
+            throw std::invalid_argument("layer " + layer.id + " holds a null key");
+        widgetTypeName(key->type());
     }
-    return size;
+}
+
+// Writes the document into `out`, calling `written()` after each widget so that a caller
+// may take the text so far.
+template<typename Written>
+void writeLayer(const LayerDefinition &layer, std::string &out, Written &&written)
+{
+    out += R"({"schemaVersion":)";
+    text::appendInteger(out, layer.schemaVersion);
+    out += R"(,"id":)";
+    text::appendString(out, layer.id);
+    out += R"(,"displayName":)";
+    text::appendString(out, layer.displayName);
+    out += R"(,"columns":)";
+    text::appendInteger(out, layer.columns);
+    out += R"(,"rows":)";
+    text::appendInteger(out, layer.rows);
+    out += R"(,"keys":[)";
+    bool first = true;
+    for (const SmartKeyPtr &key : layer.keys) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendWidget(out, *key);
+        written();
+    }
+    out += "]}";
 }
 
 } // namespace
@@ -129,39 +150,49 @@ std::string LayerDefinition::toJsonText() const
 
 void LayerDefinition::appendJsonText(std::string &out) const
 {
-    // toJson() builds the whole tree before anything is written, so its exceptions come
-    // before any about the text.
-    for (const SmartKeyPtr &key : keys) {
-        if (!key)
-            throw std::invalid_argument("layer " + id + " holds a null key");
-        widgetTypeName(key->type());
-    }
+    checkWritable(*this);
     const std::size_t start = out.size();
-    out.reserve(start + approximateTextSize(*this));
+    out.reserve(start + approximateJsonTextSize());
     try {
-        out += R"({"schemaVersion":)";
-        text::appendInteger(out, schemaVersion);
-        out += R"(,"id":)";
-        text::appendString(out, id);
-        out += R"(,"displayName":)";
-        text::appendString(out, displayName);
-        out += R"(,"columns":)";
-        text::appendInteger(out, columns);
-        out += R"(,"rows":)";
-        text::appendInteger(out, rows);
-        out += R"(,"keys":[)";
-        bool first = true;
-        for (const SmartKeyPtr &key : keys) {
-            if (!first)
-                out += ',';
-            first = false;
-            appendWidget(out, *key);
-        }
-        out += "]}";
+        writeLayer(*this, out, [] {});
     } catch (...) {
         out.resize(start);
         throw;
     }
+}
+
+void LayerDefinition::writeJsonText(const std::function<void(std::string_view)> &write) const
+{
+    // Pieces of about this size stay in the cache between being written and being copied.
+    constexpr std::size_t kPieceBytes = 32 * 1024;
+    checkWritable(*this);
+    std::string piece;
+    piece.reserve(2 * kPieceBytes);
+    writeLayer(*this, piece, [&] {
+        if (piece.size() < kPieceBytes)
+            return;
+        write(piece);
+        piece.clear();
+    });
+    write(piece);
+}
+
+// About the size of the written document (a little more for plain text), so that a
+// large one is written into one buffer instead of growing it many times.
+std::size_t LayerDefinition::approximateJsonTextSize() const
+{
+    std::size_t size = 128 + id.size() + displayName.size();
+    for (const SmartKeyPtr &key : keys) {
+        if (!key)
+            continue;
+        size += 256 + key->label().size() + (key->subLabel() ? key->subLabel()->size() : 0);
+        const SmartKeyAction &action = *key->action();
+        if (const auto *textBlock = dynamic_cast<const TextBlockAction *>(&action))
+            size += textBlock->text().size() + textBlock->text().size() / 8;
+        else if (const auto *macro = dynamic_cast<const MacroAction *>(&action))
+            size += macro->steps().size() * 56;
+    }
+    return size;
 }
 
 } // namespace zentile::domain
