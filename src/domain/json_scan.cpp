@@ -23,6 +23,8 @@ simdjson::padded_string_view padded(std::string_view text)
         buffer.resize(needed);
     if (!text.empty())
         std::memcpy(buffer.data(), text.data(), text.size());
+    // Readers that look ahead in the raw text stop at the first byte that is not theirs.
+    std::memset(buffer.data() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
     return simdjson::padded_string_view(buffer.data(), text.size(), buffer.size());
 }
 

@@ -35,7 +35,8 @@ using Depth = std::size_t;
 // Parses text with this thread's parser and hands the root value to read, which returns
 // whether it read it. True when read did and nothing but white space follows the value.
 // The text is copied into a padded buffer owned by the thread (the parser reads ahead in
-// blocks), so it may be any string_view.
+// blocks), so it may be any string_view; the padding is spaces, so a reader looking ahead
+// in the raw text (Value::raw_json_token) meets a byte that ends any token there.
 template<typename Read>
 bool readDocument(std::string_view text, Read &&read);
 

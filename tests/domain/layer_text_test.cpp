@@ -134,6 +134,18 @@ void LayerTextTest::readsLikeTheTree_data()
     QTest::newRow("deep but within the limit")
         << withKeys(R"({"label":"x","action":{"type":"noop"},"params":{"d":)" + QByteArray(252, '[') + QByteArray(252, ']') + "}}") << true;
     QTest::newRow("8 x 8 with 32-step macros") << bigLayer(32, 64) << true;
+    const auto withSteps = [&](const QByteArray &steps) {
+        return withKeys(R"({"label":"m","action":{"type":"macro","steps":[)" + steps + "]}}");
+    };
+    QTest::newRow("macro steps as written, at their limits")
+        << withSteps(R"({"keyCode":-0,"modifiers":999999999999999999,"delayAfterMs":-999999999999999999},)"
+                     R"({"keyCode":9223372036854775807,"modifiers":-9223372036854775808,"delayAfterMs":0})")
+        << true;
+    QTest::newRow("macro steps near the written form")
+        << withSteps(R"({"keyCode": 4,"modifiers":0,"delayAfterMs":1},{"modifiers":0,"keyCode":4,"delayAfterMs":1},)"
+                     R"({"keyCode":4,"modifiers":0,"delayAfterMs":1,"x":2},{"keyCode":5,"modifiers":0,"delayAfterMs":1},)"
+                     R"({"keyCode":4,"modifiers":0,"delayAfterMs":1 },{"keyCode":4,"modifiers":0})")
+        << true;
 
     // Left to the tree readers: the reader returns false, the result is theirs.
     QTest::newRow("wrong type, then right type") << QByteArray(R"({"id":1,"id":"a","displayName":"A","columns":2,"rows":2,"keys":[]})") << false;
@@ -156,6 +168,13 @@ void LayerTextTest::readsLikeTheTree_data()
     QTest::newRow("keystroke without keyCode") << withKeys(R"({"label":"x","action":{"type":"keystroke"}})") << false;
     QTest::newRow("macro step not an object") << withKeys(R"({"label":"x","action":{"type":"macro","steps":[{},3]}})") << false;
     QTest::newRow("macro step real") << withKeys(R"({"label":"x","action":{"type":"macro","steps":[{"keyCode":1.5}]}})") << false;
+    QTest::newRow("written-form macro step with a leading zero")
+        << withSteps(R"({"keyCode":04,"modifiers":0,"delayAfterMs":1})") << false;
+    QTest::newRow("written-form macro step with a real") << withSteps(R"({"keyCode":4,"modifiers":0,"delayAfterMs":1e2})") << false;
+    QTest::newRow("written-form macro step beyond int64")
+        << withSteps(R"({"keyCode":9223372036854775808,"modifiers":0,"delayAfterMs":1})") << false;
+    QTest::newRow("text ends inside a written-form macro step")
+        << head + R"("keys":[{"label":"m","action":{"type":"macro","steps":[{"keyCode":4,"modifiers":0,"delayAfterMs":12)" << false;
     QTest::newRow("unknown action type") << withKeys(R"({"label":"x","action":{"type":"NOOP"}})") << false;
     QTest::newRow("params not an object") << withKeys(R"({"label":"x","action":{"type":"noop"},"params":[1]})") << false;
     QTest::newRow("document not an object") << QByteArray("[1,2]") << false;

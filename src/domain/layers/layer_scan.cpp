@@ -1,6 +1,7 @@
 #include "domain/layers/layer_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace zentile::domain::scan {
@@ -13,8 +14,57 @@ constexpr int64_t kDefaultStepDelayMs = 40;
 
 using simdjson::ondemand::json_type;
 
+// A JSON integer as the writer gives it: an optional minus, no leading zero, and at most
+// 18 digits (so it fits 64 bits); false, with `at` anywhere, for anything else.
+bool plainInteger(const char *&at, int64_t &out)
+{
+    const bool negative = *at == '-';
+    if (negative)
+        ++at;
+    if (*at < '0' || *at > '9' || (*at == '0' && at[1] >= '0' && at[1] <= '9'))
+        return false;
+    uint64_t magnitude = 0;
+    int digits = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        if (++digits > 18)
+            return false;
+        magnitude = magnitude * 10 + uint64_t(*at - '0');
+    }
+    out = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    return true;
+}
+
+bool literal(const char *&at, std::string_view text)
+{
+    if (std::memcmp(at, text.data(), text.size()) != 0)
+        return false;
+    at += text.size();
+    return true;
+}
+
+// A step exactly as this studio writes it, {"keyCode":K,"modifiers":M,"delayAfterMs":D}
+// without white space, read from the raw text. Long macros are thousands of such steps, and
+// this reads each in a fraction of the time the member-by-member reading takes. The value
+// is left unread: the array moves past it. False for any other form, which macroStep reads.
+bool plainMacroStep(Value &value, std::vector<MacroStep> &steps)
+{
+    // The text goes on with the rest of the document and then padding of spaces, so the
+    // comparisons stop at its end at the latest.
+    const char *at = value.raw_json_token().data();
+    int64_t keyCode = 0;
+    int64_t modifiers = 0;
+    int64_t delay = 0;
+    if (!literal(at, R"({"keyCode":)") || !plainInteger(at, keyCode) || !literal(at, R"(,"modifiers":)")
+        || !plainInteger(at, modifiers) || !literal(at, R"(,"delayAfterMs":)") || !plainInteger(at, delay) || *at != '}')
+        return false;
+    steps.emplace_back(HidReport::oneKey(modifiers, keyCode), delay);
+    return true;
+}
+
 bool macroStep(Value &value, Depth depth, std::vector<MacroStep> &steps)
 {
+    if (depth <= kMaxJsonDepth && plainMacroStep(value, steps))
+        return true;
     std::optional<int64_t> modifiers;
     std::optional<int64_t> keyCode;
     std::optional<int64_t> delay;
