@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -47,27 +48,31 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
-// Whether any byte of the word is zero, or below 0x20 (both exact as "any" tests: a false
-// hit can only follow a true one in the same word).
-constexpr bool hasZeroByte(std::uint64_t word)
+// The bytes of the word that are below 0x20, a quote or a backslash, each marked by its
+// high bit. Only the first marked byte (in memory order) is sure to be one: a false mark
+// can only follow a true one.
+constexpr std::uint64_t specialBytes(std::uint64_t word)
 {
-    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
-}
-constexpr bool hasControlByte(std::uint64_t word)
-{
-    return ((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    return (((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash))
+           & (kOnes * 0x80);
 }
 
-// The end of the run from `from` on that dump() writes as it stands (no quote, backslash or
-// control character), looked at eight bytes at a time; stops at the word that holds one.
+// Where the run from `from` on that dump() writes as it stands ends: at the first quote,
+// backslash or control character, looked for eight bytes at a time; the last few bytes
+// of the text are left to the caller.
 std::size_t plainRunEnd(std::string_view text, std::size_t from)
 {
     std::size_t i = from;
     while (text.size() - i >= 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
-        if (hasControlByte(word) || hasZeroByte(word ^ 0x2222222222222222ULL) || hasZeroByte(word ^ 0x5C5C5C5C5C5C5C5CULL))
-            break;
+        if (const std::uint64_t marked = specialBytes(word); marked != 0) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(marked) : std::countl_zero(marked);
+            return i + std::size_t(bit / 8);
+        }
         i += 8;
     }
     return i;
