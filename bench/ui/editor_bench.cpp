@@ -9,6 +9,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/macro_steps_editor.h"
 #include "ui/editor/modifier_chips.h"
+#include "ui/theme/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::Theme::apply(app); // as the studio runs: its style sheet costs time on every widget made
     QTemporaryDir secrets;
     link::LinkServer::Options options;
     options.port = 0;

@@ -10,6 +10,7 @@
 #include "state/providers.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/zentile_studio_app.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::Theme::apply(app); // as the studio runs: its style sheet costs time on every widget made
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
     QTemporaryDir secrets;
