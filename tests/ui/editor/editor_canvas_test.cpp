@@ -1,13 +1,12 @@
 // The canvas's cells as a screen reader sees them, and what a change repaints.
 #include "ui/editor/editor_canvas.h"
 
-#include "link/link_server.h"
-#include "state/layers_controller.h"
+#include "ui/editor/layer_fixtures.h"
+#include "ui/editor/linked_phone.h"
 
 #include <QAccessible>
 #include <QPaintEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -58,19 +57,10 @@ private Q_SLOTS:
 
 void EditorCanvasTest::cellsHaveNamesRolesAndSelection()
 {
-    QTemporaryDir secrets;
-    link::LinkServer::Options options;
-    options.port = 0;
-    options.secretDirectory = secrets.path();
-    link::LinkServer server(options);
-    state::LayersController layers(server);
-    domain::LayerDefinition layer;
-    layer.id = "custom_1";
-    layer.displayName = "Mine";
-    layer.columns = 2;
-    layer.rows = 1;
-    layer.keys = {makeKey(domain::LayerWidgetType::key, "Copy"), makeKey(domain::LayerWidgetType::key, "", 0xE4CB)};
-    ui::EditorState editor(layers, layer);
+    testing::LinkedPhone idle(false);
+    ui::EditorState editor(*idle.layers,
+                           testing::layerOf(2, 1, {makeKey(domain::LayerWidgetType::key, "Copy"),
+                                                   makeKey(domain::LayerWidgetType::key, "", 0xE4CB)}));
     ui::EditorCanvas canvas(editor);
     canvas.resize(200, 100);
     canvas.show();
@@ -112,20 +102,10 @@ void EditorCanvasTest::changesRepaintWhatTheyChange()
 {
     QFETCH(StateChange, change);
     QFETCH(QList<QRect>, repainted);
-    QTemporaryDir secrets;
-    link::LinkServer::Options options;
-    options.port = 0;
-    options.secretDirectory = secrets.path();
-    link::LinkServer server(options);
-    state::LayersController layers(server);
-    domain::LayerDefinition layer;
-    layer.id = "custom_1";
-    layer.displayName = "Mine";
-    layer.columns = 3;
-    layer.rows = 2;
-    layer.keys = {makeKey(domain::LayerWidgetType::key, "Copy"), makeKey(domain::LayerWidgetType::key, "Paste"),
-                  makeKey(domain::LayerWidgetType::toggle, "Mute", 0xE4CB)};
-    ui::EditorState editor(layers, layer);
+    testing::LinkedPhone idle(false);
+    ui::EditorState editor(*idle.layers, testing::layerOf(3, 2, {makeKey(domain::LayerWidgetType::key, "Copy"),
+                                                                 makeKey(domain::LayerWidgetType::key, "Paste"),
+                                                                 makeKey(domain::LayerWidgetType::toggle, "Mute", 0xE4CB)}));
     editor.selectIndex(0);
     ui::EditorCanvas canvas(editor);
     canvas.resize(300, 200);

@@ -5,6 +5,7 @@
 
 #include "ui/editor/editor_screen.h"
 
+#include "ui/editor/layer_fixtures.h"
 #include "ui/editor/linked_phone.h"
 #include "ui/editor/open_editor_screen.h"
 
@@ -29,31 +30,12 @@ using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
 using testing::LinkedPhone;
+using testing::fixedKey;
+using testing::layerOf;
 
 Q_DECLARE_METATYPE(LayerWidgetType)
 
 namespace {
-
-SmartKeyPtr keyAt(const std::string &label, int col, int row)
-{
-    SmartKey::Fields fields;
-    fields.label = label;
-    fields.action = std::make_shared<const domain::KeystrokeAction>(4, 0);
-    fields.col = col;
-    fields.row = row;
-    return SmartKey::create(std::move(fields));
-}
-
-domain::LayerDefinition layerOf(std::vector<SmartKeyPtr> keys)
-{
-    domain::LayerDefinition layer;
-    layer.id = "custom_7";
-    layer.displayName = "Dragged";
-    layer.columns = 4;
-    layer.rows = 4;
-    layer.keys = std::move(keys);
-    return layer;
-}
 
 // A point `columns` x `rows` cells from the canvas's top-left corner, in canvas coordinates.
 QPointF inCells(ui::EditorCanvas *canvas, qreal columns, qreal rows)
@@ -192,7 +174,7 @@ private Q_SLOTS:
     void cellDraggedAfterALongFirstMove()
     {
         QFETCH(QPointF, firstMove);
-        const auto screen = openScreen(layerOf({keyAt("A", 0, 0), keyAt("B", 3, 3)}));
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 3, 3)}));
         QVERIFY(screen);
         ui::EditorCanvas *canvas = screen->canvas();
         const QPoint press = inCells(canvas, 0.5, 0.5).toPoint();

@@ -1,5 +1,6 @@
 #include "ui/editor/editor_screen.h"
 
+#include "ui/editor/layer_fixtures.h"
 #include "ui/editor/linked_phone.h"
 #include "ui/editor/open_editor_screen.h"
 
@@ -43,31 +44,12 @@ using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
 using testing::LinkedPhone;
+using testing::fixedKey;
+using testing::layerOf;
 
 Q_DECLARE_METATYPE(LayerWidgetType)
 
 namespace {
-
-SmartKeyPtr fixedKey(const std::string &label, int col, int row)
-{
-    SmartKey::Fields fields;
-    fields.label = label;
-    fields.action = std::make_shared<const domain::KeystrokeAction>(4, 0);
-    fields.col = col;
-    fields.row = row;
-    return SmartKey::create(std::move(fields));
-}
-
-domain::LayerDefinition layerOf(int cols, int rows, std::vector<SmartKeyPtr> keys, const std::string &id = "custom_5")
-{
-    domain::LayerDefinition layer;
-    layer.id = id;
-    layer.displayName = "Opened";
-    layer.columns = cols;
-    layer.rows = rows;
-    layer.keys = std::move(keys);
-    return layer;
-}
 
 // Delivers a whole drag to the canvas as the platform would: enter, moves, then a drop or
 // a leave. Pointer positions are in canvas coordinates.

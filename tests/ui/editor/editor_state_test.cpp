@@ -1,5 +1,6 @@
 #include "ui/editor/editor_state.h"
 
+#include "ui/editor/layer_fixtures.h"
 #include "ui/editor/linked_phone.h"
 
 #include "domain/actions/smart_key_action.h"
@@ -91,13 +92,7 @@ QStringList labelsOf(const std::vector<SmartKeyPtr> &keys)
 domain::LayerDefinition layerOf(int cols, int rows, std::vector<SmartKeyPtr> keys, const std::string &id = "custom_1",
                                 const std::string &name = "Editing")
 {
-    domain::LayerDefinition layer;
-    layer.id = id;
-    layer.displayName = name;
-    layer.columns = cols;
-    layer.rows = rows;
-    layer.keys = std::move(keys);
-    return layer;
+    return testing::layerOf(cols, rows, std::move(keys), id, name);
 }
 
 std::optional<domain::PlacedWidget> placedOf(const ui::EditorState &state, const SmartKeyPtr &key)

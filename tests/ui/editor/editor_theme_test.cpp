@@ -3,6 +3,7 @@
 
 #include "ui/editor/editor_screen.h"
 
+#include "ui/editor/layer_fixtures.h"
 #include "ui/editor/linked_phone.h"
 #include "ui/editor/open_editor_screen.h"
 
@@ -24,19 +25,9 @@ using namespace zentile;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 using testing::LinkedPhone;
+using testing::layerOf;
 
 namespace {
-
-domain::LayerDefinition layerOf(int cols, int rows, std::vector<domain::SmartKeyPtr> keys)
-{
-    domain::LayerDefinition layer;
-    layer.id = "custom_5";
-    layer.displayName = "Opened";
-    layer.columns = cols;
-    layer.rows = rows;
-    layer.keys = std::move(keys);
-    return layer;
-}
 
 // How far the brightest pixel of the button, drawn on the side panel's colour, lies above
 // that colour.
