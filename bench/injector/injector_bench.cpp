@@ -293,6 +293,14 @@ struct StreamResult {
     double sendSeconds = 0;
     std::vector<double> latencyUs;
     bool clean() const { return received == sent && outOfOrder == 0; }
+    // Adds one round's counts and latencies to these.
+    void pool(const StreamResult &round)
+    {
+        sent += round.sent;
+        received += round.received;
+        outOfOrder += round.outOfOrder;
+        latencyUs.insert(latencyUs.end(), round.latencyUs.begin(), round.latencyUs.end());
+    }
 };
 
 StreamResult runStream(Side &side, std::size_t count, double rate)
@@ -575,15 +583,9 @@ bool xEventLatency(std::size_t count, StreamResult &receiverOut, StreamResult &b
     };
 
     constexpr int kRounds = 5;
-    const auto pool = [](StreamResult &into, const StreamResult &round) {
-        into.sent += round.sent;
-        into.received += round.received;
-        into.outOfOrder += round.outOfOrder;
-        into.latencyUs.insert(into.latencyUs.end(), round.latencyUs.begin(), round.latencyUs.end());
-    };
     for (int round = 0; round < kRounds; ++round) {
-        pool(receiverOut, runXStream(watch, service.localPort(), count / kRounds, receiveByService));
-        pool(bareOut, runXStream(watch, bare.port(), count / kRounds, receiveBare));
+        receiverOut.pool(runXStream(watch, service.localPort(), count / kRounds, receiveByService));
+        bareOut.pool(runXStream(watch, bare.port(), count / kRounds, receiveBare));
     }
     std::sort(receiverOut.latencyUs.begin(), receiverOut.latencyUs.end());
     std::sort(bareOut.latencyUs.begin(), bareOut.latencyUs.end());
@@ -911,15 +913,9 @@ int main(int argc, char **argv)
                 latencyCount, kRounds);
     StreamResult receiverLatency;
     StreamResult bareLatency;
-    const auto pool = [](StreamResult &into, const StreamResult &round) {
-        into.sent += round.sent;
-        into.received += round.received;
-        into.outOfOrder += round.outOfOrder;
-        into.latencyUs.insert(into.latencyUs.end(), round.latencyUs.begin(), round.latencyUs.end());
-    };
     for (int round = 0; round < kRounds; ++round) {
-        pool(receiverLatency, runStream(receiver, latencyCount / kRounds, 0));
-        pool(bareLatency, runStream(bare, latencyCount / kRounds, 0));
+        receiverLatency.pool(runStream(receiver, latencyCount / kRounds, 0));
+        bareLatency.pool(runStream(bare, latencyCount / kRounds, 0));
     }
     std::sort(receiverLatency.latencyUs.begin(), receiverLatency.latencyUs.end());
     std::sort(bareLatency.latencyUs.begin(), bareLatency.latencyUs.end());
