@@ -24,6 +24,8 @@ namespace {
 // The main window's default size; the key editor panel scrolls inside it.
 constexpr QSize kEditorSize(1280, 820);
 constexpr QSize kPanelSize = kEditorSize;
+// The main window's minimum size.
+constexpr QSize kMinimumEditorSize(880, 600);
 
 state::LayersController &idleLayers(screens::SceneContext &context)
 {
@@ -203,6 +205,12 @@ ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-text"),
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro"),
                              QStringLiteral("editor, key with a macro of three steps selected"), kPanelSize, buildMacro,
                              {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-keystroke-minimum"),
+                             QStringLiteral("editor at the window's minimum size, 880 x 600, a keystroke selected"),
+                             kMinimumEditorSize, buildKeystroke, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro-minimum"),
+                             QStringLiteral("editor at the window's minimum size, 880 x 600, a macro selected"),
+                             kMinimumEditorSize, buildMacro, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-slider"),
                              QStringLiteral("editor, slider parameters with Shift"), kPanelSize, buildSlider, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-media"),
