@@ -12,6 +12,8 @@ struct InputStatus {
         Partial,     // XTest into Xwayland: X11 programs only
         Unavailable, // nothing reaches the desktop
         Refused,     // the user refused the desktop portal's permission
+        Waiting,     // the desktop is asking the user for the portal's permission
+        Stopped,     // the desktop stopped the portal's session; the fallback carries input
     };
 
     Kind kind = Kind::Unavailable;
@@ -19,6 +21,8 @@ struct InputStatus {
     std::string backend = "unavailable";
     // Why the better backends were not used, "; "-separated; empty when none was skipped.
     std::string reason;
+    // Presses from the phone dropped while the desktop was asking (Waiting only).
+    int dropped = 0;
 
     bool operator==(const InputStatus &) const = default;
 };

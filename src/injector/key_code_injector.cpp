@@ -45,6 +45,11 @@ QCoro::Task<> KeyCodeInjector::ready()
     co_return;
 }
 
+QCoro::Task<> KeyCodeInjector::delivered()
+{
+    co_return;
+}
+
 int KeyCodeInjector::modifierHolds(int bit) const
 {
     return bit >= 0 && bit < keymap::kModifierCount ? m_modifierHolds[std::size_t(bit)] : 0;
@@ -74,6 +79,7 @@ QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
     co_await ready();
     // The modifiers this press took, released again when the press fails.
     std::array<bool, keymap::kModifierCount> taken{};
+    std::exception_ptr failure;
     try {
         for (int bit = 0; bit < keymap::kModifierCount; ++bit) {
             if (modifiers & (1 << bit)) {
@@ -87,18 +93,32 @@ QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
         else
             sendKey(code, true);
     } catch (...) {
-        for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
-            if (taken[std::size_t(bit)]) {
-                try {
-                    releaseModifier(bit);
-                } catch (...) {
-                    // The count is down already; the device refuses every event now.
-                }
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        try {
+            co_await delivered();
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
+        if (taken[std::size_t(bit)]) {
+            try {
+                releaseModifier(bit);
+            } catch (...) {
+                // The count is down already; the device refuses every event now.
             }
         }
-        flush();
-        throw;
     }
+    flush();
+    try {
+        co_await delivered();
+    } catch (...) {
+        // As above: what the device refuses now, it never took.
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
@@ -116,12 +136,29 @@ QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
     } catch (...) {
         keyFailure = std::current_exception();
     }
+    std::exception_ptr modifierFailure;
     for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
-        if (modifiers & (1 << bit))
-            releaseModifier(bit);
+        if (modifiers & (1 << bit)) {
+            try {
+                releaseModifier(bit);
+            } catch (...) {
+                if (!modifierFailure)
+                    modifierFailure = std::current_exception();
+            }
+        }
+    }
+    std::exception_ptr deliveryFailure;
+    try {
+        co_await delivered();
+    } catch (...) {
+        deliveryFailure = std::current_exception();
     }
     if (keyFailure)
         std::rethrow_exception(keyFailure);
+    if (modifierFailure)
+        std::rethrow_exception(modifierFailure);
+    if (deliveryFailure)
+        std::rethrow_exception(deliveryFailure);
 }
 
 QCoro::Task<> KeyCodeInjector::consumerDown(int usage)
@@ -129,6 +166,7 @@ QCoro::Task<> KeyCodeInjector::consumerDown(int usage)
     const keymap::ConsumerKey key = consumerKeyFor(usage);
     co_await ready();
     sendConsumer(key, true);
+    co_await delivered();
 }
 
 QCoro::Task<> KeyCodeInjector::consumerUp(int usage)
@@ -136,6 +174,7 @@ QCoro::Task<> KeyCodeInjector::consumerUp(int usage)
     const keymap::ConsumerKey key = consumerKeyFor(usage);
     co_await ready();
     sendConsumer(key, false);
+    co_await delivered();
 }
 
 QCoro::Task<> KeyCodeInjector::mouseMove(int dx, int dy)
@@ -153,6 +192,7 @@ QCoro::Task<> KeyCodeInjector::mouseButton(int button, bool down)
         throw NativeCallError("no pointer button " + std::to_string(button));
     co_await ready();
     sendButton(*entry, down);
+    co_await delivered();
 }
 
 } // namespace zentile::injector

@@ -12,7 +12,8 @@ namespace zentile::injector {
 // A modifier key is pressed before the first key that needs it and released after the last
 // one: one count per modifier, so two held keys sharing Shift release it only when both are
 // up. A key press that fails releases the modifiers it took, so a refused key leaves no
-// modifier down. A backend only turns single events into native ones. GUI thread.
+// modifier down. A backend only turns single events into native ones; a call completes once
+// its events were delivered (see delivered()), pointer motion excepted. GUI thread.
 class KeyCodeInjector : public NativeInjector
 {
 public:
@@ -34,6 +35,10 @@ protected:
 
     // Awaited before the events of every call; a device may have to come up first.
     virtual QCoro::Task<> ready();
+    // Awaited after the events of every call but a pointer motion: a backend whose events
+    // are answered later (the desktop portal) completes once the desktop has taken them,
+    // and throws NativeCallError when it refused one. The others have nothing to wait for.
+    virtual QCoro::Task<> delivered();
     // Single native events; each throws NativeCallError when the system refuses it.
     virtual void sendKey(int evdevCode, bool down) = 0;
     virtual void sendConsumer(const keymap::ConsumerKey &key, bool down) = 0;

@@ -67,14 +67,32 @@ public:
 
     // How a backend stops working for good after it was opened.
     enum class Loss {
-        Closed,  // the system ended it (the desktop closed the session, ...)
+        Closed,  // the system ended it, or it could not be set up
         Refused, // the user refused permission
+        Stopped, // the desktop stopped a session that was running (the user pressed stop)
     };
     using LossHandler = std::function<void(Loss loss, const std::string &reason)>;
     // Called, from the event loop and never from within a call, when this backend stops
     // working for good; the handler may destroy the backend. Backends that cannot be lost
     // ignore it.
     virtual void setLossHandler(LossHandler handler) { static_cast<void>(handler); }
+
+    // Where a backend that needs the desktop's permission stands.
+    enum class Permission {
+        NotNeeded, // X server, uinput: nothing to ask
+        NotAsked,  // nobody needed it yet
+        Asking,    // the desktop is asking the user
+        Granted,   // input reaches the desktop
+    };
+    virtual Permission permission() const { return Permission::NotNeeded; }
+    // Gets ready to inject: a backend that needs the desktop's permission asks for it now
+    // (a phone linked, or the user chose to allow again), once per backend. Others ignore it.
+    virtual void prepare() {}
+    // Presses (keys, media keys, buttons) dropped because the desktop was still asking.
+    virtual int droppedWhileAsking() const { return 0; }
+    // Called from the event loop after permission() or droppedWhileAsking() changed.
+    using ChangeHandler = std::function<void()>;
+    virtual void setChangeHandler(ChangeHandler handler) { static_cast<void>(handler); }
 
     // The channel form: a method name and its argument map. Dispatches to the methods
     // above and flushes; an unknown method or a missing or mistyped argument fails with

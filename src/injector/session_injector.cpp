@@ -36,20 +36,52 @@ void SessionInjector::reprobe()
 {
     qCInfo(lcInjector).noquote() << "[Zentile Studio] input: choosing the backend again";
     use(chooseInputBackend(m_environment));
+    m_backend->prepare();
+}
+
+void SessionInjector::prepare()
+{
+    m_backend->prepare();
 }
 
 void SessionInjector::use(InputBackendChoice choice)
 {
     std::shared_ptr<NativeInjector> previous = std::move(m_backend);
     m_backend = std::shared_ptr<NativeInjector>(std::move(choice.injector));
-    m_status = std::move(choice.status);
     m_backend->setLossHandler([this, alive = m_alive](Loss loss, const std::string &reason) {
         if (*alive)
             onLost(loss, reason);
     });
-    if (previous)
+    m_backend->setChangeHandler([this, alive = m_alive] {
+        if (*alive)
+            onBackendChanged();
+    });
+    if (previous) {
         previous->setLossHandler(nullptr);
+        previous->setChangeHandler(nullptr);
+    }
     previous.reset();
+    m_status = withPermission(std::move(choice.status));
+    if (m_listener)
+        m_listener(m_status);
+}
+
+InputStatus SessionInjector::withPermission(InputStatus status) const
+{
+    if (status.kind == InputStatus::Kind::Full || status.kind == InputStatus::Kind::Waiting) {
+        const bool asking = m_backend->permission() == Permission::Asking;
+        status.kind = asking ? InputStatus::Kind::Waiting : InputStatus::Kind::Full;
+        status.dropped = asking ? m_backend->droppedWhileAsking() : 0;
+    }
+    return status;
+}
+
+void SessionInjector::onBackendChanged()
+{
+    InputStatus next = withPermission(m_status);
+    if (next == m_status)
+        return;
+    m_status = std::move(next);
     if (m_listener)
         m_listener(m_status);
 }
@@ -65,6 +97,8 @@ void SessionInjector::onLost(Loss loss, const std::string &reason)
     next.status.reason = next.status.reason.empty() ? reason : reason + "; " + next.status.reason;
     if (loss == Loss::Refused)
         next.status.kind = InputStatus::Kind::Refused;
+    else if (loss == Loss::Stopped)
+        next.status.kind = InputStatus::Kind::Stopped;
     use(std::move(next));
 }
 

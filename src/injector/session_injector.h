@@ -11,7 +11,10 @@ namespace zentile::injector {
 // by the next one in the order when it is lost (the desktop closed the portal session, or
 // the user refused it), with a log line saying so. Its status tells how far input reaches;
 // reprobe() chooses again from the top (the user allowed the portal again, added the udev
-// rule, ...). Calls already running finish on the backend they started on. GUI thread.
+// rule, ...) and prepares what it chose at once. While the desktop asks for the portal's
+// permission the status is Waiting, with the presses dropped meanwhile; when the desktop
+// stops a running portal session it is Stopped, over the fallback. Calls already running
+// finish on the backend they started on. GUI thread.
 class SessionInjector final : public NativeInjector
 {
 public:
@@ -33,10 +36,16 @@ public:
     QCoro::Task<> mouseMove(int dx, int dy) override;
     QCoro::Task<> mouseButton(int button, bool down) override;
     void flush() override;
+    Permission permission() const override { return m_backend->permission(); }
+    void prepare() override;
+    int droppedWhileAsking() const override { return m_backend->droppedWhileAsking(); }
 
 private:
     void use(InputBackendChoice choice);
     void onLost(Loss loss, const std::string &reason);
+    // Follows the backend's permission: Waiting while the desktop asks, Full once granted.
+    void onBackendChanged();
+    InputStatus withPermission(InputStatus status) const;
 
     InputEnvironment m_environment;
     std::shared_ptr<NativeInjector> m_backend; // shared with the calls running on it

@@ -1,3 +1,5 @@
+#include "injector/hid_keymap.h"
+#include "injector/key_injector.h"
 #include "injector/native_injector_factory.h"
 #include "injector/portal_injector.h"
 #include "injector/session_injector.h"
@@ -11,11 +13,14 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 using namespace zentile;
 using namespace zentile::injector;
@@ -32,7 +37,11 @@ QVariantMap mapOf(const QVariant &value)
 }
 
 // Stands in for the desktop's portal service on the test's own bus: records every call,
-// answers each request with a Response signal, and can refuse consent or close the session.
+// answers each request with a Response signal, and can refuse consent, hold the answer
+// (the user has not answered the desktop's question yet) or close the session. Like the
+// real portal, it handles Notify calls and Close in no particular order when one arrives
+// before the previous one was answered: each is carried out after a random delay of a few
+// milliseconds of its own. A key code in `refusedKeys` is answered with an error.
 class StandInPortal final : public QDBusVirtualObject
 {
 public:
@@ -44,7 +53,18 @@ public:
     QStringList calls;
     uint version = 2;
     bool refuse = false;
+    bool holdStart = false;
+    QList<int> refusedKeys;
     QString restoreTokenToHand = QStringLiteral("token-2");
+
+    // Answers a held Start: the user allowed it.
+    void answerStart()
+    {
+        holdStart = false;
+        if (m_heldStart)
+            m_heldStart();
+        m_heldStart = nullptr;
+    }
 
     QString introspect(const QString &) const override { return {}; }
 
@@ -57,8 +77,7 @@ public:
             return true;
         }
         if (message.interface() == QLatin1String("org.freedesktop.portal.Session") && member == QLatin1String("Close")) {
-            calls << QStringLiteral("Close");
-            connection.send(message.createReply());
+            later(connection, message, [this] { calls << QStringLiteral("Close"); });
             return true;
         }
         if (message.interface() != QLatin1String(PortalInjector::kInterface))
@@ -70,10 +89,14 @@ public:
             QStringList values;
             for (int i = 2; i < args.size(); ++i)
                 values << args[i].toString();
-            calls << member + QLatin1Char(' ') + values.join(QLatin1Char(' '));
-            if (args.value(0).value<QDBusObjectPath>().path() != m_session)
-                calls << QStringLiteral("(for another session)");
-            connection.send(message.createReply());
+            const bool otherSession = args.value(0).value<QDBusObjectPath>().path() != m_session;
+            const bool refused = member == QLatin1String("NotifyKeyboardKeycode") && refusedKeys.contains(args.value(2).toInt());
+            later(connection, message, [this, call = member + QLatin1Char(' ') + values.join(QLatin1Char(' ')),
+                                        otherSession] {
+                calls << call;
+                if (otherSession)
+                    calls << QStringLiteral("(for another session)");
+            }, refused);
             return true;
         }
 
@@ -104,12 +127,16 @@ public:
             return false;
         }
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath))));
-        QTimer::singleShot(0, [bus = m_bus, requestPath, response, results] {
+        auto respond = [bus = m_bus, requestPath, response, results] {
             QDBusMessage signal = QDBusMessage::createSignal(requestPath, QStringLiteral("org.freedesktop.portal.Request"),
                                                              QStringLiteral("Response"));
             signal << response << results;
             bus.send(signal);
-        });
+        };
+        if (member == QLatin1String("Start") && holdStart)
+            m_heldStart = respond;
+        else
+            QTimer::singleShot(0, respond);
         return true;
     }
 
@@ -123,8 +150,21 @@ public:
     }
 
 private:
+    // Carries a call out and answers it after a random delay of 0..4 ms: calls that overlap
+    // are carried out in any order, as the real portal forwards them.
+    template<typename Action>
+    void later(const QDBusConnection &connection, const QDBusMessage &message, Action action, bool refused = false)
+    {
+        QTimer::singleShot(QRandomGenerator::global()->bounded(5), [connection, message, action, refused] {
+            action();
+            connection.send(refused ? message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("refused"))
+                                    : message.createReply());
+        });
+    }
+
     QDBusConnection m_bus;
     QString m_session;
+    std::function<void()> m_heldStart;
 };
 
 } // namespace
@@ -144,6 +184,10 @@ private Q_SLOTS:
     void persistence_data();
     void persistence();
     void refusal();
+    void asksOnlyWhenPrepared();
+    void keepsThePhonesOrder();
+    void refusedKeyRollsBack();
+    void releasesBeforeTheSessionEnds();
     void closedByTheDesktopFallsBack();
     void noPortalOnTheBus();
 
@@ -220,6 +264,7 @@ void PortalInjectorTest::cleanup()
 std::unique_ptr<PortalInjector> PortalInjectorTest::open(PortalTokenStore tokens)
 {
     auto injector = std::make_unique<PortalInjector>(*m_client, std::move(tokens));
+    injector->prepare();
     if (!QTest::qWaitFor([&] { return injector->isStarted() || m_portal->calls.contains("Start"); }, 5000))
         return nullptr;
     return injector;
@@ -313,6 +358,253 @@ void PortalInjectorTest::refusal()
     QCOMPARE(m_portal->calls, (QStringList{"CreateSession", "SelectDevices types=3 persist_mode=2", "Start"}));
 }
 
+void PortalInjectorTest::asksOnlyWhenPrepared()
+{
+    m_portal->holdStart = true; // the desktop shows its question and the user has not answered
+    PortalInjector injector(*m_client);
+    int changes = 0;
+    injector.setChangeHandler([&changes] { ++changes; });
+    QTest::qWait(50);
+    QCOMPARE(m_portal->calls, QStringList());
+    QCOMPARE(injector.permission(), NativeInjector::Permission::NotAsked);
+
+    injector.prepare();
+    QTRY_COMPARE(m_portal->calls.value(2), QStringLiteral("Start"));
+    QCOMPARE(injector.permission(), NativeInjector::Permission::Asking);
+    // Presses while the desktop asks are dropped and counted; releases are not counted.
+    QVERIFY(run(injector.keyDown(4, 0)).contains("asking"));
+    QVERIFY(!run(injector.mouseButton(1, true)).isEmpty());
+    QVERIFY(!run(injector.mouseButton(1, false)).isEmpty());
+    QCOMPARE(injector.droppedWhileAsking(), 2);
+    QTRY_VERIFY(changes >= 2);
+
+    const int before = changes;
+    m_portal->answerStart();
+    QTRY_COMPARE(injector.permission(), NativeInjector::Permission::Granted);
+    QTRY_VERIFY(changes > before);
+    QCOMPARE(run(injector.keyDown(5, 0)), QString());
+    QCOMPARE(run(injector.keyUp(5, 0)), QString());
+    // A phone that links again asks nothing more.
+    injector.prepare();
+    QTest::qWait(20);
+    QCOMPARE(m_portal->calls.mid(3), (QStringList{"NotifyKeyboardKeycode 48 1", "NotifyKeyboardKeycode 48 0"}));
+}
+
+namespace {
+
+// Runs the event loop until `done`, for at most `timeoutMs`. Unlike QTest::qWaitFor, which
+// sleeps 10 ms between rounds, it lets every event through at once: round trips stay short.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer wake;
+    wake.start(20);
+    while (!done()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// What the phone sends for one typed character: the key down (with Shift for a capital or a
+// Shift symbol), then every key up.
+struct Typed {
+    int usage;
+    int modifiers;
+};
+
+Typed typedFor(QChar c)
+{
+    const char ch = char(c.toLatin1());
+    if (ch >= 'a' && ch <= 'z')
+        return {4 + (ch - 'a'), 0};
+    if (ch >= 'A' && ch <= 'Z')
+        return {4 + (ch - 'A'), 2};
+    switch (ch) {
+    case ' ':
+        return {0x2C, 0};
+    case ',':
+        return {0x36, 0};
+    case '@':
+        return {0x1F, 2};
+    case '!':
+        return {0x1E, 2};
+    default:
+        return {0x38, 2}; // '?'
+    }
+}
+
+QByteArray keyboardReport(int modifiers, int usage)
+{
+    QByteArray bytes(9, '\0');
+    bytes[0] = char(1);
+    bytes[1] = char(modifiers);
+    bytes[3] = char(usage);
+    return bytes;
+}
+
+QByteArray pointerMove(int dx, int dy)
+{
+    QByteArray bytes(5, '\0');
+    bytes[0] = char(4);
+    bytes[1] = char(dx & 0xFF);
+    bytes[2] = char((dx >> 8) & 0xFF);
+    bytes[3] = char(dy & 0xFF);
+    bytes[4] = char((dy >> 8) & 0xFF);
+    return bytes;
+}
+
+QByteArray pointerButton(int button, bool down)
+{
+    QByteArray bytes(3, '\0');
+    bytes[0] = char(5);
+    bytes[1] = char(button);
+    bytes[2] = char(down ? 1 : 0);
+    return bytes;
+}
+
+QString keyCall(int usage, bool down)
+{
+    return QStringLiteral("NotifyKeyboardKeycode %1 %2").arg(*keymap::evdevCodeForUsage(usage)).arg(down ? 1 : 0);
+}
+
+// The calls with runs of pointer motion summed into one: how many motions the portal merged
+// depends on timing, where the pointer ends up does not.
+QStringList withMotionSummed(const QStringList &calls)
+{
+    QStringList out;
+    double dx = 0;
+    double dy = 0;
+    bool inRun = false;
+    for (const QString &call : calls) {
+        if (call.startsWith(QLatin1String("NotifyPointerMotion "))) {
+            const QStringList parts = call.split(QLatin1Char(' '));
+            dx += parts.value(1).toDouble();
+            dy += parts.value(2).toDouble();
+            inRun = true;
+            continue;
+        }
+        if (inRun)
+            out << QStringLiteral("NotifyPointerMotion %1 %2").arg(dx).arg(dy);
+        inRun = false;
+        dx = dy = 0;
+        out << call;
+    }
+    if (inRun)
+        out << QStringLiteral("NotifyPointerMotion %1 %2").arg(dx).arg(dy);
+    return out;
+}
+
+} // namespace
+
+void PortalInjectorTest::keepsThePhonesOrder()
+{
+    // The phone's datagrams, all sent at once, through the studio's receiver into a portal
+    // that reorders overlapping calls: text with capitals and Shift symbols, Ctrl+C, and a
+    // drag (button held across motion), ten rounds.
+    auto owned = std::make_unique<PortalInjector>(*m_client);
+    PortalInjector &portal = *owned;
+    portal.prepare();
+    QTRY_VERIFY(portal.isStarted());
+    const int setup = int(m_portal->calls.size());
+    auto receiver = std::make_unique<KeyInjectorService>(std::move(owned),
+                                                         KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+    KeyInjectorService &service = *receiver;
+    service.setSenderCheck([](const QHostAddress &) { return true; });
+    QCOMPARE(run(service.start()), QString());
+
+    const QString text = QStringLiteral("The quick brown Fox, @home!");
+    QList<QByteArray> datagrams;
+    QStringList expected;
+    for (const QChar c : text) {
+        const Typed typed = typedFor(c);
+        datagrams << keyboardReport(typed.modifiers, typed.usage) << keyboardReport(0, 0);
+        if (typed.modifiers)
+            expected << keyCall(0xE1, true);
+        expected << keyCall(typed.usage, true) << keyCall(typed.usage, false);
+        if (typed.modifiers)
+            expected << keyCall(0xE1, false);
+    }
+    datagrams << keyboardReport(1, 0x06) << keyboardReport(0, 0);
+    expected << keyCall(0xE0, true) << keyCall(0x06, true) << keyCall(0x06, false) << keyCall(0xE0, false);
+    datagrams << pointerButton(1, true);
+    expected << QStringLiteral("NotifyPointerButton 272 1");
+    for (int i = 0; i < 6; ++i)
+        datagrams << pointerMove(7, -3);
+    expected << QStringLiteral("NotifyPointerMotion 42 -18");
+    datagrams << pointerButton(1, false);
+    expected << QStringLiteral("NotifyPointerButton 272 0");
+
+    QUdpSocket phone;
+    constexpr int kRounds = 10;
+    QStringList all;
+    for (int round = 0; round < kRounds; ++round) {
+        // A round at once (fewer datagrams than the socket's buffer holds), then its calls.
+        for (const QByteArray &datagram : datagrams)
+            QCOMPARE(phone.writeDatagram(datagram, QHostAddress::LocalHost, service.localPort()), datagram.size());
+        all += expected;
+        QVERIFY(spinUntil(
+            [&] { return withMotionSummed(m_portal->calls.mid(setup)).size() >= all.size() && portal.unanswered() == 0; },
+            10000));
+        QCOMPARE(withMotionSummed(m_portal->calls.mid(setup)), all);
+    }
+    // The session ends within the test: nothing of it reaches the next one.
+    receiver.reset();
+    QTRY_COMPARE(m_portal->calls.last(), QStringLiteral("Close"));
+}
+
+void PortalInjectorTest::refusedKeyRollsBack()
+{
+    m_portal->refusedKeys = {30};
+    std::unique_ptr<PortalInjector> injector = open();
+    QVERIFY(injector);
+    QTRY_VERIFY(injector->isStarted());
+    // Shift+A refused at the A: Shift goes up again and is not counted as held.
+    QVERIFY(run(injector->keyDown(4, 2)).contains("refused"));
+    QCOMPARE(injector->modifierHolds(1), 0);
+    QCOMPARE(m_portal->calls.mid(3), (QStringList{keyCall(0xE1, true), keyCall(4, true), keyCall(0xE1, false)}));
+    // The next key goes through whole.
+    QCOMPARE(run(injector->keyDown(5, 2)), QString());
+    QCOMPARE(injector->modifierHolds(1), 1);
+}
+
+void PortalInjectorTest::releasesBeforeTheSessionEnds()
+{
+    auto owned = std::make_unique<PortalInjector>(*m_client);
+    PortalInjector &portal = *owned;
+    portal.prepare();
+    QTRY_VERIFY(portal.isStarted());
+    const int setup = int(m_portal->calls.size());
+    auto service = std::make_unique<KeyInjectorService>(std::move(owned),
+                                                        KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+    service->setSenderCheck([](const QHostAddress &) { return true; });
+    QCOMPARE(run(service->start()), QString());
+    QUdpSocket phone;
+    // Shift+A and the left button held, then a flood of motion, as the studio quits.
+    phone.writeDatagram(keyboardReport(2, 4), QHostAddress::LocalHost, service->localPort());
+    phone.writeDatagram(pointerButton(1, true), QHostAddress::LocalHost, service->localPort());
+    QTRY_COMPARE(m_portal->calls.size(), setup + 3);
+    for (int i = 0; i < 20; ++i)
+        phone.writeDatagram(pointerMove(1, 1), QHostAddress::LocalHost, service->localPort());
+    QTest::qWait(5);
+
+    bool released = false;
+    QCOMPARE(run([](KeyInjectorService &s, bool &out) -> QCoro::Task<> {
+                 out = co_await s.stopAndRelease(std::chrono::seconds(2));
+             }(*service, released)),
+             QString());
+    QVERIFY(released);
+    // Every release was answered before the session is closed.
+    QCOMPARE(portal.unanswered(), 0);
+    service.reset();
+    QTRY_COMPARE(m_portal->calls.last(), QStringLiteral("Close"));
+    const QStringList tail = withMotionSummed(m_portal->calls.mid(setup + 3));
+    QCOMPARE(tail.mid(tail.size() - 4),
+             (QStringList{keyCall(4, false), keyCall(0xE1, false), QStringLiteral("NotifyPointerButton 272 0"), "Close"}));
+}
+
 void PortalInjectorTest::closedByTheDesktopFallsBack()
 {
     // A Wayland session without /dev/uinput and without Xwayland: the portal is the one way.
@@ -327,24 +619,33 @@ void PortalInjectorTest::closedByTheDesktopFallsBack()
     QList<InputStatus> seen;
     session.setStatusListener([&seen](const InputStatus &status) { seen << status; });
     QCOMPARE(session.status().backend, std::string("portal"));
+    session.prepare(); // a phone linked
     // Keys fail until the desktop has started the session, then reach it.
     QVERIFY(QTest::qWaitFor([&session] { return testing::failureOf(session.keyDown(4, 0)).isEmpty(); }, 5000));
     QTRY_COMPARE(m_portal->calls.value(3), QStringLiteral("NotifyKeyboardKeycode 30 1"));
+    QVERIFY(testing::failureOf(session.keyUp(4, 0)).isEmpty());
+    // Waiting while the desktop asked (with the presses dropped meanwhile), then full.
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first().kind, InputStatus::Kind::Waiting);
+    QTRY_COMPARE(seen.last().kind, InputStatus::Kind::Full);
+    QCOMPARE(seen.last().dropped, 0);
+    seen.clear();
 
     QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.info=true"));
-    QTest::ignoreMessage(QtInfoMsg, "[Zentile Studio] the desktop closed the remote-input session");
+    QTest::ignoreMessage(QtInfoMsg, "[Zentile Studio] the desktop stopped the remote-input session");
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[Zentile Studio\\] input: skipped .*"));
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[Zentile Studio\\] input: skipped .*"));
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[Zentile Studio\\] input injection unavailable .*"));
-    QTest::ignoreMessage(QtInfoMsg, "[Zentile Studio] input: portal lost (the desktop closed the remote-input "
+    QTest::ignoreMessage(QtInfoMsg, "[Zentile Studio] input: portal lost (the desktop stopped the remote-input "
                                     "session); now injecting through unavailable");
     m_portal->closeSession();
     QTRY_COMPARE(seen.size(), 1);
     QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.info=false"));
-    QCOMPARE(seen.first().kind, InputStatus::Kind::Unavailable);
+    // Stopped, with nothing to fall back on: "Allow again" is the way back.
+    QCOMPARE(seen.first().kind, InputStatus::Kind::Stopped);
     QCOMPARE(seen.first().backend, std::string("unavailable"));
     QVERIFY(!testing::failureOf(session.keyDown(5, 0)).isEmpty());
-    QCOMPARE(m_portal->calls.size(), 4); // nothing more reaches the closed session
+    QCOMPARE(m_portal->calls.size(), 5); // nothing more reaches the closed session
 }
 
 void PortalInjectorTest::noPortalOnTheBus()
