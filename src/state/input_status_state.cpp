@@ -43,12 +43,26 @@ QString inputNoticeText(const injector::InputStatus &status)
         return InputStatusText::tr("Keystrokes are blocked: Zentile Studio can't reach your desktop's input");
     case injector::InputStatus::Kind::Refused:
         return InputStatusText::tr("Input permission was refused");
+    case injector::InputStatus::Kind::Waiting: {
+        const QString asking =
+            InputStatusText::tr("Waiting for your desktop's permission \u2014 answer the question your desktop shows");
+        if (status.dropped <= 0)
+            return asking;
+        return asking + QLatin1Char(' ')
+            + (status.dropped == 1
+                   ? InputStatusText::tr("(1 key press from the phone dropped meanwhile)")
+                   : InputStatusText::tr("(%1 key presses from the phone dropped meanwhile)").arg(status.dropped));
+    }
+    case injector::InputStatus::Kind::Stopped:
+        return InputStatusText::tr("Remote control was stopped on this desktop");
     }
     return {};
 }
 
 QString inputBackendLabel(const injector::InputStatus &status)
 {
+    if (status.kind == injector::InputStatus::Kind::Waiting)
+        return InputStatusText::tr("waiting for permission");
     if (status.backend == "xtest")
         return QStringLiteral("XTest");
     if (status.backend == "uinput")
@@ -62,7 +76,7 @@ QString inputBackendLabel(const injector::InputStatus &status)
 
 bool offersAllowAgain(const injector::InputStatus &status)
 {
-    return status.kind == injector::InputStatus::Kind::Refused;
+    return status.kind == injector::InputStatus::Kind::Refused || status.kind == injector::InputStatus::Kind::Stopped;
 }
 
 } // namespace zentile::state

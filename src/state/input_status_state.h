@@ -41,14 +41,18 @@ private:
 //  - unavailable: "Keystrokes are blocked: Zentile Studio can't reach your desktop's input"
 //  - XTest under Wayland: "Keys reach only X11 apps on this Wayland desktop"
 //  - portal permission refused: "Input permission was refused"
+//  - the desktop asking for the portal's permission: "Waiting for your desktop's permission
+//    — answer the question your desktop shows", with the presses dropped meanwhile
+//  - the desktop stopped the portal's session: "Remote control was stopped on this desktop"
 QString inputNoticeText(const injector::InputStatus &status);
 
 // The backend as the pairing view's status line names it: "XTest", "uinput",
-// "desktop portal" or "unavailable".
+// "desktop portal" or "unavailable"; "waiting for permission" while the desktop asks.
 QString inputBackendLabel(const injector::InputStatus &status);
 
 // Whether the fix is to ask the desktop portal again ("Allow again": the container's
-// requestAccessibilityAccess()), rather than the udev rule or logging out and back in.
+// requestAccessibilityAccess()), rather than the udev rule or logging out and back in: the
+// permission was refused, or the desktop stopped the session.
 bool offersAllowAgain(const injector::InputStatus &status);
 
 } // namespace zentile::state

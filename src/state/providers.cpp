@@ -190,6 +190,11 @@ void StateContainer::_onInputStatus(const injector::InputStatus &status)
 {
     if (!m_inputStatus)
         m_inputStatus = std::make_unique<InputStatusState>();
+    // Another backend carries input now (the desktop ended the portal's session, or the user
+    // allowed it again): what the phone held is let go, so that every press has its release.
+    const std::optional<injector::InputStatus> before = m_inputStatus->value();
+    if (before && before->backend != status.backend && m_injector)
+        m_injector->releaseAll();
     m_inputStatus->setValue(status);
     if (m_accessibility && !m_overrides.accessibilityTrusted)
         m_accessibility->setValue(m_inputStatus->isFull());
@@ -211,6 +216,10 @@ void StateContainer::_onLinkAnnouncement()
     // linking in its place) releases what the receiver holds for the earlier phone.
     if (m_peers.setLink(m_server->linkId(), m_server->peerAddress()) && m_injector)
         m_injector->releaseAll();
+    // The desktop portal asks the user when a phone first links, not at start-up: a studio
+    // started at login shows nothing until then, and keeps the session for the whole run.
+    if (m_session && m_server->linkId())
+        m_session->prepare();
 }
 
 } // namespace zentile::state

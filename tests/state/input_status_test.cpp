@@ -22,7 +22,55 @@ private Q_SLOTS:
     void notice_data();
     void notice();
     void containerFollowsTheInjector();
+    void portalAsksWhenAPhoneLinks();
 };
+
+namespace {
+
+// A backend that needs the desktop's permission, as the portal does: prepare() makes the
+// desktop ask; grant() is the user's answer. Presses while it asks are dropped and counted.
+class AskingInjector final : public testing::RecordingInjector
+{
+public:
+    using RecordingInjector::RecordingInjector;
+
+    int prepared = 0;
+
+    Permission permission() const override { return m_permission; }
+    void prepare() override
+    {
+        ++prepared;
+        if (m_permission == Permission::NotAsked)
+            set(Permission::Asking);
+    }
+    int droppedWhileAsking() const override { return m_dropped; }
+    void setChangeHandler(ChangeHandler handler) override { m_changed = std::move(handler); }
+    QCoro::Task<> keyDown(int usage, int modifiers) override
+    {
+        if (m_permission != Permission::Granted) {
+            ++m_dropped;
+            if (m_changed)
+                m_changed();
+            throw injector::NativeCallError("the desktop is still asking");
+        }
+        return RecordingInjector::keyDown(usage, modifiers);
+    }
+    void grant() { set(Permission::Granted); }
+
+private:
+    void set(Permission permission)
+    {
+        m_permission = permission;
+        if (m_changed)
+            m_changed();
+    }
+
+    Permission m_permission = Permission::NotAsked;
+    int m_dropped = 0;
+    ChangeHandler m_changed;
+};
+
+} // namespace
 
 void InputStatusTest::notice_data()
 {
@@ -42,6 +90,11 @@ void InputStatusTest::notice_data()
                                  << "unavailable" << false;
     QTest::newRow("portal refused") << K::Refused << "unavailable" << "Input permission was refused" << "unavailable"
                                     << true;
+    QTest::newRow("desktop asking") << K::Waiting << "portal"
+                                    << "Waiting for your desktop's permission \u2014 answer the question your desktop shows"
+                                    << "waiting for permission" << false;
+    QTest::newRow("stopped, Xwayland meanwhile") << K::Stopped << "xtest" << "Remote control was stopped on this desktop"
+                                                 << "XTest" << true;
 }
 
 void InputStatusTest::notice()
@@ -55,6 +108,11 @@ void InputStatusTest::notice()
     QCOMPARE(state::inputNoticeText(status), text);
     QCOMPARE(state::inputBackendLabel(status), label);
     QCOMPARE(state::offersAllowAgain(status), allowAgain);
+    if (kind == InputStatus::Kind::Waiting) {
+        InputStatus dropping = status;
+        dropping.dropped = 3;
+        QCOMPARE(state::inputNoticeText(dropping), text + QStringLiteral(" (3 key presses from the phone dropped meanwhile)"));
+    }
 }
 
 void InputStatusTest::containerFollowsTheInjector()
@@ -102,6 +160,57 @@ void InputStatusTest::containerFollowsTheInjector()
     QCOMPARE(state::inputNoticeText(*input.value()), QString());
     QCOMPARE(trusted.size(), 1);
     QCOMPARE(accessibility.value(), std::optional<bool>(true));
+}
+
+void InputStatusTest::portalAsksWhenAPhoneLinks()
+{
+    // A Wayland desktop reached through its portal alone.
+    AskingInjector *portal = nullptr;
+    auto calls = std::make_shared<QStringList>();
+    injector::InputEnvironment environment;
+    environment.sessionType = [] { return injector::SessionType::Wayland; };
+    environment.openUinput = []() -> std::unique_ptr<injector::NativeInjector> {
+        throw injector::BackendUnavailable("no uinput");
+    };
+    environment.openPortal = [&portal, calls]() -> std::unique_ptr<injector::NativeInjector> {
+        auto made = std::make_unique<AskingInjector>(calls);
+        portal = made.get();
+        return made;
+    };
+    environment.openXTest = []() -> std::unique_ptr<injector::NativeInjector> {
+        throw injector::BackendUnavailable("no X display");
+    };
+    testing::StudioOptions options;
+    options.inputEnvironment = environment;
+    testing::TestStudio studio(options);
+    state::InputStatusState &input = studio.state->inputStatusProvider();
+    testing::await(studio.state->inputProvider().startListening());
+    QVERIFY(portal);
+    // Started (at login, say): nothing is asked and no notice shows.
+    QCOMPARE(portal->prepared, 0);
+    QCOMPARE(input.value()->kind, InputStatus::Kind::Full);
+    QCOMPARE(state::inputNoticeText(*input.value()), QString());
+
+    // A phone links: the desktop asks, and the phone's keys meanwhile are dropped and counted.
+    auto phone = studio.linkPhone();
+    QVERIFY(phone);
+    QCOMPARE(portal->prepared, 1);
+    QTRY_COMPARE(input.value()->kind, InputStatus::Kind::Waiting);
+    QCOMPARE(state::inputBackendLabel(*input.value()), QStringLiteral("waiting for permission"));
+    phone->setInputTarget(QHostAddress(QHostAddress::LocalHost), studio.state->inputProvider().listeningPort());
+    phone->sendKeyboardReport(0, {0x04});
+    phone->sendKeyboardReport(0, {});
+    phone->sendKeyboardReport(0, {0x05});
+    QTRY_COMPARE(input.value()->dropped, 2);
+    QVERIFY(state::inputNoticeText(*input.value()).endsWith(QStringLiteral("(2 key presses from the phone dropped meanwhile)")));
+    QVERIFY(calls->isEmpty());
+
+    // Allowed: full reach, no notice, and the phone's keys arrive.
+    portal->grant();
+    QCOMPARE(input.value()->kind, InputStatus::Kind::Full);
+    QCOMPARE(input.value()->dropped, 0);
+    phone->sendKeyboardReport(0, {0x06});
+    QTRY_COMPARE(calls->value(0), QStringLiteral("keyDown 6 0"));
 }
 
 QTEST_GUILESS_MAIN(InputStatusTest)

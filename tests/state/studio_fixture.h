@@ -7,6 +7,7 @@
 
 #include "injector/key_injector.h"
 #include "injector/native_injector.h"
+#include "injector/native_injector_factory.h"
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
 #include "state/providers.h"
@@ -120,6 +121,8 @@ struct StudioOptions
     std::chrono::milliseconds replyTimeout{2000};
     // The network interfaces the pairing address is chosen from; empty: the machine's own.
     link::pairing::InterfaceLister interfaceLister = {};
+    // The desktop's input backends; unset: a native side that records every call in `calls`.
+    std::optional<injector::InputEnvironment> inputEnvironment;
 };
 
 // One studio's state container with its own temporary secret folder.
@@ -144,7 +147,10 @@ public:
         receiver.port = options.receiverPort;
         receiver.address = QHostAddress(QHostAddress::LocalHost);
         overrides.injectorOptions = receiver;
-        overrides.nativeInjectorFactory = [calls = calls] { return std::make_unique<RecordingInjector>(calls); };
+        if (options.inputEnvironment)
+            overrides.inputEnvironment = options.inputEnvironment;
+        else
+            overrides.nativeInjectorFactory = [calls = calls] { return std::make_unique<RecordingInjector>(calls); };
         overrides.accessibilityTrusted = options.accessibilityTrusted;
         overrides.interfaceLister = options.interfaceLister;
         state = std::make_unique<state::StateContainer>(std::move(overrides));

@@ -11,9 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zentile::ui {
 
@@ -44,7 +44,14 @@ InputNotice::InputNotice(state::StateContainer &state, QWidget *parent)
     row->addWidget(m_text, 1);
     m_fix = Theme::makeButton(ButtonKind::Filled, tr("How to fix"), 0, this);
     row->addWidget(m_fix);
-    connect(m_fix, &QPushButton::clicked, this, [this] { openFixDialog(); });
+    connect(m_fix, &QPushButton::clicked, this, [this] {
+        const std::optional<state::InputStatus> status = m_state.inputStatusProvider().value();
+        // The desktop stopped remote control: one click opens a new session, nothing to explain.
+        if (status && status->kind == state::InputStatus::Kind::Stopped)
+            async::startDetached(m_state.requestAccessibilityAccess(), QStringLiteral("Allow again"));
+        else
+            openFixDialog();
+    });
     connect(&m_state.inputStatusProvider(), &state::InputStatusState::valueChanged, this, &InputNotice::_update);
     _update();
 }
@@ -57,7 +64,10 @@ QString InputNotice::text() const
 QDialog *InputNotice::openFixDialog()
 {
     const std::optional<state::InputStatus> status = m_state.inputStatusProvider().value();
-    auto *dialog = new InputFixDialog(m_state, status && state::offersAllowAgain(*status), this);
+    // The main window is the dialog's parent, so that the desktop centres it over the window
+    // (a transient parent on Wayland too) rather than placing it anywhere.
+    QWidget *window = this->window();
+    auto *dialog = new InputFixDialog(m_state, status && state::offersAllowAgain(*status), window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
@@ -71,6 +81,12 @@ void InputNotice::_update()
     if (text.isEmpty())
         text = state::inputNoticeText(state::InputStatus{});
     m_text->setText(text);
+    // While the desktop asks there is nothing to fix; once it stopped remote control, the
+    // button allows it again at once.
+    const bool waiting = status && status->kind == state::InputStatus::Kind::Waiting;
+    const bool stopped = status && status->kind == state::InputStatus::Kind::Stopped;
+    m_fix->setText(stopped ? tr("Allow again") : tr("How to fix"));
+    m_fix->setVisible(!waiting);
 }
 
 InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAgain, QWidget *parent)
@@ -90,7 +106,8 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
 
     if (offersAllowAgain) {
         addText(tr("Your desktop asked whether Zentile Studio may send keystrokes and pointer input, "
-                   "and the permission was refused. Allow it to use the phone's keys."));
+                   "and the permission was refused or remote control was stopped. Allow it to use the "
+                   "phone's keys."));
         m_allowAgain = buttons->addButton(tr("Allow again"), QDialogButtonBox::AcceptRole);
         connect(m_allowAgain, &QPushButton::clicked, this, [this, &state] {
             async::startDetached(state.requestAccessibilityAccess(), QStringLiteral("Allow again"));
@@ -107,16 +124,12 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
         mono.setStyleHint(QFont::Monospace);
         commands->setFont(mono);
         commands->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        // Each command on one line, as it is typed; scrolled sideways where the dialog is narrower.
-        auto *commandsBox = new QScrollArea(this);
-        commandsBox->setWidget(commands);
-        commandsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        commandsBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // Each command on one line, as it is typed, and the whole of each line in view: the
+        // dialog is as wide as the longest one.
         commands->setContentsMargins(6, 6, 6, 6);
-        commands->adjustSize();
-        commandsBox->setFixedHeight(commands->height() + commandsBox->horizontalScrollBar()->sizeHint().height()
-                                    + 2 * commandsBox->frameWidth());
-        layout->addWidget(commandsBox);
+        commands->setFrameShape(QFrame::StyledPanel);
+        commands->setMinimumWidth(commands->sizeHint().width());
+        layout->addWidget(commands);
         m_copy = new QPushButton(tr("Copy"), this);
         layout->addWidget(m_copy, 0, Qt::AlignLeft);
         connect(m_copy, &QPushButton::clicked, this, [] {
@@ -127,16 +140,21 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
     }
     layout->addStretch();
     layout->addWidget(buttons);
+    // Wide enough for the whole title in the title bar, with room for its buttons.
+    const QFontMetrics title(QGuiApplication::font());
+    setMinimumWidth(std::max(minimumSizeHint().width(), title.horizontalAdvance(windowTitle()) + 160));
 }
 
 QString InputFixDialog::manualCommands()
 {
+    // Long commands go on over a second line (a trailing backslash), as a shell reads them.
     return QStringLiteral(
-        "echo 'KERNEL==\"uinput\", SUBSYSTEM==\"misc\", TAG+=\"uaccess\", OPTIONS+=\"static_node=uinput\"' "
-        "| sudo tee /etc/udev/rules.d/70-zentile-studio-uinput.rules\n"
+        "echo 'KERNEL==\"uinput\", SUBSYSTEM==\"misc\", TAG+=\"uaccess\", OPTIONS+=\"static_node=uinput\"' \\\n"
+        "    | sudo tee /etc/udev/rules.d/70-zentile-studio-uinput.rules\n"
         "echo uinput | sudo tee /etc/modules-load.d/zentile-studio.conf\n"
         "sudo modprobe uinput\n"
-        "sudo udevadm control --reload && sudo udevadm trigger --sysname-match=uinput");
+        "sudo udevadm control --reload \\\n"
+        "    && sudo udevadm trigger --sysname-match=uinput");
 }
 
 } // namespace zentile::ui

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace zentile;
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void textAndFix_data();
     void textAndFix();
     void followsTheStatus();
+    void buttonFollowsTheStatus_data();
+    void buttonFollowsTheStatus();
+    void fixDialogOverTheWindow();
 };
 
 void InputNoticeTest::textAndFix_data()
@@ -85,6 +89,69 @@ void InputNoticeTest::followsTheStatus()
     // No notice text for full reach.
     QVERIFY(state::inputNoticeText(injector::InputStatus{Kind::Full, "uinput", {}}).isEmpty());
     QVERIFY(state::inputNoticeText(injector::InputStatus{Kind::Full, "portal", {}}).isEmpty());
+}
+
+void InputNoticeTest::buttonFollowsTheStatus_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("desktop asking: nothing to fix") << Kind::Waiting << QStringLiteral("portal") << false << QString();
+    QTest::newRow("stopped: allow again at once") << Kind::Stopped << QStringLiteral("xtest") << true
+                                                  << QStringLiteral("Allow again");
+    QTest::newRow("Xwayland only") << Kind::Partial << QStringLiteral("xtest") << true << QStringLiteral("How to fix");
+}
+
+void InputNoticeTest::buttonFollowsTheStatus()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, backend);
+    QFETCH(bool, visible);
+    QFETCH(QString, button);
+    TestStudio studio;
+    // Starts on another status, so that the row's status is a change the notice follows.
+    studio.state->inputStatusProvider().setValue(injector::InputStatus{Kind::Unavailable, "unavailable", {}});
+    ui::InputNotice notice(*studio.state);
+    notice.show();
+    studio.state->inputStatusProvider().setValue(injector::InputStatus{kind, backend.toStdString(), {}});
+    QCOMPARE(notice.fixButton()->isVisible(), visible);
+    if (visible)
+        QCOMPARE(notice.fixButton()->text(), button);
+    if (kind == Kind::Stopped) {
+        // Allow again needs no dialog: one click asks the desktop again.
+        QTest::mouseClick(notice.fixButton(), Qt::LeftButton);
+        QVERIFY(!notice.findChild<ui::InputFixDialog *>());
+        QVERIFY(!notice.window()->findChild<ui::InputFixDialog *>());
+    }
+}
+
+void InputNoticeTest::fixDialogOverTheWindow()
+{
+    TestStudio studio;
+    studio.state->inputStatusProvider().setValue(injector::InputStatus{Kind::Partial, "xtest", {}});
+    QWidget window;
+    // Away from the screen's edges, so that nothing pushes the dialog off the window's centre.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
+    window.move(screen.center() - window.rect().center() + QPoint(screen.width() / 16, screen.height() / 16));
+    auto *notice = new ui::InputNotice(*studio.state, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog *dialog = notice->openFixDialog();
+    QTRY_VERIFY(dialog->isVisible());
+    // A child of the window itself: the desktop keeps it over the window (transient parent).
+    QCOMPARE(dialog->parentWidget(), &window);
+    QVERIFY2(qAbs(dialog->frameGeometry().center().x() - window.frameGeometry().center().x()) <= 12,
+             qPrintable(QStringLiteral("dialog at %1, window at %2").arg(dialog->frameGeometry().center().x())
+                            .arg(window.frameGeometry().center().x())));
+    QVERIFY(qAbs(dialog->frameGeometry().center().y() - window.frameGeometry().center().y()) <= 12);
+    // The whole title fits its title bar, and every command is readable without scrolling.
+    QVERIFY(dialog->width() >= dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()) + 100);
+    auto *commands = dialog->findChild<QLabel *>(QStringLiteral("commands"));
+    QVERIFY(commands);
+    QVERIFY(commands->width() >= commands->sizeHint().width());
+    dialog->reject();
 }
 
 QTEST_MAIN(InputNoticeTest)
