@@ -122,7 +122,7 @@ struct StudioOptions
     // The network interfaces the pairing address is chosen from; empty: the machine's own.
     link::pairing::InterfaceLister interfaceLister = {};
     // The desktop's input backends; unset: a native side that records every call in `calls`.
-    std::optional<injector::InputEnvironment> inputEnvironment;
+    std::optional<injector::InputEnvironment> inputEnvironment = std::nullopt;
 };
 
 // One studio's state container with its own temporary secret folder.
