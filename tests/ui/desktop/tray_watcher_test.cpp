@@ -8,13 +8,18 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
 
 using namespace zentile;
 
 namespace {
 
 // A panel's StatusNotifierWatcher as items see it: one property and the signal it raises
-// when a host registers.
+// when a host registers. It answers from a thread of its own, as another process would
+// while the studio waits for the answer.
 class StatusNotifierWatcher : public QObject
 {
     Q_OBJECT
@@ -23,7 +28,7 @@ class StatusNotifierWatcher : public QObject
 
 public:
     bool isHostRegistered() const { return hostRegistered; }
-    bool hostRegistered = false;
+    std::atomic<bool> hostRegistered = false;
 
 Q_SIGNALS:
     void StatusNotifierHostRegistered();
@@ -94,7 +99,14 @@ void TrayWatcherTest::findsTheStatusNotifierHost()
     QVERIFY(!ui::TrayWatcher::statusNotifierHostRegistered(studioBus));
 
     QDBusConnection panelBus = QDBusConnection::connectToBus(m_address, QStringLiteral("panel"));
+    QThread panelThread;
     StatusNotifierWatcher panel;
+    panel.moveToThread(&panelThread);
+    panelThread.start();
+    const auto stopPanel = qScopeGuard([&] {
+        panelThread.quit();
+        panelThread.wait();
+    });
     panel.hostRegistered = hostBeforeName;
     QVERIFY(panelBus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &panel,
                                     QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSignals));
