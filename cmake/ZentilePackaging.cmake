@@ -17,7 +17,7 @@ if(NOT ZENTILE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
 endif()
 set(CPACK_PACKAGE_CONTACT "${ZENTILE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZENTILE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Use your phone as keyboard, mouse and control deck")
+# Each package's summary is the first line of its own description below.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY zentile-studio)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -46,14 +46,15 @@ endif()
 
 # The studio.
 set(CPACK_DEBIAN_STUDIO_PACKAGE_NAME zentile-studio)
-set(CPACK_COMPONENT_STUDIO_DESCRIPTION "Use your phone as keyboard, mouse and control deck
-Zentile Studio is the desktop companion of the Zentile phone app. On the same
-local network it replays the phone's keyboard, media key and pointer input on this
-desktop, and lets you list, preview and edit the phone's layers.
+set(CPACK_DEBIAN_STUDIO_DESCRIPTION "Use your phone as keyboard, mouse and control deck
+Zentile Studio is the desktop companion of the Zentile phone app. On the
+same local network it replays the phone's keyboard, media key and pointer
+input on this desktop, and lets you list, preview and edit the phone's
+layers.
 .
 Input reaches the desktop through XTest on X11 and through the desktop's
-remote-input portal on Wayland. The package zentile-studio-uinput adds direct
-access to /dev/uinput for the user at the seat.")
+remote-input portal on Wayland. The package zentile-studio-uinput adds
+direct access to /dev/uinput for the user at the seat.")
 set(CPACK_DEBIAN_STUDIO_PACKAGE_SHLIBDEPS ON)
 # Beside the computed libraries: the theme's font, read from the system at run time.
 set(CPACK_DEBIAN_STUDIO_PACKAGE_DEPENDS "fonts-roboto-unhinted")
@@ -69,14 +70,16 @@ set(CPACK_DEBIAN_STUDIO_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/c
 set(CPACK_DEBIAN_UINPUT_PACKAGE_NAME zentile-studio-uinput)
 set(CPACK_DEBIAN_UINPUT_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_UINPUT_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_COMPONENT_UINPUT_DESCRIPTION "/dev/uinput access for Zentile Studio
-Gives the user logged in at the seat write access to /dev/uinput (a udev rule with
-systemd's uaccess tag) and loads the uinput module at boot, so that Zentile Studio
-can send the phone's input through a virtual device on any desktop.
+set(CPACK_DEBIAN_UINPUT_DESCRIPTION "/dev/uinput access for Zentile Studio
+Gives the user logged in at the seat write access to /dev/uinput (a udev
+rule with systemd's uaccess tag) and loads the uinput module at boot, so
+that Zentile Studio can send the phone's input through a virtual device on
+any desktop.
 .
-Every program that user runs gets the same access: it can type and move the
-pointer anywhere, past the input isolation of Wayland desktops. Without this
-package the studio uses XTest on X11 or the desktop's remote-input portal.")
+Every program that user runs gets the same access: it can type and move
+the pointer anywhere, past the input isolation of Wayland desktops.
+Without this package the studio uses XTest on X11 or the desktop's
+remote-input portal.")
 set(CPACK_DEBIAN_UINPUT_PACKAGE_DEPENDS "zentile-studio (= ${zentile_deb_version})")
 # uaccess is applied by systemd-logind.
 set(CPACK_DEBIAN_UINPUT_PACKAGE_RECOMMENDS "systemd")
@@ -103,8 +106,23 @@ install(FILES ${zentile_debian_dir}/copyright ${zentile_debian_dir}/zentile-stud
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zentile-studio COMPONENT studio)
 install(FILES ${zentile_debian_dir}/copyright ${zentile_debian_dir}/zentile-studio-uinput/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zentile-studio-uinput COMPONENT uinput)
-# The lintian tags that a package built outside the archive carries on purpose.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/zentile-studio.lintian-overrides
+# The lintian tags that these packages carry on purpose, each with the reason. While no
+# maintainer is named, the placeholder address is one of them; a real address gets checked.
+foreach(package zentile-studio zentile-studio-uinput)
+    set(ZENTILE_LINTIAN_PACKAGE ${package})
+    set(ZENTILE_LINTIAN_UNSET_MAINTAINER "")
+    if(ZENTILE_MAINTAINER STREQUAL "Maintainer not set <maintainer-not-set@invalid>")
+        string(CONCAT ZENTILE_LINTIAN_UNSET_MAINTAINER
+            "# No maintainer was named for this build (ZENTILE_MAINTAINER): the address says so on purpose.\n"
+            "${package}: bogus-mail-host\n"
+            "# The same placeholder address signs the changelog.\n"
+            "${package}: bogus-mail-host-in-debian-changelog\n")
+    endif()
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides.in ${zentile_debian_dir}/${package}/lintian-overrides @ONLY)
+endforeach()
+install(FILES ${zentile_debian_dir}/zentile-studio/lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zentile-studio COMPONENT studio)
+install(FILES ${zentile_debian_dir}/zentile-studio-uinput/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zentile-studio-uinput COMPONENT uinput)
 
 include(CPack)

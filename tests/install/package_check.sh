@@ -65,7 +65,7 @@ done
 [ "$(field "$uinput_deb" Version)" = "$version" ] || fail "uinput version"
 [ "$(field "$uinput_deb" Architecture)" = all ] || fail "uinput architecture"
 [ "$(field "$uinput_deb" Depends)" = "zentile-studio (= $version)" ] || fail "uinput Depends: $(field "$uinput_deb" Depends)"
-field "$uinput_deb" Description | grep -q 'Every program that user runs' || fail "uinput description lacks the trade-off"
+grep -q 'Every program that user runs' <<<"$(field "$uinput_deb" Description)" || fail "uinput description lacks the trade-off"
 uinput_info="$(dpkg-deb --info "$uinput_deb")"
 grep -q ' postinst' <<<"$uinput_info" && grep -q ' postrm' <<<"$uinput_info" || fail "uinput maintainer scripts"
 uinput_contents="$(dpkg-deb --contents "$uinput_deb")"
