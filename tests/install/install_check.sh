@@ -28,6 +28,7 @@ expected=(
     "$root/share/doc/zentile-studio-uinput/copyright"
     "$root/share/doc/zentile-studio-uinput/changelog.Debian.gz"
     "$root/share/lintian/overrides/zentile-studio"
+    "$root/share/lintian/overrides/zentile-studio-uinput"
     "$root/lib/udev/rules.d/70-zentile-studio-uinput.rules"
     "$root/lib/modules-load.d/zentile-studio.conf"
     "$root/lib/firewalld/services/zentile-studio.xml"

@@ -43,7 +43,7 @@ void BackgroundMode::setTray(StudioTray *tray)
     m_tray->setLinkName(m_linkName);
     m_waitingForTray = false;
     // Started at login before the panel: the window waited minimised, now it goes to the tray.
-    if (m_startedMinimized && m_window.isMinimized() && m_settings.closeToTray())
+    if (m_startedMinimized && m_window.isMinimized())
         m_window.hide();
     qCDebug(lcDesktop) << "tray icon added";
 }
@@ -77,6 +77,7 @@ void BackgroundMode::setLinkName(const std::optional<QString> &name)
 
 void BackgroundMode::showWindow()
 {
+    m_startedMinimized = false;
     m_window.show();
     m_window.setWindowState((m_window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window.raise();

@@ -302,6 +302,16 @@ void BackgroundModeTest::minimizedStartMovesIntoLateTray()
     ui::StudioTray tray;
     f.mode->setTray(&tray);
     QVERIFY(!f.window.isVisible());
+
+    // A window the user brought back stays where it is when the tray comes up.
+    Fixture shown(false);
+    shown.window.hide();
+    shown.mode->setWaitingForTray(true);
+    shown.mode->startMinimized();
+    shown.mode->showWindow();
+    ui::StudioTray laterTray;
+    shown.mode->setTray(&laterTray);
+    QVERIFY(shown.window.isVisible());
 }
 
 QTEST_MAIN(BackgroundModeTest)
