@@ -806,19 +806,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>On Wayland, Zentile Studio sends input through /dev/uinput. The package installs a udev rule (70-zentile-studio-uinput.rules) that lets the person at the computer use it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>If the rule is missing, add it by hand:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Copy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Then log out and back in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On Wayland, Zentile Studio can send input through /dev/uinput. Access to it comes in a separate package, zentile-studio-uinput, because it is not the studio&apos;s alone: every program you run can then type and move the pointer as if it were you, past your desktop&apos;s input isolation. Install it only if you trust the programs you run:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

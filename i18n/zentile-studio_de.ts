@@ -808,20 +808,16 @@
         <translation>Erneut erlauben</translation>
     </message>
     <message>
-        <source>On Wayland, Zentile Studio sends input through /dev/uinput. The package installs a udev rule (70-zentile-studio-uinput.rules) that lets the person at the computer use it.</source>
-        <translation>Unter Wayland sendet Zentile Studio Eingaben über /dev/uinput. Das Paket installiert eine udev-Regel (70-zentile-studio-uinput.rules), mit der die Person am Computer es nutzen darf.</translation>
-    </message>
-    <message>
-        <source>If the rule is missing, add it by hand:</source>
-        <translation>Fehlt die Regel, legen Sie sie von Hand an:</translation>
-    </message>
-    <message>
         <source>Copy</source>
         <translation>Kopieren</translation>
     </message>
     <message>
         <source>Then log out and back in.</source>
         <translation>Melden Sie sich danach ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>On Wayland, Zentile Studio can send input through /dev/uinput. Access to it comes in a separate package, zentile-studio-uinput, because it is not the studio&apos;s alone: every program you run can then type and move the pointer as if it were you, past your desktop&apos;s input isolation. Install it only if you trust the programs you run:</source>
+        <translation>Unter Wayland kann Zentile Studio Eingaben über /dev/uinput senden. Der Zugriff darauf kommt in einem eigenen Paket, zentile-studio-uinput, denn er gehört nicht dem Studio allein: Jedes Programm, das Sie starten, kann dann tippen und den Zeiger bewegen, als wären Sie es, vorbei an der Eingabe-Abschirmung Ihres Desktops. Installieren Sie es nur, wenn Sie Ihren Programmen vertrauen:</translation>
     </message>
 </context>
 <context>

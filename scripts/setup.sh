@@ -20,7 +20,7 @@ test_only=(
     python3-fonttools python3-brotli
     clang libclang-rt-14-dev ccache
     dbus-daemon strace
-    desktop-file-utils appstream man-db groff-base file dpkg-dev
+    desktop-file-utils appstream man-db groff-base file dpkg-dev lintian
 )
 
 packages=("${build_and_run[@]}")

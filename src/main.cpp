@@ -6,18 +6,21 @@
 #include "async/detached.h"
 #include "ui/desktop/app_identity.h"
 #include "ui/desktop/background_mode.h"
+#include "ui/desktop/clean_exit.h"
 #include "ui/desktop/command_line.h"
 #include "ui/desktop/desktop_logging.h"
 #include "ui/desktop/desktop_notifier.h"
 #include "ui/desktop/signal_watcher.h"
 #include "ui/desktop/single_instance.h"
 #include "ui/desktop/studio_tray.h"
+#include "ui/desktop/tray_watcher.h"
 #include "ui/desktop/translations.h"
 #include "ui/theme/theme.h"
 #include "ui/shell/zentile_studio_app.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDBusConnection>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -99,16 +102,12 @@ zentile::state::StateOverrides overridesFor(const zentile::ui::StartOptions &opt
     return overrides;
 }
 
-// Runs once: saves the window's place, releases every held key and button, stops both
-// services, then ends the event loop with status 0.
+// Runs once: releases every held key and button and stops both services, then saves the
+// window's place, then ends the event loop with status 0.
 QCoro::Task<> shutDown(zentile::state::StateContainer &state, QWidget &window)
 {
-    state.settingsProvider().setWindowGeometry(window.saveGeometry());
-    try {
-        co_await state.shutdown();
-    } catch (...) {
-        zentile::async::logDetachedFailure(QStringLiteral("clean exit"), std::current_exception());
-    }
+    co_await zentile::ui::cleanExit([&state] { return state.shutdown(); },
+                                    [&state, &window] { state.settingsProvider().setWindowGeometry(window.saveGeometry()); });
     qCDebug(lcDesktop) << "clean exit";
     QCoreApplication::exit(0);
 }
@@ -169,19 +168,27 @@ int main(int argc, char *argv[])
     if (const QByteArray geometry = settings.windowGeometry(); !geometry.isEmpty())
         window.restoreGeometry(geometry);
 
+    // The desktop's notification service; the tray's balloon only where there is none.
+    auto notifier = std::make_unique<zentile::ui::PreferredNotifier>();
+    zentile::ui::PreferredNotifier &notifications = *notifier;
     std::unique_ptr<zentile::ui::StudioTray> tray;
-    std::unique_ptr<zentile::ui::DesktopNotifier> notifier;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    zentile::ui::BackgroundMode background(window, settings, nullptr, std::move(notifier));
+    // The tray icon is added whenever a tray exists, also when the panel comes up after the
+    // studio (start at login); until then closing the window minimises it.
+    const QDBusConnection sessionBus = QDBusConnection::sessionBus();
+    zentile::ui::TrayWatcher trayWatcher(sessionBus, [sessionBus] { return zentile::ui::TrayWatcher::systemTrayAvailable(sessionBus); });
+    QObject::connect(&trayWatcher, &zentile::ui::TrayWatcher::trayAppeared, &background, [&] {
         tray = std::make_unique<zentile::ui::StudioTray>();
         tray->icon().show();
-    }
-    // The tray's balloon where it has one, the desktop's notification service otherwise.
-    if (tray && QSystemTrayIcon::supportsMessages())
-        notifier = std::make_unique<zentile::ui::TrayNotifier>(tray->icon());
-    else
-        notifier = std::make_unique<zentile::ui::DBusNotifier>();
-    qCDebug(lcDesktop) << "tray:" << (tray ? "yes" : "no") << "settings:" << settings.filePath();
-    zentile::ui::BackgroundMode background(window, settings, tray.get(), std::move(notifier));
+        if (QSystemTrayIcon::supportsMessages())
+            notifications.setLastResort(std::make_unique<zentile::ui::TrayNotifier>(tray->icon()));
+        background.setTray(tray.get());
+    });
+    QObject::connect(&trayWatcher, &zentile::ui::TrayWatcher::retryEnded, &background,
+                     [&background] { background.setWaitingForTray(false); });
+    trayWatcher.start();
+    background.setWaitingForTray(trayWatcher.isRetrying());
+    qCDebug(lcDesktop) << "tray:" << (tray ? "yes" : "not yet") << "settings:" << settings.filePath();
 
     zentile::state::LinkController &link = state.connectionProvider();
     background.setLinkName(link.linkName());

@@ -103,7 +103,7 @@ InputBackendChoice chooseInputBackend(const InputEnvironment &environment, bool 
                           "X11 session, allow the desktop's remote-input permission, or give your session access "
                           "to /dev/uinput: load the uinput module and add the udev rule KERNEL==\"uinput\", "
                           "SUBSYSTEM==\"misc\", TAG+=\"uaccess\", OPTIONS+=\"static_node=uinput\" (the package "
-                          "installs both), then log out and back in.")
+                          "installs both: sudo apt install zentile-studio-uinput), then log out and back in.")
                .arg(QString::fromStdString(why));
     choice.injector = std::make_unique<UnavailableInjector>(why);
     choice.status.kind = InputStatus::Kind::Unavailable;

@@ -22,12 +22,20 @@ QString AutostartEntry::defaultFilePath()
 
 QByteArray AutostartEntry::contents()
 {
+    // TryExec: once the studio is removed, the session skips the entry instead of failing
+    // to start it at every login.
     return QByteArrayLiteral("[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Zentile Studio\n"
+                             "GenericName=Phone Input Studio\n"
+                             "GenericName[de]=Handy-Eingabestudio\n"
                              "Comment=Use your phone as keyboard, mouse and control deck\n"
+                             "Comment[de]=Das Handy als Tastatur, Maus und Steuerpult nutzen\n"
                              "Icon=")
         + QByteArray(kAppId)
+        + QByteArrayLiteral("\n"
+                            "TryExec=")
+        + QByteArray(kExecutableName)
         + QByteArrayLiteral("\n"
                             "Exec=")
         + QByteArray(kExecutableName)

@@ -23,12 +23,8 @@ BackgroundMode::BackgroundMode(QWidget &window, state::AppSettings &settings, St
     , m_notifier(std::move(notifier))
 {
     m_window.installEventFilter(this);
-    if (m_tray) {
-        connect(m_tray, &StudioTray::showRequested, this, &BackgroundMode::showWindow);
-        connect(m_tray, &StudioTray::settingsRequested, this, &BackgroundMode::openSettings);
-        connect(m_tray, &StudioTray::unlinkRequested, this, &BackgroundMode::unlinkRequested);
-        connect(m_tray, &StudioTray::quitRequested, this, &BackgroundMode::quitRequested);
-    }
+    if (m_tray)
+        _connectTray();
 }
 
 BackgroundMode::~BackgroundMode()
@@ -36,6 +32,33 @@ BackgroundMode::~BackgroundMode()
     m_window.removeEventFilter(this);
     delete m_question;
     delete m_settingsDialog;
+}
+
+void BackgroundMode::setTray(StudioTray *tray)
+{
+    if (!tray || m_tray == tray)
+        return;
+    m_tray = tray;
+    _connectTray();
+    m_tray->setLinkName(m_linkName);
+    m_waitingForTray = false;
+    // Started at login before the panel: the window waited minimised, now it goes to the tray.
+    if (m_startedMinimized && m_window.isMinimized())
+        m_window.hide();
+    qCDebug(lcDesktop) << "tray icon added";
+}
+
+void BackgroundMode::setWaitingForTray(bool waiting)
+{
+    m_waitingForTray = waiting && !m_tray;
+}
+
+void BackgroundMode::_connectTray()
+{
+    connect(m_tray, &StudioTray::showRequested, this, &BackgroundMode::showWindow);
+    connect(m_tray, &StudioTray::settingsRequested, this, &BackgroundMode::openSettings);
+    connect(m_tray, &StudioTray::unlinkRequested, this, &BackgroundMode::unlinkRequested);
+    connect(m_tray, &StudioTray::quitRequested, this, &BackgroundMode::quitRequested);
 }
 
 void BackgroundMode::setLinkName(const std::optional<QString> &name)
@@ -54,6 +77,7 @@ void BackgroundMode::setLinkName(const std::optional<QString> &name)
 
 void BackgroundMode::showWindow()
 {
+    m_startedMinimized = false;
     m_window.show();
     m_window.setWindowState((m_window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window.raise();
@@ -62,6 +86,7 @@ void BackgroundMode::showWindow()
 
 void BackgroundMode::startMinimized()
 {
+    m_startedMinimized = true;
     if (m_tray)
         m_window.hide();
     else
@@ -92,8 +117,8 @@ bool BackgroundMode::eventFilter(QObject *watched, QEvent *event)
 
 void BackgroundMode::_closeRequested()
 {
-    m_settings.setWindowGeometry(m_window.saveGeometry());
     if (m_tray && m_settings.closeToTray()) {
+        m_settings.setWindowGeometry(m_window.saveGeometry());
         m_window.hide();
         if (!m_settings.trayNoticeShown() && m_notifier) {
             m_notifier->notify(tr("Zentile Studio is still running"),
@@ -101,6 +126,13 @@ void BackgroundMode::_closeRequested()
             m_settings.setTrayNoticeShown(true);
         }
         qCDebug(lcDesktop) << "window hidden to the tray";
+        return;
+    }
+    if (m_waitingForTray && m_settings.closeToTray()) {
+        // No tray yet, but one may still come up: quitting now would stop the phone's keys.
+        m_settings.setWindowGeometry(m_window.saveGeometry());
+        m_window.showMinimized();
+        qCDebug(lcDesktop) << "window minimised while waiting for a tray";
         return;
     }
     if (m_linkName) {

@@ -23,7 +23,9 @@ class StudioTray;
 
 // How the main window lives beside the tray. With a tray (and close-to-tray on), closing
 // the window hides it while the studio keeps receiving input, with a one-time notice;
-// otherwise closing quits, after asking while a phone is linked. While the window is
+// while a tray may still come up (the panel starts after the studio), closing minimises
+// it; otherwise closing quits, after asking while a phone is linked. The window's place is
+// saved when it is hidden or minimised; the clean exit saves it on quitting. While the window is
 // hidden, linking and link loss raise a desktop notification. Watches the window through
 // an event filter; owns no window. GUI thread.
 class BackgroundMode : public QObject
@@ -35,6 +37,14 @@ public:
     BackgroundMode(QWidget &window, state::AppSettings &settings, StudioTray *tray,
                    std::unique_ptr<DesktopNotifier> notifier, QObject *parent = nullptr);
     ~BackgroundMode() override;
+
+    // A tray that came up after the start; null is ignored. A window started minimised for
+    // want of a tray moves into it.
+    void setTray(StudioTray *tray);
+    bool hasTray() const { return m_tray != nullptr; }
+    // Whether a tray may still come up: until then closing minimises the window.
+    void setWaitingForTray(bool waiting);
+    bool isWaitingForTray() const { return m_waitingForTray; }
 
     // Follows the link state (the linked phone's name, or none).
     void setLinkName(const std::optional<QString> &name);
@@ -61,6 +71,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _connectTray();
     void _closeRequested();
     void _askBeforeQuitting();
     bool _windowHidden() const;
@@ -70,6 +81,8 @@ private:
     QPointer<StudioTray> m_tray;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::optional<QString> m_linkName;
+    bool m_waitingForTray = false;
+    bool m_startedMinimized = false;
     QPointer<QMessageBox> m_question;
     QPointer<SettingsDialog> m_settingsDialog;
 };

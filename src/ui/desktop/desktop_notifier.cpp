@@ -3,9 +3,11 @@
 #include "ui/desktop/app_identity.h"
 #include "ui/desktop/desktop_logging.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QSystemTrayIcon>
 
 namespace zentile::ui {
@@ -13,6 +15,7 @@ namespace zentile::ui {
 namespace {
 
 constexpr int kNotificationMs = 5000;
+const QString kNotificationService = QStringLiteral("org.freedesktop.Notifications");
 
 } // namespace
 
@@ -33,7 +36,7 @@ DBusNotifier::DBusNotifier(QDBusConnection bus)
 
 void DBusNotifier::notify(const QString &title, const QString &body)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+    QDBusMessage call = QDBusMessage::createMethodCall(kNotificationService,
                                                        QStringLiteral("/org/freedesktop/Notifications"),
                                                        QStringLiteral("org.freedesktop.Notifications"),
                                                        QStringLiteral("Notify"));
@@ -54,6 +57,39 @@ void DBusNotifier::notify(const QString &title, const QString &body)
             m_lastId = reply.value();
         watcher->deleteLater();
     });
+}
+
+PreferredNotifier::PreferredNotifier(QDBusConnection bus)
+    : m_bus(bus)
+    , m_service(std::move(bus))
+{
+}
+
+PreferredNotifier::~PreferredNotifier() = default;
+
+void PreferredNotifier::setLastResort(std::unique_ptr<DesktopNotifier> notifier)
+{
+    m_lastResort = std::move(notifier);
+}
+
+void PreferredNotifier::notify(const QString &title, const QString &body)
+{
+    if (m_lastResort && !serviceAvailable(m_bus)) {
+        m_lastResort->notify(title, body);
+        return;
+    }
+    m_service.notify(title, body);
+}
+
+bool PreferredNotifier::serviceAvailable(const QDBusConnection &bus)
+{
+    QDBusConnectionInterface *daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon)
+        return false;
+    if (daemon->isServiceRegistered(kNotificationService).value())
+        return true;
+    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(kNotificationService);
 }
 
 } // namespace zentile::ui

@@ -114,9 +114,10 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
             accept();
         });
     } else {
-        addText(tr("On Wayland, Zentile Studio sends input through /dev/uinput. The package installs a udev "
-                   "rule (70-zentile-studio-uinput.rules) that lets the person at the computer use it."));
-        addText(tr("If the rule is missing, add it by hand:"));
+        addText(tr("On Wayland, Zentile Studio can send input through /dev/uinput. Access to it comes in a "
+                   "separate package, zentile-studio-uinput, because it is not the studio's alone: every program "
+                   "you run can then type and move the pointer as if it were you, past your desktop's input "
+                   "isolation. Install it only if you trust the programs you run:"));
         auto *commands = new QLabel(manualCommands(), this);
         commands->setObjectName(QStringLiteral("commands"));
         QFont mono = commands->font();
@@ -147,14 +148,7 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
 
 QString InputFixDialog::manualCommands()
 {
-    // Long commands go on over a second line (a trailing backslash), as a shell reads them.
-    return QStringLiteral(
-        "echo 'KERNEL==\"uinput\", SUBSYSTEM==\"misc\", TAG+=\"uaccess\", OPTIONS+=\"static_node=uinput\"' \\\n"
-        "    | sudo tee /etc/udev/rules.d/70-zentile-studio-uinput.rules\n"
-        "echo uinput | sudo tee /etc/modules-load.d/zentile-studio.conf\n"
-        "sudo modprobe uinput\n"
-        "sudo udevadm control --reload \\\n"
-        "    && sudo udevadm trigger --sysname-match=uinput");
+    return QStringLiteral("sudo apt install zentile-studio-uinput");
 }
 
 } // namespace zentile::ui

@@ -38,8 +38,8 @@ private:
 };
 
 // How to let the studio reach the desktop's input: "Allow again" when the desktop portal's
-// permission was refused; otherwise the udev rule the package installs, the commands that
-// add it by hand (with Copy) and "log out and back in".
+// permission was refused; otherwise what the opt-in package zentile-studio-uinput gives and
+// costs, the command that installs it (with Copy) and "log out and back in".
 class InputFixDialog : public QDialog
 {
     Q_OBJECT
@@ -47,7 +47,7 @@ class InputFixDialog : public QDialog
 public:
     InputFixDialog(state::StateContainer &state, bool offersAllowAgain, QWidget *parent = nullptr);
 
-    // The commands that add the rule by hand (what Copy puts on the clipboard).
+    // The command that installs the access to /dev/uinput (what Copy puts on the clipboard).
     static QString manualCommands();
 
     QPushButton *allowAgainButton() const { return m_allowAgain; }

@@ -418,6 +418,15 @@ QPalette Theme::palette()
         p.setColor(group, QPalette::Dark, c.surfaceContainerLowest);
         p.setColor(group, QPalette::Shadow, Qt::black);
     }
+    // Disabled widgets keep the theme's colours (the default palette's are for light
+    // themes), with dimmed text. Fusion etches disabled menu text with a shadow in Light: on
+    // this dark theme that made a disabled entry brighter than the enabled ones, so the
+    // shadow takes the colour of the menu's background instead.
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colorRole = static_cast<QPalette::ColorRole>(role);
+        p.setColor(QPalette::Disabled, colorRole, p.color(QPalette::Active, colorRole));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Light, c.surfaceContainer);
     QColor disabledText = c.onSurface;
     disabledText.setAlphaF(0.38f);
     p.setColor(QPalette::Disabled, QPalette::Window, c.screenBackground);

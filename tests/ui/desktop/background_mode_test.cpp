@@ -76,6 +76,9 @@ private Q_SLOTS:
     void trayMenuActs();
     void minimizedStart_data();
     void minimizedStart();
+    void closingMinimizesWhileWaitingForTray();
+    void lateTrayIsUsed();
+    void minimizedStartMovesIntoLateTray();
 };
 
 void BackgroundModeTest::closingHidesToTheTrayWithOneNotice()
@@ -116,6 +119,8 @@ void BackgroundModeTest::closingQuits()
     QCOMPARE(quit.count(), 1);
     QVERIFY(!f.mode->closeQuestion());
     QVERIFY(f.shown->isEmpty());
+    // The clean exit saves the window's place once held keys are released, not the close.
+    QVERIFY(f.settings.windowGeometry().isEmpty());
 }
 
 void BackgroundModeTest::closingWhileLinkedAsksFirst_data()
@@ -233,6 +238,80 @@ void BackgroundModeTest::minimizedStart()
         QVERIFY(f.window.isVisible());
         QTRY_VERIFY(f.window.isMinimized());
     }
+}
+
+void BackgroundModeTest::closingMinimizesWhileWaitingForTray()
+{
+    Fixture f(false);
+    f.mode->setWaitingForTray(true);
+    f.mode->setLinkName(QStringLiteral("Pixel 8"));
+    QSignalSpy quit(f.mode.get(), &ui::BackgroundMode::quitRequested);
+    f.window.close();
+    QTRY_VERIFY(f.window.isMinimized());
+    QVERIFY(f.window.isVisible());
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(!f.mode->closeQuestion());
+    QVERIFY(!f.settings.windowGeometry().isEmpty());
+
+    // With close-to-tray off, closing quits as it always did.
+    f.mode->showWindow();
+    f.settings.setCloseToTray(false);
+    f.mode->setLinkName(std::nullopt);
+    f.window.close();
+    QCOMPARE(quit.count(), 1);
+
+    // No tray came up in time: closing quits (asking first while linked).
+    f.settings.setCloseToTray(true);
+    f.mode->setWaitingForTray(false);
+    f.window.close();
+    QCOMPARE(quit.count(), 2);
+}
+
+void BackgroundModeTest::lateTrayIsUsed()
+{
+    Fixture f(false);
+    f.mode->setWaitingForTray(true);
+    f.mode->setLinkName(QStringLiteral("Pixel 8"));
+    ui::StudioTray tray;
+    f.mode->setTray(&tray);
+    QVERIFY(f.mode->hasTray());
+    QVERIFY(!f.mode->isWaitingForTray());
+    // The tray shows the link that was there before it.
+    QCOMPARE(tray.icon().toolTip(), QStringLiteral("Zentile Studio — linked to Pixel 8"));
+    QVERIFY(tray.unlinkAction().isEnabled());
+
+    // Closing now hides the window into the tray, and the tray's menu acts.
+    QSignalSpy quit(f.mode.get(), &ui::BackgroundMode::quitRequested);
+    f.window.close();
+    QVERIFY(!f.window.isVisible());
+    QCOMPARE(quit.count(), 0);
+    tray.showAction().trigger();
+    QVERIFY(f.window.isVisible());
+    tray.quitAction().trigger();
+    QCOMPARE(quit.count(), 1);
+}
+
+void BackgroundModeTest::minimizedStartMovesIntoLateTray()
+{
+    Fixture f(false);
+    f.window.hide();
+    f.mode->setWaitingForTray(true);
+    f.mode->startMinimized();
+    QTRY_VERIFY(f.window.isMinimized());
+    QVERIFY(f.window.isVisible());
+    ui::StudioTray tray;
+    f.mode->setTray(&tray);
+    QVERIFY(!f.window.isVisible());
+
+    // A window the user brought back stays where it is when the tray comes up.
+    Fixture shown(false);
+    shown.window.hide();
+    shown.mode->setWaitingForTray(true);
+    shown.mode->startMinimized();
+    shown.mode->showWindow();
+    ui::StudioTray laterTray;
+    shown.mode->setTray(&laterTray);
+    QVERIFY(shown.window.isVisible());
 }
 
 QTEST_MAIN(BackgroundModeTest)

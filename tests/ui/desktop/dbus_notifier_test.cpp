@@ -38,6 +38,20 @@ public Q_SLOTS:
     }
 };
 
+// The tray's balloon as the preferred notifier sees it.
+class RecordingNotifier final : public ui::DesktopNotifier
+{
+public:
+    explicit RecordingNotifier(QStringList &shown)
+        : m_shown(shown)
+    {
+    }
+    void notify(const QString &title, const QString &) override { m_shown.append(title); }
+
+private:
+    QStringList &m_shown;
+};
+
 } // namespace
 
 class DBusNotifierTest : public QObject
@@ -48,6 +62,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void notifiesThroughTheService();
+    void prefersTheServiceOverTheTray();
 
 private:
     QProcess m_bus;
@@ -99,6 +114,37 @@ void DBusNotifierTest::notifiesThroughTheService()
     QCOMPARE(service.calls[1].summary, QStringLiteral("Phone unlinked"));
 
     serviceBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("studio"));
+}
+
+void DBusNotifierTest::prefersTheServiceOverTheTray()
+{
+    QDBusConnection studioBus = QDBusConnection::connectToBus(m_address, QStringLiteral("studio"));
+    QStringList balloons;
+    NotificationService service;
+    {
+        ui::PreferredNotifier notifier(studioBus);
+        notifier.setLastResort(std::make_unique<RecordingNotifier>(balloons));
+        // No notification service on the bus: the tray's balloon.
+        QVERIFY(!ui::PreferredNotifier::serviceAvailable(studioBus));
+        notifier.notify(QStringLiteral("Phone linked"), QStringLiteral("Linked to Pixel 8"));
+        QCOMPARE(balloons, QStringList{"Phone linked"});
+
+        // The desktop's service comes up: it shows the notification, the balloon stays away.
+        QDBusConnection serviceBus = QDBusConnection::connectToBus(m_address, QStringLiteral("service"));
+        QVERIFY(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                          QDBusConnection::ExportAllSlots));
+        QVERIFY(serviceBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QVERIFY(ui::PreferredNotifier::serviceAvailable(studioBus));
+        notifier.notify(QStringLiteral("Phone unlinked"), QStringLiteral("Pixel 8 is no longer linked"));
+        QTRY_COMPARE(service.calls.size(), 1);
+        QCOMPARE(service.calls[0].summary, QStringLiteral("Phone unlinked"));
+        QCOMPARE(service.calls[0].icon, QStringLiteral("io.zentile.Studio"));
+        QCOMPARE(service.calls[0].hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("io.zentile.Studio"));
+        QCOMPARE(balloons.size(), 1);
+        serviceBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    }
     QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("studio"));
 }

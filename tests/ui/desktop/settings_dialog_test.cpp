@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,17 @@ void SettingsDialogTest::startAtLoginWritesAndRemovesTheEntry()
     QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("zentile-studio --minimized"));
     QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("io.zentile.Studio"));
     QCOMPARE(entry.value(QStringLiteral("Name")).toString(), QStringLiteral("Zentile Studio"));
+    // Skipped at login once the studio is removed; named in German too.
+    QFile text(entryPath);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = text.readAll().split('\n');
+    for (const char *line : {"TryExec=zentile-studio", "GenericName=Phone Input Studio", "GenericName[de]=Handy-Eingabestudio"})
+        QVERIFY2(lines.contains(line), line);
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {entryPath});
+    QVERIFY2(validate.waitForFinished(), "desktop-file-validate is needed (package desktop-file-utils)");
+    QVERIFY2(validate.exitCode() == 0 && validate.readAll().isEmpty(), qPrintable(entryPath));
 
     // A new dialog reads the entry on disk.
     ui::SettingsDialog reopened(settings, ui::AutostartEntry(entryPath), true);

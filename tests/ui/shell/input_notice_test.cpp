@@ -68,10 +68,11 @@ void InputNoticeTest::textAndFix()
         for (QLabel *label : labels)
             texts.append(label->text());
         const QString all = texts.join(QLatin1Char('\n'));
-        QVERIFY(all.contains(QStringLiteral("70-zentile-studio-uinput.rules")));
+        // The trade-off, then the one command that installs the access.
+        QVERIFY(all.contains(QStringLiteral("every program you run can then type and move the pointer")));
         QVERIFY(all.contains(QStringLiteral("Then log out and back in.")));
         QVERIFY(all.contains(ui::InputFixDialog::manualCommands()));
-        QVERIFY(ui::InputFixDialog::manualCommands().contains(QStringLiteral("TAG+=\"uaccess\"")));
+        QCOMPARE(ui::InputFixDialog::manualCommands(), QStringLiteral("sudo apt install zentile-studio-uinput"));
         QTest::mouseClick(dialog->copyButton(), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), ui::InputFixDialog::manualCommands());
     }

@@ -2,7 +2,9 @@
 #include "ui/theme/material_scheme.h"
 #include "ui/theme/theme.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void buttonKinds_data();
     void buttonKinds();
     void noticeGoesAwayAfterItsDuration();
+    void disabledMenuEntryIsDimmer();
 };
 
 void ThemeTest::initTestCase()
@@ -89,6 +92,36 @@ void ThemeTest::noticeGoesAwayAfterItsDuration()
     QCOMPARE(notice->parentWidget(), &window);
     QVERIFY(notice->geometry().bottom() < window.height());
     QTRY_VERIFY(!notice);
+}
+
+// A menu like the tray's: a disabled entry between enabled ones must look dimmer than they do,
+// however the style draws disabled text (some etch it with a light shadow).
+void ThemeTest::disabledMenuEntryIsDimmer()
+{
+    QMenu menu;
+    QAction *show = menu.addAction(QStringLiteral("Show"));
+    QAction *unlink = menu.addAction(QStringLiteral("Unlink"));
+    QAction *quit = menu.addAction(QStringLiteral("Quit"));
+    unlink->setEnabled(false);
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    // The brightest text pixel of an entry, over the menu's own background.
+    const auto brightest = [&](QAction *action) {
+        const QRect area(menu.actionGeometry(action).topLeft() * ratio, menu.actionGeometry(action).size() * ratio);
+        int most = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                most = std::max(most, qGray(image.pixel(x, y)));
+        return most;
+    };
+    const int background = qGray(image.pixel((menu.actionGeometry(show).topLeft() + QPoint(1, 1)) * ratio));
+    const int enabled = std::min(brightest(show), brightest(quit));
+    const int disabled = brightest(unlink);
+    QVERIFY2(enabled > background + 60, qPrintable(QStringLiteral("enabled %1, background %2").arg(enabled).arg(background)));
+    QVERIFY2(disabled < enabled - 40,
+             qPrintable(QStringLiteral("disabled %1, enabled %2, background %3").arg(disabled).arg(enabled).arg(background)));
 }
 
 QTEST_MAIN(ThemeTest)
