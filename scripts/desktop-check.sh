@@ -111,10 +111,9 @@ bg() {  # bg NAME CMD... : runs in the background with its log in $RIG/NAME.log;
 
 stop_started() {  # stops what this script started, newest first: TERM, a grace period, KILL
     local i pid children=()
-    for pid in "${PIDS[@]}"; do
-        # services the private bus activated for us (the portals) are the bus's children
-        [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = dbus-daemon ] && children+=($(pgrep -P "$pid"))
-    done
+    # what they started for us: the services the private bus activated (the portals), the
+    # compositors' Xwayland
+    for pid in "${PIDS[@]}"; do children+=($(pgrep -P "$pid")); done
     for ((i=${#PIDS[@]}-1; i>=0; i--)); do kill "${PIDS[$i]}" 2>/dev/null; done
     for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done
     for ((i=0; i<30; i++)); do
@@ -257,7 +256,7 @@ start_recorder() {  # start_recorder wev|xev NAME : a client that records its in
         wait_for 20 grep -q '^FocusIn event' "$RIG/$2.log" || { fail "$2: xev never got the keyboard focus"; return 1; }
     fi
     sleep 0.5
-    "$PYTHON" "$HELPERS/recording.py" point --client "$1" --log "$RIG/$2.log" --display "$HOSTX" | tee -a "$VERDICT"
+    record point --client "$1" --log "$RIG/$2.log" --display "$HOSTX"
 }
 
 record() {  # record ARGS... : runs a recording.py check; its verdict lines go to the verdict file
@@ -313,10 +312,13 @@ answer_gnome_dialog() {
     # the dialog opens when the portal's backend is asked to start the session
     wait_for 60 grep -q 'impl.portal.RemoteDesktop; member=Start' "$RIG/monitor.log" ||
         { fail "gnome: the portal never asked the desktop to start a session"; return 1; }
+    # the switch "Allow remote interaction", then Share; a second try clicks Share alone (the
+    # switch may be on already), a third both again
     for attempt in 1 2 3; do
         sleep 2
         host_shot "gnome-dialog-$attempt"
-        host_click $GNOME_TOGGLE; sleep 0.5; host_click $GNOME_SHARE
+        [ $attempt != 2 ] && { host_click $GNOME_TOGGLE; sleep 0.5; }
+        host_click $GNOME_SHARE
         wait_for 10 portal_started && return 0
     done
     host_shot gnome-dialog-unanswered

@@ -39,14 +39,17 @@ US.update({d: (k, False) for d, k in zip("1234567890", range(2, 12))})
 US.update({s: (k, True) for s, k in zip("!@#$%^&*()", range(2, 12))})
 US.update({" ": (57, False), "-": (12, False), "_": (12, True), "=": (13, False), "+": (13, True),
            ",": (51, False), "<": (51, True), ".": (52, False), ">": (52, True), "/": (53, False),
-           "?": (53, True), ";": (39, False), ":": (39, True), "'": (40, False), '"': (40, True)})
+           "?": (53, True), ";": (39, False), ":": (39, True), "'": (40, False), '"': (40, True),
+           "[": (26, False), "{": (26, True), "]": (27, False), "}": (27, True), "\\": (43, False),
+           "|": (43, True), "`": (41, False), "~": (41, True)})
 # keysym names the clients print for the characters above
 SYM = {c: c for c in "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}
 SYM.update({"!": "exclam", "@": "at", "#": "numbersign", "$": "dollar", "%": "percent", "^": "asciicircum",
             "&": "ampersand", "*": "asterisk", "(": "parenleft", ")": "parenright", " ": "space",
             "-": "minus", "_": "underscore", "=": "equal", "+": "plus", ",": "comma", "<": "less",
             ".": "period", ">": "greater", "/": "slash", "?": "question", ";": "semicolon", ":": "colon",
-            "'": "apostrophe", '"': "quotedbl"})
+            "'": "apostrophe", '"': "quotedbl", "[": "bracketleft", "{": "braceleft", "]": "bracketright",
+            "}": "braceright", "\\": "backslash", "|": "bar", "`": "grave", "~": "asciitilde"})
 
 KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_Z, KEY_L = 29, 42, 44, 38
 BTN_LEFT = 0x110
