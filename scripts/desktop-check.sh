@@ -105,7 +105,7 @@ fail() { say "FAIL  $*"; }
 
 bg() {  # bg NAME CMD... : runs in the background with its log in $RIG/NAME.log; PID in PID_NAME
     local name=$1; shift
-    "$@" >"$RIG/$name.log" 2>&1 &
+    "$@" <"${BG_INPUT:-/dev/null}" >"$RIG/$name.log" 2>&1 &
     PIDS+=($!); printf -v "PID_$name" '%s' "$!"
 }
 
@@ -126,7 +126,7 @@ stop_started() {  # stops what this script started, newest first: TERM, a grace 
     wait 2>/dev/null
     PIDS=()
 }
-trap 'exec 9>&- 2>/dev/null; stop_started' EXIT
+trap 'exec 9>&-; stop_started' EXIT
 trap 'exit 130' INT TERM
 
 wait_for() {  # wait_for SECONDS CMD... : polls until CMD succeeds
@@ -239,8 +239,10 @@ start_studio() {  # start_studio NAME : the studio on the desktop, as a Wayland 
 link_phone() {  # link_phone NAME : the phone simulator linked, reading commands from $RIG/NAME.in
     PHONE_FIFO=$RIG/$1.in
     rm -f "$PHONE_FIFO"; mkfifo "$PHONE_FIFO"
-    bg "$1" "$PHONESIM" --device 'Desktop check' --secret-file "$(SECRET_FILE)" <"$PHONE_FIFO"
-    exec 9>"$PHONE_FIFO"   # held open: the simulator reads commands until the script is done
+    # held open (read-write, so that opening it never blocks): the simulator reads commands
+    # until the script lets go of it
+    exec 9<>"$PHONE_FIFO"
+    BG_INPUT=$PHONE_FIFO bg "$1" "$PHONESIM" --device 'Desktop check' --secret-file "$(SECRET_FILE)"
     wait_for 20 grep -q '^linked to' "$RIG/$1.log" || { fail "the phone simulator did not link"; return 1; }
 }
 
@@ -282,7 +284,7 @@ input_rounds() {  # input_rounds LABEL : the rounds into xev and wev, holding ac
 }
 
 end_case() {
-    exec 9>&- 2>/dev/null
+    exec 9>&-
     stop_started
     if $CASE_FAILED; then
         FAILED=true

@@ -170,15 +170,22 @@ def parse(client, text):
     return parse_wev(text) if client == "wev" else parse_xev(text)
 
 
+def x_time(event):
+    return int(event[3].split("@")[-1])
+
+
 def without_x_repeats(events):
-    """X auto-repeat shows as a release and a press of the same key at the same time;
-    those pairs are taken out (and counted)."""
-    out, repeats, i = [], 0, 0
+    """X auto-repeat shows as a release and a press of the same key at the same server time,
+    once the key has been down for the repeat delay (a fast "ll" can also share a time stamp,
+    but its key went down just before). Those pairs are taken out and counted."""
+    out, repeats, i, down_since = [], 0, 0, {}
     while i < len(events):
         e = events[i]
+        if e[0] == "key" and e[2] == "P":
+            down_since[e[1]] = x_time(e)
         if (e[0] == "key" and e[2] == "R" and i + 1 < len(events) and events[i + 1][0] == "key"
-                and events[i + 1][1] == e[1] and events[i + 1][2] == "P"
-                and e[3].split("@")[-1] == events[i + 1][3].split("@")[-1]):
+                and events[i + 1][1] == e[1] and events[i + 1][2] == "P" and x_time(e) == x_time(events[i + 1])
+                and x_time(e) - down_since.get(e[1], x_time(e)) >= 300):
             repeats += 1
             i += 2
             continue
