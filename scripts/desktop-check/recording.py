@@ -308,13 +308,14 @@ def do_hold(args):
         gone = not os.path.exists(f"/proc/{args.pid}") or _zombie(args.pid)
         verdict(gone, f"{args.label}: the studio stopped on SIGTERM", "exited" if gone else "still running after 20 s")
         what = "the studio stopped"
-    # releases may take a moment; then a quiet period in which nothing may arrive
+    # releases may take a moment; then a quiet period in which nothing may arrive. Held
+    # counts over the whole recording: a key left down by an earlier round is still down.
     end = time.monotonic() + 15
-    while time.monotonic() < end and still_held(parse(args.client, read_from(args.log, offset))):
+    while time.monotonic() < end and still_held(parse(args.client, read_from(args.log, 0))):
         time.sleep(0.1)
     settled = size_of(args.log)
     time.sleep(3)
-    held = still_held(parse(args.client, read_from(args.log, offset)))
+    held = still_held(parse(args.client, read_from(args.log, 0)))
     verdict(not held, f"{args.label}: nothing held once {what}", "all released" if not held else " ".join(held))
     later = [e for e in parse(args.client, read_from(args.log, settled)) if e[0] != "motion" and e[2] == "P"]
     verdict(not later, f"{args.label}: no input after {what} (no auto-repeat)",
