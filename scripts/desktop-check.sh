@@ -87,7 +87,7 @@ ip link set lo up || { echo "FAIL: cannot bring up loopback in the private netwo
 
 if [ "$LAYOUT_ROUND" = auto ]; then
     # the studio types characters by the desktop's layout once it has the setting for it
-    if grep -rqs --include='*.cpp' 'Type the characters the keys show' "$ROOT/src"; then LAYOUT_ROUND=on; else LAYOUT_ROUND=off; fi
+    if grep -rqs --include='*.cpp' --include='*.h' 'Type the characters the keys show' "$ROOT/src"; then LAYOUT_ROUND=on; else LAYOUT_ROUND=off; fi
 fi
 if [ ${#CASES[@]} -eq 0 ]; then
     if $MEASURE; then CASES=(kde); else CASES=(kde gnome weston kde-de); fi

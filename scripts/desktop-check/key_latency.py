@@ -9,7 +9,7 @@ waits for each D-Bus reply. The two are measured alternately:
 
   latency   one key at a time: datagram sent -> key press seen by wev (p50, p90, max)
   rate      a text sent at a given rate: in order?, and the keys per second that arrived
-  text      1,000 characters sent at once: in order?, time to the last key's release
+  text      1,000 characters sent at 2,000 keys/s: in order?, time to the last key's release
 
 Prints one "MEASURE" line per figure, and PASS/FAIL for the goals: the 1,000-character text
 in order in under 2 s, the studio's latency within 1.2x of the client's.
@@ -188,9 +188,11 @@ def main():
     for target in (STUDIO, CLIENT):
         print(f"MEASURE  in-order key rate, {names[target]:14}: {best.get(target, 0):.0f} keys/s")
 
+    # the phone sends a text block as fast as it can; 2,000 keys/s here, so that the kernel's
+    # receive buffer is not what is measured
     text = "".join(rng.choice(LETTERS) for _ in range(1000))
     for target in (STUDIO, CLIENT):
-        in_order, seconds, got, want = burst(rec, sock, target, text, 0)
+        in_order, seconds, got, want = burst(rec, sock, target, text, 2000)
         print(f"MEASURE  1,000 characters, {names[target]:14}: {'in order' if in_order else 'WRONG'}, {got}/{want} "
               f"events, last key up after {seconds:.2f} s", flush=True)
         if target == STUDIO:
