@@ -147,6 +147,8 @@ def main():
     if line != "ready":
         print(f"FAIL  measure: the minimal portal client did not start ({line})")
         sys.exit(1)
+    print(f"MEASURE  machine load (1, 5, 15 min): {' '.join(f'{v:.2f}' for v in os.getloadavg())} on "
+          f"{os.cpu_count()} CPUs", flush=True)
     rec = Recorder(os.path.join(args.log_dir, "wev-measure.log"))
     if not rec.focused.wait(20):
         print("FAIL  measure: wev never got the keyboard focus")
@@ -180,8 +182,9 @@ def main():
             in_order, seconds, got, want = burst(rec, sock, target, text, rate)
             achieved = len(text) / seconds
             label = f"{rate} keys/s" if rate else "at once"
+            arrived = f"{achieved:.0f} keys/s arrived" if got >= want else "incomplete"
             print(f"MEASURE  rate, {names[target]:14}: sent {label:>11}: {'in order' if in_order else 'WRONG   '} "
-                  f"{got}/{want} events, {achieved:.0f} keys/s arrived", flush=True)
+                  f"{got}/{want} events, {arrived}", flush=True)
             if in_order:
                 best[target] = max(best.get(target, 0), achieved)
             time.sleep(0.5)

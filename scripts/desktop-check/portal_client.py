@@ -5,12 +5,14 @@
 
 Opens a keyboard session through the desktop portal (CreateSession, SelectDevices, Start),
 then receives keyboard datagrams in the phone's format on 127.0.0.1:PORT (type byte 1, the
-modifier byte, a reserved byte, six usages) and turns each into NotifyKeyboardKeycode calls,
-waiting for each call's reply before it makes the next. Prints "ready" once the session has
+modifier byte, a reserved byte, six usages) into a queue and turns each into
+NotifyKeyboardKeycode calls, waiting for each call's reply before it makes the next. Prints "ready" once the session has
 started. Only letters and the modifiers are mapped: that is all the measurement sends.
 """
+import queue
 import socket
 import sys
+import threading
 
 import gi
 
@@ -62,10 +64,18 @@ def main():
         sys.exit(1)
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", port))
+    # the socket is drained as datagrams come (as the studio does), so that the kernel's
+    # receive buffer never overflows while a call waits for its reply
+    reports = queue.SimpleQueue()
+
+    def drain():
+        while True:
+            reports.put(sock.recv(64))
+    threading.Thread(target=drain, daemon=True).start()
     print("ready", flush=True)
     held = []
     while True:
-        report = sock.recv(64)
+        report = reports.get()
         if len(report) < 9 or report[0] != 1:
             continue
         wanted = codes_of(report)
