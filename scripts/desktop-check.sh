@@ -27,7 +27,8 @@
 # Each compositor runs nested on its own Xvfb (the monitor, keyboard and mouse), inside a
 # private network namespace, with a private XDG_RUNTIME_DIR, HOME and session bus under a
 # temporary directory that keeps every log; the logs are printed when a check fails. Only
-# processes this script started are stopped, by their PIDs.
+# processes this script started are stopped, by their PIDs. A passing run removes that
+# directory unless ZENTILE_DESKTOP_CHECK_KEEP is set.
 # The packages: scripts/setup.sh --desktop. Exit status: 0 all passed, 1 a check failed,
 # 77 the desktops are not installed here.
 set -uo pipefail
@@ -75,13 +76,13 @@ done
 
 # Everything below runs in a private network namespace with only loopback up: the studio's
 # ports, the phone's traffic and the X servers' abstract sockets stay inside it.
-if [ "${ZS_DESKTOP_CHECK_NETNS:-}" != 1 ]; then
+if [ "${ZENTILE_DESKTOP_CHECK_NETNS:-}" != 1 ]; then
     args=(--build "$BUILD" --layout-round "$LAYOUT_ROUND" --keys "$MEASURE_KEYS")
     $MEASURE && args+=(--measure)
     if [ "$(id -u)" -eq 0 ]; then
-        exec unshare -n env ZS_DESKTOP_CHECK_NETNS=1 bash "${BASH_SOURCE[0]}" "${args[@]}" "${CASES[@]}"
+        exec unshare -n env ZENTILE_DESKTOP_CHECK_NETNS=1 bash "${BASH_SOURCE[0]}" "${args[@]}" "${CASES[@]}"
     fi
-    exec unshare -rn env ZS_DESKTOP_CHECK_NETNS=1 bash "${BASH_SOURCE[0]}" "${args[@]}" "${CASES[@]}"
+    exec unshare -rn env ZENTILE_DESKTOP_CHECK_NETNS=1 bash "${BASH_SOURCE[0]}" "${args[@]}" "${CASES[@]}"
 fi
 ip link set lo up || { echo "FAIL: cannot bring up loopback in the private network namespace"; exit 1; }
 
@@ -407,3 +408,9 @@ if $FAILED || grep -q '^FAIL' "$VERDICT"; then
     exit 1
 fi
 echo "desktop check: passed"
+# a passing check leaves nothing behind (11 MB a run), unless asked to or measuring
+if [ -z "${ZENTILE_DESKTOP_CHECK_KEEP:-}" ] && ! $MEASURE; then
+    stop_started
+    rm -rf "$TOP"
+    echo "(its logs are removed; ZENTILE_DESKTOP_CHECK_KEEP=1 keeps them)"
+fi
