@@ -16,8 +16,8 @@
 # For kde and gnome the phone simulator links to the studio first, then the desktop's
 # permission is answered. Through the studio it sends text with capitals and Shift symbols,
 # a Ctrl shortcut, a click and a drag into an X11 client (xev) and a native Wayland client
-# (wev), which record what arrives; then it holds a key and a button and unlinks, and finally
-# holds them again while the studio is stopped. Every key and button must arrive complete
+# (wev), which record what arrives; after each it holds a key and a button and unlinks, and
+# finally, linked again, holds them while the studio is stopped. Every key and button must arrive complete
 # and in order, and nothing may stay held or repeat.
 #
 # --measure (KDE only): the time from a datagram to its key reaching the Wayland client and
@@ -279,6 +279,11 @@ input_rounds() {  # input_rounds LABEL : the rounds into xev and wev, holding ac
     link_phone phone2 || { CASE_FAILED=true; return; }
     start_recorder wev wev || { CASE_FAILED=true; return; }
     record round --phone "$PHONE_FIFO" --log "$RIG/wev.log" --client wev --label "$label, Wayland client"
+    record hold --phone "$PHONE_FIFO" --log "$RIG/wev.log" --client wev --label "$label, Wayland client" --then unlink
+    exec 9>&-
+    # linked again (the desktop must not ask again), then the studio stops while keys are down
+    link_phone phone3 || { CASE_FAILED=true; return; }
+    sleep 1
     record hold --phone "$PHONE_FIFO" --log "$RIG/wev.log" --client wev --label "$label, Wayland client" \
         --then stop --pid "$STUDIO_PID"
     exec 9>&-
