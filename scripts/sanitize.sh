@@ -19,6 +19,7 @@ export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-system.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The install, package and include-layering checks look at the build tree and its files, not
-# at running code; scripts/test.sh runs them.
+# at running code; scripts/test.sh runs them. It also runs the real-desktop check, which drives
+# the desktops' own compositors and portals and would only take as long again here.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure --timeout 600 \
-    -LE '^(install|package|layering)$'
+    -LE '^(install|package|layering|desktop)$'

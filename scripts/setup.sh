@@ -4,6 +4,8 @@
 #   setup.sh --test   that, plus what the tests, benchmarks, developer tools and the
 #                     install and package checks need
 #   setup.sh --package  that, plus what cpack needs to compute the package's dependencies
+#   setup.sh --desktop  that, plus the real Wayland desktops the desktop check runs the studio
+#                       on (KWin, mutter and Weston nested on Xvfb, with their desktop portals)
 # Safe to run again and again: with everything present it only asks dpkg.
 set -euo pipefail
 
@@ -22,6 +24,13 @@ test_only=(
     dbus-daemon strace
     desktop-file-utils appstream man-db groff-base file dpkg-dev lintian
 )
+desktop=(
+    xvfb xauth x11-utils xdotool imagemagick iproute2 util-linux dbus-daemon dbus-bin python3-gi
+    xwayland wev qt6-wayland qtwayland5
+    weston
+    kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde
+    mutter xdg-desktop-portal-gnome xdg-desktop-portal-gtk
+)
 
 packages=("${build_and_run[@]}")
 list_only=false
@@ -29,8 +38,9 @@ for arg in "$@"; do
     case "$arg" in
         --test) packages+=("${test_only[@]}") ;;
         --package) packages+=(dpkg-dev file) ;;
+        --desktop) packages+=("${desktop[@]}") ;;
         --list) list_only=true ;; # print the packages, install nothing
-        *) echo "usage: $0 [--test | --package] [--list]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--test] [--package] [--desktop] [--list]" >&2; exit 2 ;;
     esac
 done
 if $list_only; then
@@ -55,5 +65,5 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

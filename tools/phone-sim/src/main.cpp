@@ -35,7 +35,8 @@ std::optional<int> parseInt(const QString &text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// Runs one input command ("type hello", "move 10 -5", "click 1", "media 0xE9", "ping").
+// Runs one input command ("type hello", "move 10 -5", "click 1", "keys 0x01 0x1D", "button 1 down",
+// "media 0xE9", "ping").
 // False with a message on stderr when the command is not understood.
 bool runInputCommand(tools::PhoneSimulator &phone, const QStringList &words)
 {
@@ -60,6 +61,32 @@ bool runInputCommand(tools::PhoneSimulator &phone, const QStringList &words)
         if (button && *button >= 0 && *button <= 255) {
             phone.mouseButton(quint8(*button), true);
             phone.mouseButton(quint8(*button), false);
+            return true;
+        }
+    }
+    if (command == QLatin1String("keys") && !args.isEmpty() && args.size() <= 7) {
+        // One keyboard report: the modifier byte and up to six usages held, e.g. "keys 0x01 0x1D"
+        // holds Ctrl+Z, "keys 0" lets go of everything.
+        const auto modifiers = parseInt(args[0]);
+        std::vector<quint8> usages;
+        bool valid = modifiers && *modifiers >= 0 && *modifiers <= 255;
+        for (qsizetype i = 1; valid && i < args.size(); ++i) {
+            const auto usage = parseInt(args[i]);
+            valid = usage && *usage > 0 && *usage <= 255;
+            if (valid)
+                usages.push_back(quint8(*usage));
+        }
+        if (valid) {
+            phone.sendKeyboardReport(quint8(*modifiers), usages);
+            return true;
+        }
+    }
+    if (command == QLatin1String("button") && args.size() == 2) {
+        // A button held across the commands that follow (a drag): "button 1 down" ... "button 1 up".
+        const auto button = parseInt(args[0]);
+        const bool down = args[1] == QLatin1String("down");
+        if (button && *button >= 0 && *button <= 255 && (down || args[1] == QLatin1String("up"))) {
+            phone.mouseButton(quint8(*button), down);
             return true;
         }
     }
@@ -116,7 +143,8 @@ QCoro::Task<> runLink(tools::PhoneSimulator &phone, QHostAddress host, quint16 p
         co_return;
     }
     out() << "linked to " << phone.studioName() << "; " << phone.layers().size()
-          << " layers. Commands: type TEXT | move DX DY | click [BUTTON] | media USAGE | ping | layers | unlink"
+          << " layers. Commands: type TEXT | move DX DY | click [BUTTON] | button BUTTON down|up | keys MODIFIERS [USAGE...] | "
+             "media USAGE | ping | layers | unlink"
           << Qt::endl;
 }
 
@@ -131,7 +159,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("A simulated phone that links to Zentile Studio."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("link (default), type TEXT, move DX DY, click [BUTTON], media USAGE, ping"));
+                                 QStringLiteral("link (default), type TEXT, move DX DY, click [BUTTON], button BUTTON down|up, "
+                                                "keys MODIFIERS [USAGE...], media USAGE, ping"));
     const QCommandLineOption payloadOption(
         QStringLiteral("payload"),
         QStringLiteral("Pairing payload shown by the studio (its port and secret are used); \"-\" reads it from the "
