@@ -18,6 +18,7 @@ namespace {
 
 // Larger datagrams are read truncated: bytes beyond a type's last field are ignored anyway.
 constexpr qint64 kMaxDatagramBytes = 64;
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
 constexpr quint32 packHeld(int usage, int modifiers)
 {
@@ -149,6 +150,10 @@ void KeyInjectorService::_listen()
         Q_EMIT listeningChanged();
         throw ReceiverSocketError(socket->error(), message);
     }
+    // Room for a burst (a long text block comes as hundreds of datagrams at once): the
+    // kernel drops what does not fit while the event loop is busy elsewhere. It grants
+    // at most what the system allows.
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
     socket->setParent(this);
     m_socket = socket.release();
     m_subscription = connect(m_socket, &QUdpSocket::readyRead, this, &KeyInjectorService::_onSocketEvent);

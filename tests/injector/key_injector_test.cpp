@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
+#include <QFile>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void stopAndReleaseWaitsForTheRelease();
     void sameHost_data();
     void sameHost();
+    void burstWhileBusyIsKept();
 
 private:
     void makeService(bool acceptLoopbackSender);
@@ -553,6 +555,21 @@ void KeyInjectorServiceTest::sameHost()
     QFETCH(QString, b);
     QFETCH(bool, same);
     QCOMPARE(isSameHost(QHostAddress(a), QHostAddress(b)), same);
+}
+
+void KeyInjectorServiceTest::burstWhileBusyIsKept()
+{
+    // A long text block arrives as a burst of datagrams while the event loop is busy with
+    // something else: more than a socket's default buffer holds. None may be lost.
+    QFile limit(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    if (!limit.open(QIODevice::ReadOnly) || limit.readAll().trimmed().toLongLong() < 4 * 1024 * 1024)
+        QSKIP("this system lets a socket buffer less than 4 MiB (net.core.rmem_max)");
+    constexpr int kMoves = 3000;
+    for (int i = 0; i < kMoves; ++i)
+        send(QByteArray::fromHex("0401000000"));
+    QVERIFY(sync());
+    QTRY_COMPARE(int(m_state->calls.size()), kMoves);
+    QCOMPARE(m_state->calls.last(), QStringLiteral("mouseMove 1 0"));
 }
 
 QTEST_GUILESS_MAIN(KeyInjectorServiceTest)
