@@ -1,6 +1,7 @@
 #include "link/link_server.h"
 
 #include "async/detached.h"
+#include "files/user_folders.h"
 #include "link/layer_replies.h"
 #include "link/line_channel.h"
 #include "link/link_logging.h"
@@ -175,6 +176,11 @@ std::optional<QString> LinkServer::_findLanIp() const
 
 QString LinkServer::_loadOrCreateSecret() const
 {
+    if (m_options.secretDirectory.isEmpty() && files::dataHome().isEmpty()) {
+        // The standard location would then be under "/".
+        qCWarning(lcLink) << "HOME is not set, so the pairing secret cannot be stored; using a secret for this run only";
+        return pairing::generateSecret();
+    }
     const QString directory = m_options.secretDirectory.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
         : m_options.secretDirectory;

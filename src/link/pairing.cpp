@@ -1,10 +1,10 @@
 #include "link/pairing.h"
 
+#include "files/bounded_file.h"
+#include "files/private_files.h"
 #include "link/link_logging.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -12,14 +12,7 @@
 #include <array>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <QSaveFile>
 #endif
 
 namespace zentile::link::pairing {
@@ -29,141 +22,41 @@ namespace {
 // added; a file longer than this is no secret and is replaced.
 constexpr qint64 kMaxSecretFileBytes = 1024 * 1024;
 
-#ifdef Q_OS_UNIX
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-#endif
-
-// Replaces the file so that no one but the user can read it at any moment: the new
-// content goes to a temporary file created with mode 0600, which is renamed over the old.
-bool writeSecretFile(const QString &path, const QString &secret)
-{
-    const QByteArray bytes = secret.toUtf8();
-#ifdef Q_OS_UNIX
-    QByteArray name = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkstemp(name.data()); // O_CREAT | O_EXCL, mode 0600
-    if (fd < 0)
-        return false;
-    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(name.constData());
-        return false;
-    }
-    return true;
-#else
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(bytes) == bytes.size() && file.commit();
-#endif
-}
-
-// A stored secret that group or others may read is narrowed to the user alone.
+// A stored secret that group or others may read is narrowed to the user alone, and the
+// log says so: someone else may have read it already.
 void keepPrivate(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    struct stat info {};
-    const QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        ::chmod(name.constData(), S_IRUSR | S_IWUSR);
+    if (!files::isOpenToOthers(path))
+        return;
+    qCWarning(lcLink).noquote() << path << "could be read by other users; it is now readable by its owner alone."
+                                << "Make a new QR code if others may have seen the secret";
+    ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
 #else
     Q_UNUSED(path)
 #endif
 }
 
-#ifdef Q_OS_UNIX
-// Creates the missing folders of `path`, each with mode 0700 whatever the umask, so that
-// only the user may look into them. Folders that exist are left as they are.
-bool makePrivatePath(const QString &path)
-{
-    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
-    if (QFileInfo(absolute).isDir())
-        return true;
-    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !makePrivatePath(absolute.left(slash)))
-        return false;
-    const QByteArray name = QFile::encodeName(absolute);
-    if (::mkdir(name.constData(), S_IRWXU) != 0)
-        return errno == EEXIST && QFileInfo(absolute).isDir();
-    // The umask may have taken bits from 0700; the user keeps all three.
-    return ::chmod(name.constData(), S_IRWXU) == 0;
-}
-#endif
-
-// Reads at most kMaxSecretFileBytes + 1 bytes of a regular file. Anything else (a FIFO
-// would block the start-up for good, a device could be endless) is unusable.
-std::optional<QByteArray> readRegularFile(const QString &path, bool &notRegular)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        notRegular = true;
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    char buffer[8192];
-    while (bytes.size() <= kMaxSecretFileBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
-#else
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        notRegular = true;
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(kMaxSecretFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-#endif
-}
-
 std::optional<QString> readStoredSecret(const QString &path, bool &unusable, bool &notRegular)
 {
-    if (!QFileInfo::exists(path))
+    const files::BoundedRead read = files::readBoundedFile(path, kMaxSecretFileBytes);
+    switch (read.status) {
+    case files::BoundedRead::Status::Ok:
+        break;
+    case files::BoundedRead::Status::Missing:
+    case files::BoundedRead::Status::TooLarge:
         return std::nullopt;
-    const std::optional<QByteArray> bytes = readRegularFile(path, notRegular);
-    if (notRegular)
+    case files::BoundedRead::Status::NotRegular:
+        notRegular = true;
         qCWarning(lcLink).noquote() << path << "is not a regular file, so it cannot hold the pairing secret;"
                                     << "using a secret for this run only";
-    if (!bytes) {
+        return std::nullopt;
+    case files::BoundedRead::Status::Failed:
         unusable = true;
         return std::nullopt;
     }
-    if (bytes->size() > kMaxSecretFileBytes)
-        return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
+    const QString text = decoder.decode(read.bytes);
     if (decoder.hasError()) {
         unusable = true;
         return std::nullopt;
@@ -194,11 +87,7 @@ QString generateSecret()
 
 QString loadOrCreateSecret(const QString &directory)
 {
-#ifdef Q_OS_UNIX
-    const bool haveDirectory = !directory.isEmpty() && makePrivatePath(directory);
-#else
-    const bool haveDirectory = !directory.isEmpty() && QDir().mkpath(directory);
-#endif
+    const bool haveDirectory = !directory.isEmpty() && files::makePrivateDirectory(directory);
     if (!haveDirectory) {
         qCWarning(lcLink) << "no usable directory for the pairing secret; using one for this run only";
         return generateSecret();
@@ -213,7 +102,7 @@ QString loadOrCreateSecret(const QString &directory)
     const QString secret = generateSecret();
     if (notRegular)
         return secret; // said when it was read
-    if (unusable || !writeSecretFile(path, secret))
+    if (unusable || !files::writeFileAtomically(path, secret.toUtf8(), 0600))
         qCWarning(lcLink) << "the pairing secret file cannot be used; using a secret for this run only";
     return secret;
 }

@@ -24,7 +24,8 @@ QString generateSecret();
 // not a regular file), a new secret for this run only, and the file is left alone. Never
 // fails, never blocks. Only the user may read the secret: missing folders are created
 // with mode 0700 and the file with 0600 (under a temporary name, renamed into place),
-// whatever the umask, and a stored file that others could read has its mode narrowed.
+// whatever the umask, and a stored file that others could read has its mode narrowed,
+// with a warning in the log.
 QString loadOrCreateSecret(const QString &directory);
 
 // The first IPv4 address, interfaces and their addresses in the order given, that is

@@ -1,12 +1,11 @@
 #include "ui/desktop/autostart_entry.h"
 
+#include "files/private_files.h"
 #include "state/app_settings.h"
 #include "ui/desktop/app_identity.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zentile::ui {
 
@@ -17,7 +16,10 @@ AutostartEntry::AutostartEntry(QString filePath)
 
 QString AutostartEntry::defaultFilePath()
 {
-    return state::AppSettings::configHome() + QStringLiteral("/autostart/") + QLatin1String(kAppId) + QStringLiteral(".desktop");
+    const QString configHome = state::AppSettings::configHome();
+    if (configHome.isEmpty())
+        return {};
+    return configHome + QStringLiteral("/autostart/") + QLatin1String(kAppId) + QStringLiteral(".desktop");
 }
 
 QByteArray AutostartEntry::contents()
@@ -59,14 +61,20 @@ bool AutostartEntry::setEnabled(bool enabled)
         m_error = file.errorString();
         return false;
     }
+    if (m_filePath.isEmpty()) {
+        m_error = tr("HOME is not set, so there is no autostart folder");
+        return false;
+    }
+    // Whoever may change this file chooses what runs at the user's next login: the folders
+    // made here are the user's alone (0700) and the entry is 0644, whatever the umask.
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!files::makePrivateDirectory(folder)) {
         m_error = tr("Cannot create the folder %1").arg(folder);
         return false;
     }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents()) < 0 || !file.commit()) {
-        m_error = file.errorString();
+    QString error;
+    if (!files::writeFileAtomically(m_filePath, contents(), 0644, &error)) {
+        m_error = error;
         return false;
     }
     return true;

@@ -7,7 +7,8 @@ namespace zentile::ui {
 
 // The XDG autostart entry that starts the studio, hidden, when the user logs in:
 // $XDG_CONFIG_HOME/autostart/<app id>.desktop (~/.config/autostart when the variable is
-// unset or relative).
+// unset or relative). The folders it creates are 0700 and the entry 0644, whatever the
+// umask, so that no other user can change what runs at login.
 class AutostartEntry
 {
     Q_DECLARE_TR_FUNCTIONS(AutostartEntry)
@@ -23,7 +24,8 @@ public:
 
     // Whether the entry is there.
     bool isEnabled() const;
-    // Writes (atomically, creating the folder) or removes the entry. False on failure, with
+    // Writes (atomically, creating the folder) or removes the entry; writing fails when
+    // HOME is unset. False on failure, with
     // errorString() saying why.
     bool setEnabled(bool enabled);
     QString errorString() const { return m_error; }

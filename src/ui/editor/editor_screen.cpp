@@ -3,6 +3,7 @@
 #include "async/detached.h"
 #include "async/dialog_answer.h"
 #include "domain/format_error.h"
+#include "files/bounded_file.h"
 #include "state/layers_controller.h"
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_controls.h"
@@ -17,7 +18,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -368,14 +368,23 @@ std::optional<QString> EditorScreen::exportTo(const QString &path)
 
 std::optional<QString> EditorScreen::importFrom(const QString &path)
 {
-    // Far above any layer the phone holds; refused before reading it all.
+    // Far above any layer the phone holds; refused before reading it all. Only a regular
+    // file is read, opened without blocking: a FIFO would stall the studio for good and a
+    // device could be endless.
     constexpr qint64 kMaxLayerFile = 64 * 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return tr("Could not open %1: %2").arg(path, file.errorString());
-    if (file.size() > kMaxLayerFile)
+    const files::BoundedRead read = files::readBoundedFile(path, kMaxLayerFile);
+    switch (read.status) {
+    case files::BoundedRead::Status::Ok:
+        break;
+    case files::BoundedRead::Status::NotRegular:
+        return tr("%1 is not a regular file, so it cannot be a layer").arg(path);
+    case files::BoundedRead::Status::TooLarge:
         return tr("%1 is too large to be a layer").arg(path);
-    const QByteArray bytes = file.readAll();
+    case files::BoundedRead::Status::Missing:
+    case files::BoundedRead::Status::Failed:
+        return tr("Could not open %1: %2").arg(path, read.error);
+    }
+    const QByteArray &bytes = read.bytes;
     domain::LayerDefinition layer;
     try {
         layer = domain::LayerDefinition::fromJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
