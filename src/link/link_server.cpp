@@ -39,6 +39,14 @@ QString listenErrorText(quint16 port, QAbstractSocket::SocketError error, const 
     return QStringLiteral("port %1 cannot be opened: %2").arg(port).arg(detail);
 }
 
+// IPv4-mapped IPv6 as plain IPv4, so one host counts as one.
+QHostAddress sourceHost(const QHostAddress &address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4) : address;
+}
+
 } // namespace
 
 LinkServer::LinkServer(Options options, QObject *parent)
@@ -82,8 +90,8 @@ QCoro::Task<> LinkServer::stop()
 {
     _dropLink();
     // Connections still in their hello go too: nothing may link to a stopped server.
-    for (const QPointer<LineChannel> &channel : std::exchange(m_greeting, {})) {
-        if (channel) {
+    for (const Greeting &greeting : std::exchange(m_greeting, {})) {
+        if (const QPointer<LineChannel> &channel = greeting.channel) {
             channel->close();
             channel->deleteLater();
         }
@@ -193,19 +201,39 @@ void LinkServer::_onNewConnections()
         QTcpSocket *connection = m_listener->nextPendingConnection();
         if (!connection)
             continue;
-        std::erase_if(m_greeting, [](const QPointer<LineChannel> &channel) { return channel.isNull(); });
-        if (m_greeting.size() >= size_t(std::max(1, m_options.maxConnectionsInHello))) {
-            // The oldest has had the most time to say its hello.
-            const QPointer<LineChannel> oldest = m_greeting.front();
-            m_greeting.erase(m_greeting.begin());
-            qCDebug(lcLink) << "too many connections in their hello; closing the oldest";
-            oldest->close();
-            oldest->deleteLater();
-        }
+        const QHostAddress source = sourceHost(connection->peerAddress());
+        _makeRoomForHello(source);
         auto *channel = new LineChannel(connection, m_options.maxHelloLineBytes, this);
-        m_greeting.emplace_back(channel);
+        m_greeting.push_back({channel, source});
         async::startDetached(_onConnection(channel), QStringLiteral("hello"));
     }
+}
+
+void LinkServer::_makeRoomForHello(const QHostAddress &source)
+{
+    std::erase_if(m_greeting, [](const Greeting &greeting) { return greeting.channel.isNull(); });
+    if (m_greeting.size() < size_t(std::max(1, m_options.maxConnectionsInHello)))
+        return;
+    // The address holding the most, the newcomer counted; among equals, the one whose
+    // connection is oldest. Its oldest connection has had the most time to say its hello.
+    const auto countOf = [this, &source](const QHostAddress &address) {
+        const auto held = std::count_if(m_greeting.begin(), m_greeting.end(),
+                                        [&address](const Greeting &greeting) { return greeting.source == address; });
+        return held + (address == source ? 1 : 0);
+    };
+    auto victim = m_greeting.begin();
+    auto victimCount = countOf(victim->source);
+    for (auto it = std::next(m_greeting.begin()); it != m_greeting.end(); ++it) {
+        if (const auto count = countOf(it->source); count > victimCount) {
+            victim = it;
+            victimCount = count;
+        }
+    }
+    const QPointer<LineChannel> channel = victim->channel;
+    qCDebug(lcLink).noquote() << "too many connections in their hello; closing the oldest from" << victim->source.toString();
+    m_greeting.erase(victim);
+    channel->close();
+    channel->deleteLater();
 }
 
 QCoro::Task<> LinkServer::_onConnection(QPointer<LineChannel> channel)
@@ -222,7 +250,8 @@ QCoro::Task<> LinkServer::_onConnection(QPointer<LineChannel> channel)
         co_return;
     }
     // A connection that stop() or the cap closed meanwhile is no longer among them.
-    const bool stillGreeting = std::erase(m_greeting, channel) > 0;
+    const bool stillGreeting
+        = std::erase_if(m_greeting, [&channel](const Greeting &greeting) { return greeting.channel == channel; }) > 0;
     if (result.peer && stillGreeting && channel && !channel->hasEnded()) {
         _attachLink(channel, *result.peer);
         co_return;

@@ -42,9 +42,10 @@ struct LinkServerOptions
     qsizetype maxHelloLineBytes = 64 * 1024;
     // Longest line accepted from a linked phone; a longer one ends the link.
     qsizetype maxLineBytes = 16 * 1024 * 1024;
-    // Connections still in their hello; when one more comes, the oldest of them is closed
-    // at once, so a flood of silent connections holds neither memory nor descriptors and
-    // a phone that says its hello right away still gets through.
+    // Connections still in their hello; when one more comes, one of them is closed at once:
+    // the oldest of those from the source address that then holds the most (the new one
+    // counted). A flood of silent connections holds neither memory nor descriptors, and a
+    // host that floods only ever pushes out its own connections, never a phone's hello.
     int maxConnectionsInHello = 8;
 };
 
@@ -137,8 +138,14 @@ private:
     // The current link; a child of this server.
     QPointer<PhoneLink> m_link;
     quint64 m_lastLinkId = 0;
-    // Connections still in their hello, oldest first.
-    std::vector<QPointer<LineChannel>> m_greeting;
+    // Connections still in their hello, oldest first, with their source address.
+    struct Greeting
+    {
+        QPointer<LineChannel> channel;
+        QHostAddress source;
+    };
+    void _makeRoomForHello(const QHostAddress &source);
+    std::vector<Greeting> m_greeting;
     std::optional<QString> m_secret;
     std::optional<QString> m_lanIp;
     bool m_lanIpSet = false; // setLanIp() chose it

@@ -15,6 +15,15 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
+#include <deque>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace zentile;
 using link::LinkServer;
 using link::testing::Outcome;
@@ -62,6 +71,7 @@ private Q_SLOTS:
     void linkStaysUntilNewHelloPasses_data();
     void linkStaysUntilNewHelloPasses();
     void connectionsInHelloAreCapped();
+    void phoneLinksDuringSingleAddressFlood();
     void twoHellosAtOnceKeepTheLater();
     void repliesOnLink_data();
     void repliesOnLink();
@@ -419,6 +429,99 @@ void LinkServerTest::connectionsInHelloAreCapped()
     QVERIFY(newcomer);
     QTRY_VERIFY(phone->isClosed());
     QCOMPARE(announced(), (QList<bool>{false, true, true}));
+}
+
+namespace {
+
+// Connects to 127.0.0.1:port from 127.0.0.2 as fast as it can, on its own thread, and leaves
+// each connection silent; the oldest of its own are closed once it holds `kHeld`, as a
+// flooding host's would be.
+class ConnectFlood
+{
+public:
+    explicit ConnectFlood(quint16 port)
+        : m_thread([this, port] { run(port); })
+    {
+    }
+    ~ConnectFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int connects() const { return m_connects; }
+
+private:
+    static constexpr size_t kHeld = 64;
+
+    void run(quint16 port)
+    {
+        std::deque<int> held;
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(0x7f000002); // 127.0.0.2
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        while (!m_stop) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                break;
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
+                || ::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) != 0) {
+                ::close(fd);
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
+            ++m_connects;
+            held.push_back(fd);
+            if (held.size() > kHeld) {
+                ::close(held.front());
+                held.pop_front();
+            }
+        }
+        for (int fd : held)
+            ::close(fd);
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_connects = 0;
+    std::thread m_thread;
+};
+
+} // namespace
+
+void LinkServerTest::phoneLinksDuringSingleAddressFlood()
+{
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.helloTimeout = 60s; // only the cap may close the silent ones
+    startServer(options);
+    const QString secret = secretOf(*m_server);
+    ConnectFlood flood(m_server->serverPort());
+    QTRY_VERIFY(flood.connects() > 100);
+    const int connectsBefore = flood.connects();
+    QElapsedTimer clock;
+    clock.start();
+
+    // Each time, the phone says its hello 20 ms after connecting, while the flood goes on.
+    constexpr int kRounds = 20;
+    int linked = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const quint64 before = m_server->linkId();
+        RawPhone phone;
+        phone.connectTo(m_server->serverPort());
+        if (!QTest::qWaitFor([&] { return phone.isConnected(); }, 2000))
+            continue;
+        QTest::qWait(20);
+        phone.send(RawPhone::hello(secret));
+        if (QTest::qWaitFor([&] { return m_server->linkId() != before && phone.lines().size() == 1; }, 3000))
+            ++linked;
+    }
+    // The flood filled the places in hello many times over while the phone linked.
+    const int connects = flood.connects() - connectsBefore;
+    qInfo("%d connects from one address in %lld ms", connects, qint64(clock.elapsed()));
+    QVERIFY2(connects > 8 * kRounds, qPrintable(QString::number(connects)));
+    QCOMPARE(linked, kRounds);
 }
 
 void LinkServerTest::twoHellosAtOnceKeepTheLater()
