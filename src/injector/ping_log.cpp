@@ -21,13 +21,11 @@ QStringList PingLog::ping(const QHostAddress &sender, quint16 port)
         lines << QStringLiteral("[Zentile Studio] ping from %1:%2 \u2192 pong").arg(sender.toString()).arg(port);
         return lines;
     }
-    for (auto &[address, count] : m_leftOut) {
-        if (address == sender) {
-            ++count;
-            return lines;
-        }
-    }
-    m_leftOut.emplace_back(sender, 1);
+    ++m_leftOut;
+    if (m_leftOutSenders.size() < kMaxCountedSenders)
+        m_leftOutSenders.insert(sender);
+    else if (!m_leftOutSenders.contains(sender))
+        m_tooManySenders = true;
     return lines;
 }
 
@@ -57,11 +55,20 @@ QString PingLog::groupedNumber(qint64 value)
 
 QStringList PingLog::takeSummaries()
 {
-    QStringList lines;
-    for (const auto &[address, count] : m_leftOut)
-        lines << QStringLiteral("[Zentile Studio] \u2026 and %1 more pings from %2").arg(groupedNumber(count), address.toString());
-    m_leftOut.clear();
-    return lines;
+    if (m_leftOut == 0)
+        return {};
+    QString from;
+    if (m_tooManySenders)
+        from = QStringLiteral("more than %1 senders").arg(groupedNumber(kMaxCountedSenders));
+    else if (m_leftOutSenders.size() == 1)
+        from = m_leftOutSenders.begin()->toString();
+    else
+        from = QStringLiteral("%1 senders").arg(groupedNumber(m_leftOutSenders.size()));
+    const QString line = QStringLiteral("[Zentile Studio] \u2026 and %1 more pings from %2").arg(groupedNumber(m_leftOut), from);
+    m_leftOut = 0;
+    m_leftOutSenders.clear();
+    m_tooManySenders = false;
+    return {line};
 }
 
 } // namespace zentile::injector

@@ -1,20 +1,20 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
-#include <utility>
-#include <vector>
 
 namespace zentile::injector {
 
-// Keeps a ping flood out of the log: at most kLinesPerWindow ping lines per window of
-// kWindow; the pings left out are counted per sender and summed up in one line per sender
-// once the window has ended ("… and 1 234 more pings from 10.0.0.7"). Only builds the
-// lines; the receiver writes them. GUI thread.
+// Keeps a ping flood out of the log, however many senders it comes from (addresses are
+// easily forged): at most kLinesPerWindow ping lines per window of kWindow, and once the
+// window has ended one line that sums up the pings left out ("… and 1 234 more pings from
+// 10.0.0.7" for one sender, "… and 300 000 more pings from 2 000 senders" for more). Only
+// builds the lines; the receiver writes them. GUI thread.
 class PingLog
 {
 public:
@@ -23,6 +23,8 @@ public:
 
     static constexpr int kLinesPerWindow = 10;
     static constexpr std::chrono::milliseconds kWindow{1000};
+    // Senders told apart per window; beyond, the summary says "more than" this many.
+    static constexpr qsizetype kMaxCountedSenders = 4096;
 
     // `clock` empty: the steady clock.
     explicit PingLog(Clock clock = {});
@@ -33,7 +35,7 @@ public:
     // The summaries of a window that has ended by now; nothing while it still runs.
     QStringList flush();
     // Whether pings were left out that no summary has reported yet.
-    bool hasLeftOut() const { return !m_leftOut.empty(); }
+    bool hasLeftOut() const { return m_leftOut > 0; }
     // How long until the current window ends (zero when it has).
     std::chrono::milliseconds untilWindowEnd() const;
 
@@ -47,7 +49,9 @@ private:
     TimePoint m_windowStart;
     bool m_windowOpen = false;
     int m_linesInWindow = 0;
-    std::vector<std::pair<QHostAddress, qint64>> m_leftOut; // in order of the first left out
+    qint64 m_leftOut = 0;
+    QSet<QHostAddress> m_leftOutSenders; // at most kMaxCountedSenders
+    bool m_tooManySenders = false;
 };
 
 } // namespace zentile::injector

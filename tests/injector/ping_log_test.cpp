@@ -13,6 +13,8 @@ private Q_SLOTS:
     void groupedNumber_data();
     void groupedNumber();
     void summariesPerSender();
+    void fixedLinesPerWindow_data();
+    void fixedLinesPerWindow();
 };
 
 void PingLogTest::groupedNumber_data()
@@ -54,11 +56,43 @@ void PingLogTest::summariesPerSender()
     QVERIFY(log.flush().isEmpty());
     QCOMPARE(log.untilWindowEnd(), std::chrono::milliseconds(600));
     now += std::chrono::milliseconds(600);
-    QCOMPARE(log.flush(), (QStringList{QStringLiteral("[Zentile Studio] \u2026 and 3 more pings from 10.0.0.8"),
-                                       QStringLiteral("[Zentile Studio] \u2026 and 1 more pings from 10.0.0.7")}));
+    QCOMPARE(log.flush(), QStringList{QStringLiteral("[Zentile Studio] \u2026 and 4 more pings from 2 senders")});
     QVERIFY(!log.hasLeftOut());
     // A new window logs again.
     QCOMPARE(log.ping(b, 6000), QStringList{QStringLiteral("[Zentile Studio] ping from 10.0.0.8:6000 \u2192 pong")});
+}
+
+void PingLogTest::fixedLinesPerWindow_data()
+{
+    QTest::addColumn<int>("senders");
+    QTest::addColumn<int>("pingsEach");
+    QTest::addColumn<QString>("summary");
+    // The first ten pings are logged one by one; the rest are summed up.
+    QTest::newRow("one sender") << 1 << 25 << "\u2026 and 15 more pings from 10.0.0.0";
+    QTest::newRow("a few senders") << 4 << 10 << "\u2026 and 30 more pings from 4 senders";
+    QTest::newRow("as many as are told apart") << 4096 << 2 << "\u2026 and 8 182 more pings from 4 096 senders";
+    QTest::newRow("forged flood") << 300000 << 1 << "\u2026 and 299 990 more pings from more than 4 096 senders";
+}
+
+void PingLogTest::fixedLinesPerWindow()
+{
+    QFETCH(int, senders);
+    QFETCH(int, pingsEach);
+    QFETCH(QString, summary);
+    PingLog::TimePoint now;
+    PingLog log([&now] { return now; });
+    QStringList lines;
+    for (int i = 0; i < senders; ++i) {
+        const QHostAddress sender(quint32(0x0a000000u + quint32(i))); // 10.x.y.z
+        for (int j = 0; j < pingsEach; ++j)
+            lines += log.ping(sender, 5000);
+    }
+    QCOMPARE(lines.size(), PingLog::kLinesPerWindow);
+    now += PingLog::kWindow;
+    const QStringList summaries = log.flush();
+    QCOMPARE(summaries, QStringList{QStringLiteral("[Zentile Studio] ") + summary});
+    QVERIFY(!log.hasLeftOut());
+    QVERIFY(log.flush().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(PingLogTest)
