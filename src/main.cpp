@@ -148,7 +148,10 @@ int main(int argc, char *argv[])
             print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running: its window was brought to the front.\n"));
             return 0;
         }
-        print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but does not answer.\n"));
+        if (const QString blocked = instance.socketBlockedReason(); !blocked.isEmpty())
+            print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but cannot be reached: %1.\n").arg(blocked));
+        else
+            print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but does not answer.\n"));
         return 1;
     case zentile::ui::SingleInstance::Claim::Unavailable:
         qCWarning(lcDesktop).noquote() << "[Zentile Studio] starting without the single-instance guard:" << instance.errorString();

@@ -5,11 +5,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zentile::ui {
 
@@ -37,9 +43,37 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::defaultDirectory()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return runtime;
+    const QString fallback = privateTemporaryDirectory();
+    if (fallback.isEmpty())
+        return {};
+    const QString why = runtime.isEmpty() ? QStringLiteral("XDG_RUNTIME_DIR is not set")
+                                          : QStringLiteral("XDG_RUNTIME_DIR (%1) is not a folder").arg(runtime);
+    qCInfo(lcDesktop).noquote() << why + QStringLiteral("; the single-instance guard uses") << fallback;
+    return fallback;
+}
+
+QString SingleInstance::privateTemporaryDirectory()
+{
+#ifdef Q_OS_UNIX
+    // Anyone may create names in the temporary folder: the folder is only used when it is a
+    // real folder (no symlink), this user's, and closed to everyone else.
+    const QString path = QDir::tempPath() + QStringLiteral("/zentile-studio-%1").arg(::geteuid());
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), S_IRWXU) == 0)
+        ::chmod(name.constData(), S_IRWXU);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        qCWarning(lcDesktop).noquote() << "[Zentile Studio]" << path
+                                       << "is not a private folder of this user, so it cannot hold the single-instance lock";
+        return {};
+    }
+    return path;
+#else
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
 }
 
 QString SingleInstance::lockFilePath() const
@@ -76,10 +110,22 @@ SingleInstance::Claim SingleInstance::claim()
     QLocalServer::removeServer(socketPath());
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath()))
+    if (const QString blocked = socketBlockedReason(); !blocked.isEmpty())
+        qCWarning(lcDesktop).noquote() << "[Zentile Studio] later starts cannot reach this one:" << blocked;
+    else if (!m_server->listen(socketPath()))
         qCWarning(lcDesktop).noquote() << "[Zentile Studio] later starts cannot reach this one:" << m_server->errorString();
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::_accept);
     return Claim::First;
+}
+
+QString SingleInstance::socketBlockedReason() const
+{
+    const QFileInfo socket(socketPath());
+    if (socket.isSymLink() || !socket.exists())
+        return {};
+    if (socket.isDir())
+        return tr("%1 is a folder, where the studio's socket should be; remove it").arg(socketPath());
+    return {};
 }
 
 bool SingleInstance::askRunningToShow(std::chrono::milliseconds timeout)

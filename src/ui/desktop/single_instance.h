@@ -31,8 +31,12 @@ public:
     explicit SingleInstance(QString directory = defaultDirectory(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR, or Qt's runtime location when it is unset.
+    // $XDG_RUNTIME_DIR when it is a folder; otherwise privateTemporaryDirectory() (the log
+    // says so). Empty when neither can be used.
     static QString defaultDirectory();
+    // <temporary folder>/zentile-studio-<uid>, created with mode 0700; empty (and a warning
+    // in the log) when what is there is not a folder of this user closed to all others.
+    static QString privateTemporaryDirectory();
 
     QString lockFilePath() const;
     QString socketPath() const;
@@ -42,6 +46,9 @@ public:
     // Asks the studio that holds the lock to show and raise its window. Blocks for at most
     // `timeout` (a second start has nothing else to do); true when it answered.
     bool askRunningToShow(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Why no studio can be reached at socketPath(), in words for people, when something other
+    // than a socket has taken that path (a folder); empty otherwise.
+    QString socketBlockedReason() const;
     // Why the last claim() was Unavailable.
     QString errorString() const { return m_error; }
 
