@@ -67,10 +67,12 @@ void PingLogTest::fixedLinesPerWindow_data()
     QTest::addColumn<int>("senders");
     QTest::addColumn<int>("pingsEach");
     QTest::addColumn<QString>("summary");
-    // The first ten pings are logged one by one; the rest are summed up.
+    // The first ten pings are logged one by one; the rest are summed up, counting only the
+    // senders of pings left out.
     QTest::newRow("one sender") << 1 << 25 << "\u2026 and 15 more pings from 10.0.0.0";
-    QTest::newRow("a few senders") << 4 << 10 << "\u2026 and 30 more pings from 4 senders";
-    QTest::newRow("as many as are told apart") << 4096 << 2 << "\u2026 and 8 182 more pings from 4 096 senders";
+    QTest::newRow("a few senders") << 4 << 10 << "\u2026 and 30 more pings from 3 senders";
+    QTest::newRow("as many as are told apart") << 4101 << 2 << "\u2026 and 8 192 more pings from 4 096 senders";
+    QTest::newRow("one more than told apart") << 4102 << 2 << "\u2026 and 8 194 more pings from more than 4 096 senders";
     QTest::newRow("forged flood") << 300000 << 1 << "\u2026 and 299 990 more pings from more than 4 096 senders";
 }
 

@@ -1,5 +1,7 @@
 #include "ui/cells/cell_accessibility.h"
 
+#include "ui/theme/display_text.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -204,7 +206,7 @@ void setAccessibleCells(QWidget *grid, AccessibleCellsFunction cells)
 QString cellAccessibleName(const domain::SmartKey &key,
                            const std::function<std::optional<QString>(int codePoint)> &iconName)
 {
-    QString caption = QString::fromStdString(key.label()).simplified();
+    QString caption = displayText(key.label()).simplified();
     if (caption.isEmpty() && key.icon() && iconName)
         caption = iconName(int(*key.icon())).value_or(QString());
     const QString kind = typeName(key.type());

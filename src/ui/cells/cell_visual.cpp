@@ -1,5 +1,6 @@
 #include "ui/cells/cell_visual.h"
 
+#include "ui/theme/display_text.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -35,7 +36,7 @@ QColor withOpacity(QRgb argb, qreal opacity)
 
 QString singleLine(const std::string &text)
 {
-    QString result = QString::fromStdString(text);
+    QString result = displayText(text);
     result.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return result;
 }

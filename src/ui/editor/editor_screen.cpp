@@ -11,6 +11,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_names.h"
 #include "ui/editor/widget_type_view.h"
+#include "ui/theme/display_text.h"
 #include "ui/theme/question_dialog.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
@@ -157,7 +158,7 @@ QWidget *EditorScreen::buildTitleBar()
     m_back = back;
     row->addWidget(back);
 
-    m_name = new QLineEdit(m_state->name(), bar);
+    m_name = new QLineEdit(displayText(m_state->name()), bar);
     m_name->setObjectName(QStringLiteral("layerName"));
     m_name->setPlaceholderText(tr("Layer name"));
     m_name->setAccessibleName(tr("Layer name"));
@@ -174,9 +175,10 @@ QWidget *EditorScreen::buildTitleBar()
                               .arg(Theme::colors().onSurface.name(QColor::HexArgb), Theme::white(0.25).name(QColor::HexArgb),
                                    accent.name(QColor::HexArgb)));
     m_name->addAction(materialIcon(icons::kEdit).icon(Theme::white(0.45)), QLineEdit::TrailingPosition);
-    // A longer name from the phone is shown whole; edits keep it to 20 characters.
+    // A longer name from the phone is shown whole (up to kMaxDisplayCharacters) and kept
+    // exact until it is edited; edits keep it to 20 characters.
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString limited = limitTextEdit(m_state->name(), text, kNameLimit);
+        const QString limited = limitTextEdit(displayText(m_state->name()), text, kNameLimit);
         if (limited != text) {
             const int cursor = int(std::min<qsizetype>(m_name->cursorPosition(), limited.size()));
             m_name->setText(limited);
@@ -281,9 +283,9 @@ void EditorScreen::showSelection()
 
 void EditorScreen::refreshTitleBar()
 {
-    if (m_name->text() != m_state->name()) {
+    if (const QString shown = displayText(m_state->name()); m_name->text() != shown) {
         const QSignalBlocker blocker(m_name);
-        m_name->setText(m_state->name());
+        m_name->setText(shown);
     }
     m_marker->setVisible(m_state->hasUnpushedChanges());
     m_undo->setEnabled(m_state->undoStack().canUndo());
@@ -302,7 +304,7 @@ void EditorScreen::showUnplacedMenu()
     for (int index : unplaced) {
         const domain::SmartKey &key = *m_state->keys()[size_t(index)];
         const QString text = tr("Select \"%1\" (%2, %3\u00D7%4)")
-                                 .arg(QString::fromStdString(key.label()), widgetTypeView(key.type()).text)
+                                 .arg(displayText(key.label()), widgetTypeView(key.type()).text)
                                  .arg(key.colSpan())
                                  .arg(key.rowSpan());
         menu->addAction(text, this, [this, index] { m_state->selectIndex(index); });

@@ -12,6 +12,7 @@
 #include "ui/editor/widget_param_editors.h"
 #include "ui/editor/widget_type_view.h"
 #include "ui/icons/icon_library.h"
+#include "ui/theme/display_text.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
 
@@ -237,7 +238,9 @@ void KeyEditorPanel::buildBody(QWidget *body)
     labelColumn->addWidget(m_counter);
     labelRow->addLayout(labelColumn, 1);
     connect(m_labelField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString limited = KeyEditorPanelState::limitLabel(m_state.m_label, text);
+        // A label too long to show is kept exact until it is edited; the edit starts from
+        // what the field shows.
+        const QString limited = KeyEditorPanelState::limitLabel(displayText(m_state.m_label), text);
         if (limited != text) {
             const int cursor = int(std::min<qsizetype>(m_labelField->cursorPosition(), limited.size()));
             m_labelField->setText(limited);
@@ -505,8 +508,8 @@ QAbstractButton *KeyEditorPanel::segment(const QString &actionType) const
 void KeyEditorPanel::refresh()
 {
     m_refreshing = true;
-    if (m_labelField->text() != m_state.m_label)
-        m_labelField->setText(m_state.m_label);
+    if (const QString shown = displayText(m_state.m_label); m_labelField->text() != shown)
+        m_labelField->setText(shown);
     m_counter->setText(QStringLiteral("%1/%2")
                            .arg(characterCount(m_state.m_label))
                            .arg(KeyEditorPanelState::kLabelLimit));

@@ -8,6 +8,7 @@
 #include "ui/cells/cell_visual.h"
 #include "ui/icons/icon_library.h"
 #include "ui/preview/preview_logging.h"
+#include "ui/theme/display_text.h"
 #include "ui/theme/question_dialog.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
@@ -163,11 +164,11 @@ std::optional<RemovalTexts> LayerPreviewState::removalTexts(const state::LayerSu
 {
     switch (kind(summary)) {
     case state::LayerKind::ModifiedPreset:
-        return RemovalTexts{tr("Revert \"%1\" to default?").arg(summary.displayName),
+        return RemovalTexts{tr("Revert \"%1\" to default?").arg(displayText(summary.displayName)),
                             tr("Your modifications are removed; the preset returns to its default layout."),
                             tr("Revert")};
     case state::LayerKind::Custom:
-        return RemovalTexts{tr("Delete \"%1\"?").arg(summary.displayName),
+        return RemovalTexts{tr("Delete \"%1\"?").arg(displayText(summary.displayName)),
                             tr("This removes the layer from the phone."), tr("Delete")};
     case state::LayerKind::Preset:
         break;
@@ -415,10 +416,11 @@ QWidget *LayerPreviewPane::currentBody() const
 void LayerPreviewPane::_rebuildHeader()
 {
     const state::LayerSummary &summary = m_state.summary();
-    m_title->setText(summary.displayName);
+    const QString title = displayText(summary.displayName);
+    m_title->setText(title);
     // The name comes from the phone: a tooltip would render markup in it, so it is escaped.
-    m_title->setToolTip(Qt::convertFromPlainText(summary.displayName, Qt::WhiteSpaceNoWrap));
-    m_title->setAccessibleName(summary.displayName);
+    m_title->setToolTip(Qt::convertFromPlainText(title, Qt::WhiteSpaceNoWrap));
+    m_title->setAccessibleName(title);
     m_subtitle->setText(LayerPreviewState::subtitle(summary));
 
     const QList<PreviewActionButton> shown = LayerPreviewState::actionButtons(summary);
@@ -452,7 +454,7 @@ void LayerPreviewPane::_updateCompactHeader()
 {
     constexpr int kTitleCap = 260;
     constexpr int kHeaderMargins = 24 + 24 + 16;
-    const QString title = m_state.summary().displayName;
+    const QString title = displayText(m_state.summary().displayName);
     const int titleWant = qMin(kTitleCap, qMax(m_title->fontMetrics().horizontalAdvance(title),
                                                m_subtitle->fontMetrics().horizontalAdvance(m_subtitle->text())));
     QList<QAbstractButton *> buttons{m_edit};

@@ -1,5 +1,6 @@
 #include "ui/shell/layer_list_model.h"
 
+#include "ui/theme/display_text.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ QVariant LayerListModel::data(const QModelIndex &index, int role) const
     const state::LayerSummary &summary = m_layers[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return summary.displayName;
+        return displayText(summary.displayName);
     case Qt::AccessibleTextRole:
         return accessibleText(summary);
     case IdRole:
@@ -103,7 +104,7 @@ QString LayerListModel::accessibleText(const state::LayerSummary &summary)
         kind = QCoreApplication::translate("zentile::ui::LayerListModel", "modified preset");
         break;
     }
-    QString text = summary.displayName + QStringLiteral(", ") + kind;
+    QString text = displayText(summary.displayName) + QStringLiteral(", ") + kind;
     if (summary.hidden)
         text += QStringLiteral(", ") + QCoreApplication::translate("zentile::ui::LayerListModel", "hidden");
     return text;
