@@ -1,4 +1,5 @@
 #include "link/pairing.h"
+#include "support/special_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,29 @@ void writeFile(const QString &path, const QByteArray &bytes, mode_t mode = 0600)
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
+// Collects every message logged while it lives.
+class LogCapture
+{
+public:
+    explicit LogCapture(QStringList &sink)
+    {
+        s_sink = &sink;
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { s_sink->append(message); });
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_sink = nullptr;
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+private:
+    static inline QStringList *s_sink = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
 mode_t modeOf(const QString &path)
 {
     struct stat info {};
@@ -51,7 +75,8 @@ private Q_SLOTS:
     void readableStoredSecretIsNarrowed();
     void unusableDirectory();
     void foldersArePrivateWhateverTheUmask();
-    void fifoIsUnusableAndDoesNotBlock();
+    void specialFileIsRefused_data();
+    void specialFileIsRefused();
     void generatedSecrets();
     void lanAddress_data();
     void lanAddress();
@@ -134,8 +159,16 @@ void PairingTest::readableStoredSecretIsNarrowed()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("link_secret"));
     writeFile(path, "0123456789abcdef", 0644);
-    QCOMPARE(pairing::loadOrCreateSecret(dir.path()), QStringLiteral("0123456789abcdef"));
+    QStringList logged;
+    {
+        const LogCapture capture(logged);
+        QCOMPARE(pairing::loadOrCreateSecret(dir.path()), QStringLiteral("0123456789abcdef"));
+        // Narrowed once: the next start has nothing to say.
+        QCOMPARE(pairing::loadOrCreateSecret(dir.path()), QStringLiteral("0123456789abcdef"));
+    }
     QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(QLatin1String("could be read by other users")), qPrintable(logged.first()));
 }
 
 void PairingTest::unusableDirectory()
@@ -171,26 +204,42 @@ void PairingTest::foldersArePrivateWhateverTheUmask()
     QCOMPARE(modeOf(outer), mode_t(0755));
 }
 
-void PairingTest::fifoIsUnusableAndDoesNotBlock()
+void PairingTest::specialFileIsRefused_data()
 {
+    testing::addSpecialFileRows();
+}
+
+void PairingTest::specialFileIsRefused()
+{
+    QFETCH(testing::SpecialFile, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("link_secret"));
-    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    constexpr qint64 kCap = 1024 * 1024;
+    ZENTILE_MAKE_SPECIAL_FILE(kind, path, kCap);
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
     QStringList logged;
-    static QStringList *s_sink = nullptr;
-    s_sink = &logged;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { s_sink->append(message); });
-    // No writer ever opens the FIFO: a blocking read would never return.
-    const QString secret = pairing::loadOrCreateSecret(dir.path());
-    qInstallMessageHandler(previous);
+    QString secret;
+    {
+        const LogCapture capture(logged);
+        // No writer ever opens a FIFO and a device never ends: a plain read would not return.
+        secret = pairing::loadOrCreateSecret(dir.path());
+    }
     QVERIFY(kSecretPattern.match(secret).hasMatch());
+    if (kind == testing::SpecialFile::OverCap) {
+        // Far too long to be a secret: replaced by a new one, which is kept.
+        QVERIFY(logged.isEmpty());
+        QCOMPARE(readFile(path), secret.toUtf8());
+        QCOMPARE(pairing::loadOrCreateSecret(dir.path()), secret);
+        return;
+    }
     QCOMPARE(logged.size(), 1);
     QVERIFY2(logged.first().contains(QLatin1String("is not a regular file")), qPrintable(logged.first()));
     // Left as it was, and a later start again uses a secret of its own.
-    struct stat info {};
-    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
-    QVERIFY(S_ISFIFO(info.st_mode));
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
     QVERIFY(pairing::loadOrCreateSecret(dir.path()) != secret);
 }
 

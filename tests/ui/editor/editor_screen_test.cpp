@@ -10,7 +10,9 @@
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
+#include "ui/theme/display_text.h"
 #include "ui/theme/theme.h"
+#include "support/special_files.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -633,6 +636,43 @@ private Q_SLOTS:
         QCOMPARE(screen->state().keys()[0]->label(), std::string("Z"));
         QVERIFY(!screen->state().isReplaceMode());
         QVERIFY(screen->state().hasUnpushedChanges());
+    }
+
+    void importRefusesSpecialFiles_data()
+    {
+        testing::addSpecialFileRows();
+    }
+
+    void importRefusesSpecialFiles()
+    {
+        QFETCH(testing::SpecialFile, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.json"));
+        ZENTILE_MAKE_SPECIAL_FILE(kind, path, 64 * 1024 * 1024);
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
+        const ui::EditorSnapshot before = screen->state().snapshot();
+        QElapsedTimer clock;
+        clock.start();
+        // A FIFO would stall the studio for good; a device would fill its memory.
+        const std::optional<QString> error = screen->importFrom(path);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(error);
+        const QString expected = kind == testing::SpecialFile::OverCap ? QStringLiteral("is too large to be a layer")
+                                                                       : QStringLiteral("is not a regular file");
+        QVERIFY2(error->contains(expected), qPrintable(*error));
+        QVERIFY(screen->state().snapshot() == before);
+    }
+
+    void longNameIsShownShortAndKeptExact()
+    {
+        domain::LayerDefinition layer = layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3");
+        layer.displayName = std::string(1024 * 1024, 'n');
+        const auto screen = openScreen(layer);
+        QCOMPARE(screen->nameField()->text().size(), ui::kMaxDisplayCharacters);
+        QVERIFY(screen->nameField()->text().endsWith(QChar(0x2026)));
+        // Unedited, the name goes back exactly as it came.
+        QCOMPARE(screen->state().name().size(), qsizetype(1024 * 1024));
+        QCOMPARE(screen->state().definitionFor("custom_3", screen->state().name()).displayName, layer.displayName);
     }
 
     void paletteChipStaysUnderThePointer()
