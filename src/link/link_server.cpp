@@ -5,6 +5,7 @@
 #include "link/layer_replies.h"
 #include "link/line_channel.h"
 #include "link/link_logging.h"
+#include "link/network_watcher.h"
 #include "link/pairing.h"
 #include "link/phone_link.h"
 
@@ -81,6 +82,10 @@ QCoro::Task<> LinkServer::start()
     m_listener = listener;
     m_listenError.reset();
     connect(listener, &QTcpServer::newConnection, this, &LinkServer::_onNewConnections);
+    if (m_options.watchNetwork && !m_networkWatcher) {
+        m_networkWatcher = new NetworkWatcher(this);
+        connect(m_networkWatcher, &NetworkWatcher::changed, this, &LinkServer::_checkNetworkPath);
+    }
     qCInfo(lcLink) << "listening on port" << listener->serverPort();
     Q_EMIT listeningChanged();
     _announce(isLinked());
@@ -291,6 +296,21 @@ void LinkServer::_onLinkEnded(PhoneLink *link, const QString &reason)
     m_link = nullptr;
     link->disconnect(this);
     link->deleteLater();
+    _announce(false);
+}
+
+void LinkServer::_checkNetworkPath()
+{
+    if (!m_link)
+        return;
+    const QPointer<QTcpSocket> socket = m_link->socket();
+    if (!socket || isPathUp(socket->localAddress(), socket->peerAddress()))
+        return;
+    // The phone can no longer be reached: whatever it holds is released now (the state
+    // container does so on the announcement) rather than when the heartbeat gives up.
+    qCInfo(lcLink).noquote() << "link ended: the network path to" << m_link->peer().address
+                             << "is gone (interface down or removed, or no route)";
+    _dropLink();
     _announce(false);
 }
 

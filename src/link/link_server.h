@@ -22,6 +22,7 @@ class QTcpSocket;
 namespace zentile::link {
 
 class LineChannel;
+class NetworkWatcher;
 class PhoneLink;
 
 // Settings of a LinkServer: the studio uses the defaults; tests pass short timings,
@@ -47,6 +48,10 @@ struct LinkServerOptions
     // counted). A flood of silent connections holds neither memory nor descriptors, and a
     // host that floods only ever pushes out its own connections, never a phone's hello.
     int maxConnectionsInHello = 8;
+    // Ends the link as soon as the system reports that the network path to the phone is
+    // gone (the interface down, unplugged or removed, its address or the route to the
+    // phone removed), instead of waiting for the heartbeat to fail.
+    bool watchNetwork = true;
 };
 
 // The studio's end of the link to the phone: the pairing secret and payload, the TCP
@@ -126,6 +131,7 @@ private:
     QCoro::Task<> _onConnection(QPointer<LineChannel> channel);
     void _attachLink(LineChannel *channel, const LinkedPeer &peer);
     void _onLinkEnded(PhoneLink *link, const QString &reason);
+    void _checkNetworkPath();
     QCoro::Task<domain::Json> _rawCall(domain::Json request);
     QCoro::Task<domain::Json> _call(domain::Json request);
     QCoro::Task<QByteArray> _callLine(QByteArray request);
@@ -134,6 +140,7 @@ private:
 
     Options m_options;
     QTcpServer *m_listener = nullptr;
+    NetworkWatcher *m_networkWatcher = nullptr; // a child; made when the server first listens
     std::optional<QString> m_listenError;
     // The current link; a child of this server.
     QPointer<PhoneLink> m_link;

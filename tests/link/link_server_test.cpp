@@ -12,15 +12,19 @@
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QEventLoop>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -433,9 +437,10 @@ void LinkServerTest::connectionsInHelloAreCapped()
 
 namespace {
 
-// Connects to 127.0.0.1:port from 127.0.0.2 as fast as it can, on its own thread, and leaves
-// each connection silent; the oldest of its own are closed once it holds `kHeld`, as a
-// flooding host's would be.
+// Connects to 127.0.0.1:port from 127.0.0.2 about 4,000 times a second, on its own thread,
+// and leaves each connection silent. (Faster, it only fills the system's listen queue, and
+// every connect then waits a second for its retry.) A connection the server closes is reset
+// at once, so that the server keeps no TIME_WAIT for it, which a later connect could meet.
 class ConnectFlood
 {
 public:
@@ -451,11 +456,18 @@ public:
     int connects() const { return m_connects; }
 
 private:
-    static constexpr size_t kHeld = 64;
+    static constexpr size_t kHeld = 256;
+
+    static void reset(int fd)
+    {
+        const linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(fd);
+    }
 
     void run(quint16 port)
     {
-        std::deque<int> held;
+        std::vector<pollfd> held;
         sockaddr_in source{};
         source.sin_family = AF_INET;
         source.sin_addr.s_addr = htonl(0x7f000002); // 127.0.0.2
@@ -464,6 +476,19 @@ private:
         target.sin_port = htons(port);
         target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         while (!m_stop) {
+            // Those the server closed.
+            if (!held.empty() && ::poll(held.data(), held.size(), 0) > 0) {
+                std::erase_if(held, [](const pollfd &p) {
+                    if (p.revents == 0)
+                        return false;
+                    reset(p.fd);
+                    return true;
+                });
+            }
+            if (held.size() >= kHeld) {
+                reset(held.front().fd);
+                held.erase(held.begin());
+            }
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (fd < 0)
                 break;
@@ -474,14 +499,11 @@ private:
                 continue;
             }
             ++m_connects;
-            held.push_back(fd);
-            if (held.size() > kHeld) {
-                ::close(held.front());
-                held.pop_front();
-            }
+            held.push_back({fd, POLLIN | POLLRDHUP, 0});
+            std::this_thread::sleep_for(250us);
         }
-        for (int fd : held)
-            ::close(fd);
+        for (const pollfd &p : held)
+            reset(p.fd);
     }
 
     std::atomic<bool> m_stop = false;
@@ -491,6 +513,23 @@ private:
 
 } // namespace
 
+// Runs the event loop without pause, as the studio's does (QTest::qWait sleeps between
+// turns, and a flood would then fill the listen queue), until `done` or `timeout`.
+bool spinUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    poll.start(1);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 void LinkServerTest::phoneLinksDuringSingleAddressFlood()
 {
     LinkServer::Options options = testOptions(m_dir->path());
@@ -498,7 +537,7 @@ void LinkServerTest::phoneLinksDuringSingleAddressFlood()
     startServer(options);
     const QString secret = secretOf(*m_server);
     ConnectFlood flood(m_server->serverPort());
-    QTRY_VERIFY(flood.connects() > 100);
+    QVERIFY(spinUntil([&] { return flood.connects() > 100; }, 5s));
     const int connectsBefore = flood.connects();
     QElapsedTimer clock;
     clock.start();
@@ -510,11 +549,11 @@ void LinkServerTest::phoneLinksDuringSingleAddressFlood()
         const quint64 before = m_server->linkId();
         RawPhone phone;
         phone.connectTo(m_server->serverPort());
-        if (!QTest::qWaitFor([&] { return phone.isConnected(); }, 2000))
+        if (!spinUntil([&] { return phone.isConnected(); }, 2s))
             continue;
-        QTest::qWait(20);
+        spinUntil([] { return false; }, 20ms);
         phone.send(RawPhone::hello(secret));
-        if (QTest::qWaitFor([&] { return m_server->linkId() != before && phone.lines().size() == 1; }, 3000))
+        if (spinUntil([&] { return m_server->linkId() != before && phone.lines().size() == 1; }, 3s))
             ++linked;
     }
     // The flood filled the places in hello many times over while the phone linked.

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Time from the phone's last datagram to the studio's release of the key it held, when the
+# network path to the phone goes. Needs root (or a user namespace) and `ip`.
+#   measure.sh <build dir> [rounds]
+# The studio runs in namespace zt-studio (10.79.0.1), the phone in zt-phone (10.79.0.2),
+# joined by a veth pair; no traffic leaves these namespaces. Cases:
+#   veth-down       the studio's end is set down
+#   carrier-lost    the phone's end is set down (the studio's end loses its carrier)
+#   namespace-gone  the phone is frozen and its namespace destroyed (the veth pair goes)
+set -euo pipefail
+build="$(cd "${1:?build dir}" && pwd)"
+rounds="${2:-5}"
+probe="$build/tools/network-loss/network-loss-probe"
+work="$(mktemp -d)"
+trap 'cleanup; rm -rf "$work"' EXIT
+
+cleanup() {
+    [[ -n "${studio_pid:-}" ]] && kill "$studio_pid" 2>/dev/null || true
+    [[ -n "${phone_pid:-}" ]] && kill -9 "$phone_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    ip netns del zt-phone 2>/dev/null || true
+    ip netns del zt-studio 2>/dev/null || true
+    studio_pid="" phone_pid=""
+}
+
+wait_for() { # file pattern
+    for _ in $(seq 200); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
+    echo "timed out waiting for '$2' in $1" >&2; cat "$1" >&2; return 1
+}
+
+round() { # case
+    cleanup
+    ip netns add zt-studio
+    ip netns add zt-phone
+    ip -n zt-studio link set lo up
+    ip -n zt-phone link set lo up
+    ip -n zt-studio link add zt-s type veth peer name zt-p netns zt-phone
+    ip -n zt-studio addr add 10.79.0.1/24 dev zt-s
+    ip -n zt-phone addr add 10.79.0.2/24 dev zt-p
+    ip -n zt-studio link set zt-s up
+    ip -n zt-phone link set zt-p up
+    mkdir -p "$work/secret"
+    : >"$work/studio.log"; : >"$work/phone.log"
+    QT_QPA_PLATFORM=offscreen ip netns exec zt-studio "$probe" studio 10.79.0.1 "$work/secret" >"$work/studio.log" 2>"$work/studio.err" &
+    studio_pid=$!
+    wait_for "$work/studio.log" '^listening'
+    ip netns exec zt-phone "$probe" phone 10.79.0.1 "$work/secret/link_secret" >"$work/phone.log" 2>"$work/phone.err" &
+    phone_pid=$!
+    wait_for "$work/studio.log" '^press'
+    sleep 0.5
+    case "$1" in
+        veth-down) ip -n zt-studio link set zt-s down ;;
+        carrier-lost) ip -n zt-phone link set zt-p down ;;
+        namespace-gone)
+            kill -STOP "$phone_pid"
+            # Its address goes first, so that nothing it holds can still be sent when it dies.
+            ip -n zt-phone addr flush dev zt-p
+            kill -9 "$phone_pid"; wait "$phone_pid" 2>/dev/null || true; phone_pid=""
+            ip netns del zt-phone ;;
+    esac
+    wait_for "$work/studio.log" '^release'
+    local sent release
+    sent=$(grep '^sent' "$work/phone.log" | tail -1 | cut -d' ' -f2)
+    release=$(grep '^release' "$work/studio.log" | head -1 | cut -d' ' -f2)
+    echo "$1 $(( (release - sent) / 1000 ))"
+}
+
+for c in veth-down carrier-lost namespace-gone; do
+    for _ in $(seq "$rounds"); do
+        round "$c"
+    done
+done | awk '{ v[$1] = v[$1] " " $2; n[$1]++; s[$1] += $2; if (!($1 in mx) || $2 > mx[$1]) mx[$1] = $2 }
+            END { for (c in v) printf "%-15s last datagram -> release, ms:%s  (mean %.1f, max %d)\n", c, v[c], s[c] / n[c], mx[c] }'
