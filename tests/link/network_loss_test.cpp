@@ -28,20 +28,21 @@ constexpr char kInNamespace[] = "ZENTILE_TEST_OWN_NETNS";
 const QHostAddress kStudio(QStringLiteral("10.77.0.1"));
 const QHostAddress kPhone(QStringLiteral("10.77.0.2"));
 
-bool ip(const QStringList &arguments)
+bool ip(const QStringList &arguments, bool quiet = false)
 {
     QProcess process;
     process.start(QStringLiteral("ip"), arguments);
     if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning().noquote() << "ip" << arguments.join(QLatin1Char(' ')) << "failed:" << process.readAllStandardError();
+        if (!quiet)
+            qWarning().noquote() << "ip" << arguments.join(QLatin1Char(' ')) << "failed:" << process.readAllStandardError();
         return false;
     }
     return true;
 }
 
-bool ip(const QString &command)
+bool ip(const QString &command, bool quiet = false)
 {
-    return ip(command.split(QLatin1Char(' ')));
+    return ip(command.split(QLatin1Char(' ')), quiet);
 }
 
 } // namespace
@@ -80,8 +81,8 @@ void NetworkLossTest::cleanup()
 {
     m_dir.reset();
     if (qgetenv(kInNamespace) == "1") {
-        ip(QStringLiteral("link del zt0")); // may be gone already
-        ip(QStringLiteral("link del zt9"));
+        ip(QStringLiteral("link del zt0"), true); // may be gone already
+        ip(QStringLiteral("link del zt9"), true);
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time from the phone's last datagram to the studio's release of the key it held, when the
-# network path to the phone goes. Needs root (or a user namespace) and `ip`.
+# network path to the phone goes. Needs root and `ip`. The phone sends a report every 10 ms
+# until it is cut off: its last datagram is the last one sent before the cut.
 #   measure.sh <build dir> [rounds]
 # The studio runs in namespace zt-studio (10.79.0.1), the phone in zt-phone (10.79.0.2),
 # joined by a veth pair; no traffic leaves these namespaces. Cases:
@@ -47,27 +48,32 @@ round() { # case
     ip netns exec zt-phone "$probe" phone 10.79.0.1 "$work/secret/link_secret" >"$work/phone.log" 2>"$work/phone.err" &
     phone_pid=$!
     wait_for "$work/studio.log" '^press'
-    sleep 0.5
+    # Long enough after the set-up that the kernel reports link changes without its
+    # rate-limit delay (up to 1 s after the previous change), as on a link that has run a while.
+    sleep 2
+    local cut
+    cut=$("$probe" now | cut -d' ' -f2)
     case "$1" in
         veth-down) ip -n zt-studio link set zt-s down ;;
         carrier-lost) ip -n zt-phone link set zt-p down ;;
         namespace-gone)
             kill -STOP "$phone_pid"
-            # Its address goes first, so that nothing it holds can still be sent when it dies.
+            cut=$("$probe" now | cut -d' ' -f2)
+            # Its address goes first, so that the reset of its link cannot get out when it dies.
             ip -n zt-phone addr flush dev zt-p
             kill -9 "$phone_pid"; wait "$phone_pid" 2>/dev/null || true; phone_pid=""
             ip netns del zt-phone ;;
     esac
     wait_for "$work/studio.log" '^release'
     local sent release
-    sent=$(grep '^sent' "$work/phone.log" | tail -1 | cut -d' ' -f2)
+    sent=$(awk -v cut="$cut" '$1 == "sent" && $2 <= cut { last = $2 } END { print last }' "$work/phone.log")
     release=$(grep '^release' "$work/studio.log" | head -1 | cut -d' ' -f2)
-    echo "$1 $(( (release - sent) / 1000 ))"
+    echo "$1 $(( (release - sent) / 1000 )) $(( (release - cut) / 1000 ))"
 }
 
 for c in veth-down carrier-lost namespace-gone; do
     for _ in $(seq "$rounds"); do
         round "$c"
     done
-done | awk '{ v[$1] = v[$1] " " $2; n[$1]++; s[$1] += $2; if (!($1 in mx) || $2 > mx[$1]) mx[$1] = $2 }
-            END { for (c in v) printf "%-15s last datagram -> release, ms:%s  (mean %.1f, max %d)\n", c, v[c], s[c] / n[c], mx[c] }'
+done | awk '{ v[$1] = v[$1] " " $2; w[$1] = w[$1] " " $3; n[$1]++; s[$1] += $2; if (!($1 in mx) || $2 > mx[$1]) mx[$1] = $2 }
+            END { for (c in v) printf "%-15s last datagram -> release, ms:%s (mean %.1f, max %d); cut -> release, ms:%s\n", c, v[c], s[c] / n[c], mx[c], w[c] }'

@@ -6,6 +6,7 @@
 //       "press <t>" and "release <t>"
 //   network-loss-probe phone STUDIO_ADDRESS SECRET_FILE   links, holds a key (one keyboard
 //       report every 10 ms) and prints "linked" and "sent <t>" for each report
+//   network-loss-probe now   prints "now <t>"
 //
 // <t> is CLOCK_MONOTONIC in microseconds, one clock for every namespace of the machine.
 #include "injector/native_injector.h"
@@ -21,6 +22,8 @@
 
 #include <cstdio>
 #include <ctime>
+
+#include <sys/socket.h>
 
 using namespace zentile;
 
@@ -96,6 +99,18 @@ int runPhone(const QHostAddress &studio, const QString &secretFile)
     if (!QCoro::waitFor(phone.link(studio, 47822, secret)))
         return 3;
     say("linked", false);
+    // A phone that vanishes sends nothing more, not even the FIN of its link: the link is
+    // reset when this process dies, and the reset finds no way out once measure.sh has
+    // taken the phone's address. (An orphaned connection still sending its FIN would keep
+    // the namespace, and so the veth pair, alive for minutes.)
+    for (int fd = 3; fd < 1024; ++fd) {
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
+            const linger abort{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+    }
     phone.setInputTarget(studio, 47820);
     // Holds "a" (usage 4): the same report again and again, as a held key's state.
     QTimer repeat;
@@ -113,6 +128,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("now")) {
+        say("now");
+        return 0;
+    }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("studio"))
         return runStudio(QHostAddress(arguments[2]), arguments[3]);
     if (arguments.size() == 4 && arguments[1] == QLatin1String("phone"))
