@@ -7,6 +7,10 @@
         <source>Cannot create the folder %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>HOME is not set, so there is no autostart folder</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -40,6 +44,11 @@
     </message>
     <message>
         <source>Zentile Studio is already running but does not answer.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zentile Studio is already running but cannot be reached: %1.
 </source>
         <translation type="unfinished"></translation>
     </message>
@@ -356,6 +365,10 @@
     </message>
     <message>
         <source>Pushing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file, so it cannot be a layer</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1368,6 +1381,13 @@ On the phone: Connection → scan this code.</source>
     </message>
     <message>
         <source>Could not change the start at login: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::SingleInstance</name>
+    <message>
+        <source>%1 is a folder, where the studio&apos;s socket should be; remove it</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -7,6 +7,10 @@
         <source>Cannot create the folder %1</source>
         <translation>Der Ordner %1 kann nicht angelegt werden</translation>
     </message>
+    <message>
+        <source>HOME is not set, so there is no autostart folder</source>
+        <translation>HOME ist nicht gesetzt, daher gibt es keinen Autostart-Ordner</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -43,6 +47,12 @@
         <source>Zentile Studio is already running but does not answer.
 </source>
         <translation>Zentile Studio läuft bereits, antwortet aber nicht.
+</translation>
+    </message>
+    <message>
+        <source>Zentile Studio is already running but cannot be reached: %1.
+</source>
+        <translation>Zentile Studio läuft bereits, ist aber nicht erreichbar: %1.
 </translation>
     </message>
 </context>
@@ -359,6 +369,10 @@
     <message>
         <source>Pushing…</source>
         <translation>Wird übertragen …</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file, so it cannot be a layer</source>
+        <translation>%1 ist keine gewöhnliche Datei und kann daher keine Ebene sein</translation>
     </message>
 </context>
 <context>
@@ -1372,6 +1386,13 @@ Auf dem Handy: Verbindung → diesen Code scannen.</translation>
     <message>
         <source>Could not change the start at login: %1</source>
         <translation>Der Start beim Anmelden konnte nicht geändert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::SingleInstance</name>
+    <message>
+        <source>%1 is a folder, where the studio&apos;s socket should be; remove it</source>
+        <translation>%1 ist ein Ordner, wo der Socket des Studios sein sollte; bitte entfernen</translation>
     </message>
 </context>
 <context>

@@ -144,14 +144,15 @@ int main(int argc, char *argv[])
     case zentile::ui::SingleInstance::Claim::First:
         break;
     case zentile::ui::SingleInstance::Claim::AlreadyRunning:
+        if (const QString blocked = instance.socketBlockedReason(); !blocked.isEmpty()) {
+            print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but cannot be reached: %1.\n").arg(blocked));
+            return 1;
+        }
         if (instance.askRunningToShow()) {
             print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running: its window was brought to the front.\n"));
             return 0;
         }
-        if (const QString blocked = instance.socketBlockedReason(); !blocked.isEmpty())
-            print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but cannot be reached: %1.\n").arg(blocked));
-        else
-            print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but does not answer.\n"));
+        print(stderr, QCoreApplication::translate("main", "Zentile Studio is already running but does not answer.\n"));
         return 1;
     case zentile::ui::SingleInstance::Claim::Unavailable:
         qCWarning(lcDesktop).noquote() << "[Zentile Studio] starting without the single-instance guard:" << instance.errorString();

@@ -5,11 +5,17 @@
 #include "state/app_settings.h"
 #include "ui/desktop/single_instance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLocalSocket>
 #include <QTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zentile;
 
@@ -28,6 +34,8 @@ private Q_SLOTS:
     void secondStartRaisesTheFirst();
     void staleLockIsTakenOver();
     void otherRequestsAreRefused();
+    void missingRuntimeDirectoryUsesAPrivateFolder();
+    void folderAtTheSocketPathIsSaid();
 };
 
 void SingleInstanceTest::secondStartRaisesTheFirst()
@@ -119,6 +127,64 @@ void SingleInstanceTest::otherRequestsAreRefused()
     ui::SingleInstance nowhere(dir.filePath(QStringLiteral("missing")));
     QCOMPARE(nowhere.claim(), ui::SingleInstance::Claim::Unavailable);
     QVERIFY(!nowhere.errorString().isEmpty());
+}
+
+void SingleInstanceTest::missingRuntimeDirectoryUsesAPrivateFolder()
+{
+    QTemporaryDir temporary;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temporary.filePath(QStringLiteral("gone"))));
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    });
+    const QString expected = temporary.filePath(QStringLiteral("zentile-studio-%1").arg(::geteuid()));
+    const mode_t previous = ::umask(0);
+    const QString directory = ui::SingleInstance::defaultDirectory();
+    ::umask(previous);
+    QCOMPARE(directory, expected);
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(directory).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0700);
+    // The guard holds there.
+    ui::SingleInstance first(directory);
+    QCOMPARE(first.claim(), ui::SingleInstance::Claim::First);
+    ui::SingleInstance second(ui::SingleInstance::defaultDirectory());
+    QCOMPARE(second.claim(), ui::SingleInstance::Claim::AlreadyRunning);
+
+    // A folder that others may enter, or a symlink in its place, is not used.
+    QVERIFY(::chmod(QFile::encodeName(directory).constData(), 0777) == 0);
+    QCOMPARE(ui::SingleInstance::defaultDirectory(), QString());
+    QVERIFY(QDir(directory).removeRecursively());
+    QVERIFY(QFile::link(temporary.path(), directory));
+    QCOMPARE(ui::SingleInstance::defaultDirectory(), QString());
+}
+
+void SingleInstanceTest::folderAtTheSocketPathIsSaid()
+{
+    testing::StudioSandbox sandbox;
+    ui::SingleInstance probe(sandbox.runtimeDir());
+    QVERIFY(QDir().mkpath(probe.socketPath()));
+    testing::StudioProcess first(sandbox);
+    first.start(kLoopback);
+    QVERIFY(first.waitForInputPort() != 0);
+    QVERIFY(first.waitForLine(QRegularExpression(QStringLiteral("later starts cannot reach this one: .* is a folder"))).hasMatch());
+
+    testing::StudioProcess second(sandbox);
+    second.start(kQuiet);
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(second.errorLines(),
+             QStringList{QStringLiteral("Zentile Studio is already running but cannot be reached: %1 is a folder, where "
+                                        "the studio's socket should be; remove it.")
+                             .arg(probe.socketPath())});
+    QCOMPARE(::kill(pid_t(first.pid()), SIGTERM), 0);
+    QVERIFY(first.waitForExit());
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

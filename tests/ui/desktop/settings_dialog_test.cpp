@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace zentile;
 
 class SettingsDialogTest : public QObject
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void failureIsShownAndTheSwitchStaysOff();
     void closeToTraySwitch_data();
     void closeToTraySwitch();
+    void startAtLoginIsPrivateWhateverTheUmask();
+    void noHomeIsSaid();
 };
 
 void SettingsDialogTest::startAtLoginWritesAndRemovesTheEntry()
@@ -122,6 +126,48 @@ void SettingsDialogTest::closeToTraySwitch()
         return;
     dialog.closeToTraySwitch().click();
     QVERIFY(!state::AppSettings(settings.filePath()).closeToTray());
+}
+
+void SettingsDialogTest::startAtLoginIsPrivateWhateverTheUmask()
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString entryPath = config + QStringLiteral("/autostart/io.zentile.Studio.desktop");
+    const QString settingsPath = config + QStringLiteral("/Zentile/Zentile Studio.ini");
+    const mode_t previous = ::umask(0);
+    {
+        state::AppSettings settings(settingsPath);
+        ui::SettingsDialog dialog(settings, ui::AutostartEntry(entryPath), true);
+        dialog.startAtLoginSwitch().click();
+    }
+    ::umask(previous);
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    // No other user may change what runs at login, nor read the settings.
+    QCOMPARE(modeOf(config), 0700);
+    QCOMPARE(modeOf(config + QStringLiteral("/autostart")), 0700);
+    QCOMPARE(modeOf(entryPath), 0644);
+    QCOMPARE(modeOf(config + QStringLiteral("/Zentile")), 0700);
+    QCOMPARE(modeOf(settingsPath), 0600);
+}
+
+void SettingsDialogTest::noHomeIsSaid()
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    ui::AutostartEntry entry;
+    qputenv("HOME", home);
+    if (!configHome.isEmpty())
+        qputenv("XDG_CONFIG_HOME", configHome);
+    // Never "/.config/autostart".
+    QVERIFY2(entry.filePath().isEmpty(), qPrintable(entry.filePath()));
+    QVERIFY(!entry.isEnabled());
+    QVERIFY(!entry.setEnabled(true));
+    QVERIFY2(entry.errorString().contains(QStringLiteral("HOME")), qPrintable(entry.errorString()));
 }
 
 QTEST_MAIN(SettingsDialogTest)
