@@ -52,6 +52,9 @@ void CellAccessibilityTest::names_data()
                                            << "Master volume, slider";
     QTest::newRow("blank jog dial") << LayerWidgetType::jogDial << "  " << 0 << "Jog dial";
     QTest::newRow("empty label") << LayerWidgetType::label << "" << 0 << "Label";
+    // Read out, and measured by whatever reads it, only as far as a screen shows it.
+    QTest::newRow("megabyte label") << LayerWidgetType::key << QString(1024 * 1024, QLatin1Char('x')) << 0
+                                    << QString(299, QLatin1Char('x')) + QStringLiteral("\u2026, key");
 }
 
 void CellAccessibilityTest::names()
