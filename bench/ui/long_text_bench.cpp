@@ -69,7 +69,7 @@ double longestStallMs(Done &&done, int afterMs = 200)
 {
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.elapsed();
+    qint64 last = 0;
     qint64 longest = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -139,8 +139,14 @@ int main(int argc, char **argv)
             return layers.hasData() && !layers.layers.empty() && layers.layers.front().displayName == QLatin1String("Short");
         }, 20000);
         // The phone's reply to getLayer and the preview it fills come within these 3 s.
-        shell.shellState()._select(QStringLiteral("custom_1700000000001"));
-        const double preview = longestStallMs([] { return true; }, 3000);
+        bool selected = false;
+        const double preview = longestStallMs([&] {
+            if (!selected) {
+                selected = true;
+                shell.shellState()._select(QStringLiteral("custom_1700000000001"));
+            }
+            return true;
+        }, 3000);
         std::printf("  %2d MB: name in the sidebar %8.1f   label in the preview %8.1f\n", megabytes, list, preview);
     }
     return 0;
