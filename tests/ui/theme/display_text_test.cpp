@@ -47,7 +47,7 @@ void DisplayTextTest::cutsToTheCap()
     QCOMPARE(displayText(text.toStdString()), shown);
 }
 
-void DisplayTextTest::hugeTextIsCutQuickly()
+void DisplayTextTest::hugeUtf8TextIsCut()
 {
     // 15 MB of three-byte characters: only the shown part is decoded.
     std::string huge;
