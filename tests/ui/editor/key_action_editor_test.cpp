@@ -6,6 +6,7 @@
 #include "ui/editor/modifier_chips.h"
 #include "ui/editor/swatch_row.h"
 #include "ui/editor/widget_param_editors.h"
+#include "ui/theme/display_text.h"
 
 #include "domain/actions/smart_key_action.h"
 
@@ -394,6 +395,21 @@ private Q_SLOTS:
         QTest::keyClicks(panel.labelField(), QStringLiteral("xy"));
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
         QCOMPARE(panel.state().m_label, QStringLiteral("Long lab"));
+    }
+
+    void megabyteLabelIsShownCutAndKeptExact()
+    {
+        const std::string label(1024 * 1024, 'L');
+        const SmartKeyPtr key = keyWith(keystroke(4, 0), LayerWidgetType::key, [&label](SmartKey::Fields &f) { f.label = label; });
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        QCOMPARE(panel.labelField()->text(), QString(ui::kMaxDisplayCharacters - 1, QLatin1Char('L')) + QChar(0x2026));
+        // Unedited, it goes back whole.
+        QCOMPARE(panel.state()._build()->label(), label);
+        // An edit starts from what the field shows and keeps to the limit.
+        panel.labelField()->setFocus();
+        panel.labelField()->end(false);
+        QTest::keyClick(panel.labelField(), Qt::Key_Backspace);
+        QCOMPARE(panel.state().m_label, QString(KeyEditorPanelState::kLabelLimit, QLatin1Char('L')));
     }
 
     void buttonsCallTheirActions()
