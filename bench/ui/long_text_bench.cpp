@@ -129,7 +129,7 @@ int main(int argc, char **argv)
         shell.shellState()._refresh();
         const double list = longestStallMs([&] {
             const state::LayersState &layers = state.layersProvider().state();
-            return layers.hasData() && !layers.layers.empty() && layers.layers.front().displayName.size() == text.size();
+            return layers.hasData() && !layers.layers.empty() && layers.layers.front().displayName.size() == qsizetype(text.size());
         });
         // The preview: the layer selected shows a key with a label of that length.
         phone.setLayers({layerWith("Short", text)});
