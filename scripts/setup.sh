@@ -22,6 +22,7 @@ test_only=(
     python3-fonttools python3-brotli
     clang libclang-rt-14-dev ccache
     dbus-daemon strace
+    iproute2
     desktop-file-utils appstream man-db groff-base file dpkg-dev lintian
 )
 desktop=(
