@@ -2,7 +2,8 @@
 # Time from the phone's last datagram to the studio's release of the key it held, when the
 # network path to the phone goes. Needs root and `ip`. The phone sends a report every 10 ms
 # until it is cut off: its last datagram is the last one sent before the cut.
-#   measure.sh <build dir> [rounds]
+#   measure.sh <build dir> [rounds] [unwatched]
+# "unwatched" runs the studio without its network watch: the figures of the heartbeat alone.
 # The studio runs in namespace zt-studio (10.79.0.1), the phone in zt-phone (10.79.0.2),
 # joined by a veth pair; no traffic leaves these namespaces. Cases:
 #   veth-down       the studio's end is set down
@@ -11,6 +12,7 @@
 set -euo pipefail
 build="$(cd "${1:?build dir}" && pwd)"
 rounds="${2:-5}"
+mode="${3:-}"
 probe="$build/tools/network-loss/network-loss-probe"
 work="$(mktemp -d)"
 trap 'cleanup; rm -rf "$work"' EXIT
@@ -24,8 +26,8 @@ cleanup() {
     studio_pid="" phone_pid=""
 }
 
-wait_for() { # file pattern
-    for _ in $(seq 200); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
+wait_for() { # file pattern [seconds, 10 by default]
+    for _ in $(seq $(( ${3:-10} * 20 ))); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
     echo "timed out waiting for '$2' in $1" >&2; cat "$1" >&2; return 1
 }
 
@@ -42,7 +44,7 @@ round() { # case
     ip -n zt-phone link set zt-p up
     mkdir -p "$work/secret"
     : >"$work/studio.log"; : >"$work/phone.log"
-    QT_QPA_PLATFORM=offscreen ip netns exec zt-studio "$probe" studio 10.79.0.1 "$work/secret" >"$work/studio.log" 2>"$work/studio.err" &
+    QT_QPA_PLATFORM=offscreen ip netns exec zt-studio "$probe" studio 10.79.0.1 "$work/secret" $mode >"$work/studio.log" 2>"$work/studio.err" &
     studio_pid=$!
     wait_for "$work/studio.log" '^listening'
     ip netns exec zt-phone "$probe" phone 10.79.0.1 "$work/secret/link_secret" >"$work/phone.log" 2>"$work/phone.err" &
@@ -64,7 +66,7 @@ round() { # case
             kill -9 "$phone_pid"; wait "$phone_pid" 2>/dev/null || true; phone_pid=""
             ip netns del zt-phone ;;
     esac
-    wait_for "$work/studio.log" '^release'
+    wait_for "$work/studio.log" '^release' 30
     local sent release
     sent=$(awk -v cut="$cut" '$1 == "sent" && $2 <= cut { last = $2 } END { print last }' "$work/phone.log")
     release=$(grep '^release' "$work/studio.log" | head -1 | cut -d' ' -f2)

@@ -1,9 +1,10 @@
 // One side of the network-loss measurement; measure.sh starts both in namespaces of their
 // own, joined by a veth pair, and cuts the path between them.
 //
-//   network-loss-probe studio ADDRESS SECRET_DIR   the studio's services (the real state
-//       container) on ADDRESS, input recorded instead of injected: prints "listening",
-//       "press <t>" and "release <t>"
+//   network-loss-probe studio ADDRESS SECRET_DIR [unwatched]   the studio's services (the
+//       real state container) on ADDRESS, input recorded instead of injected: prints
+//       "listening", "press <t>" and "release <t>"; "unwatched": without the network watch,
+//       for the figures the heartbeat alone gives
 //   network-loss-probe phone STUDIO_ADDRESS SECRET_FILE   links, holds a key (one keyboard
 //       report every 10 ms) and prints "linked" and "sent <t>" for each report
 //   network-loss-probe now   prints "now <t>"
@@ -66,7 +67,7 @@ public:
     QCoro::Task<> mouseButton(int, bool) override { co_return; }
 };
 
-int runStudio(const QHostAddress &address, const QString &secretDirectory)
+int runStudio(const QHostAddress &address, const QString &secretDirectory, bool watchNetwork)
 {
     state::StateOverrides overrides;
     injector::KeyInjectorService::Options input;
@@ -76,6 +77,7 @@ int runStudio(const QHostAddress &address, const QString &secretDirectory)
     link::LinkServer::Options linkOptions;
     linkOptions.address = address;
     linkOptions.secretDirectory = secretDirectory;
+    linkOptions.watchNetwork = watchNetwork;
     overrides.linkServerOptions = linkOptions;
     overrides.settingsFilePath = secretDirectory + QStringLiteral("/settings.ini");
     state::StateContainer state(std::move(overrides));
@@ -132,10 +134,11 @@ int main(int argc, char **argv)
         say("now");
         return 0;
     }
-    if (arguments.size() == 4 && arguments[1] == QLatin1String("studio"))
-        return runStudio(QHostAddress(arguments[2]), arguments[3]);
+    if ((arguments.size() == 4 || (arguments.size() == 5 && arguments[4] == QLatin1String("unwatched")))
+        && arguments[1] == QLatin1String("studio"))
+        return runStudio(QHostAddress(arguments[2]), arguments[3], arguments.size() == 4);
     if (arguments.size() == 4 && arguments[1] == QLatin1String("phone"))
         return runPhone(QHostAddress(arguments[2]), arguments[3]);
-    std::fprintf(stderr, "usage: network-loss-probe studio ADDRESS SECRET_DIR | phone STUDIO_ADDRESS SECRET_FILE\n");
+    std::fprintf(stderr, "usage: network-loss-probe studio ADDRESS SECRET_DIR [unwatched] | phone STUDIO_ADDRESS SECRET_FILE\n");
     return 1;
 }
