@@ -127,7 +127,10 @@ LayoutKeymap::LayoutKeymap(xkb_keymap *keymap, unsigned layoutIndex, std::string
         if (std::popcount(mask) != 1)
             continue;
         const auto index = std::size_t(std::countr_zero(mask));
-        const int order = int(rank - kLevelKeys.begin()) + 1;
+        // A key every keyboard has beats a key only the keymap knows (<LVL3>, code 84).
+        const bool onKeyboards = std::any_of(keymap::kKeyboard.begin(), keymap::kKeyboard.end(),
+                                             [&](const keymap::KeyboardKey &k) { return k.evdevCode == int(key) - kEvdevToXKeycode; });
+        const int order = int(rank - kLevelKeys.begin()) * 2 + (onKeyboards ? 1 : 2);
         if (index < modifierKey.size() && (modifierKey[index] == 0 || order < modifierRank[index])) {
             modifierKey[index] = int(key) - kEvdevToXKeycode;
             modifierRank[index] = order;
