@@ -18,7 +18,7 @@ build_and_run=(
 )
 test_only=(
     libbenchmark-dev
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils x11-xkb-utils
     python3-fonttools python3-brotli
     clang libclang-rt-14-dev ccache
     dbus-daemon strace

@@ -87,8 +87,10 @@ void KeyCodeInjector::sendCharacter(std::uint32_t keysym, bool down)
 void KeyCodeInjector::holdModifier(int evdevCode)
 {
     int &holds = m_modifierHolds[std::size_t(evdevCode)];
-    if (holds == 0)
+    if (holds == 0) {
         sendKey(evdevCode, true);
+        m_downModifiers.push_back(evdevCode);
+    }
     ++holds; // only once the key is down
 }
 
@@ -97,8 +99,10 @@ void KeyCodeInjector::releaseModifier(int evdevCode)
     int &holds = m_modifierHolds[std::size_t(evdevCode)];
     if (holds == 0)
         return; // never pressed by us (its keyDown failed): nothing to release
-    if (--holds == 0)
+    if (--holds == 0) {
+        std::erase(m_downModifiers, evdevCode);
         sendKey(evdevCode, false);
+    }
 }
 
 void KeyCodeInjector::pressKey(const KeyStroke &stroke, bool down)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 namespace zentile::injector {
 
@@ -71,6 +72,7 @@ private:
 
     static constexpr int kMaxKeyCode = 0x300;
     std::array<int, kMaxKeyCode> m_modifierHolds{}; // by Linux input code
+    std::vector<int> m_downModifiers;               // the modifier keys now down, in press order
     KeyMode m_mode = KeyMode::Characters;
     // What each held phone key (usage + modifiers * 65536) pressed.
     std::unordered_map<int, KeyStroke> m_pressed;

@@ -147,7 +147,9 @@ struct XTestInjector::Connection {
         restoreTimer.reset();
         readable.reset();
         if (connection) {
-            restoreSpares(true); // nothing stays bound
+            // Nothing stays bound: given back, and done by the server before we go.
+            if (restoreSpares(true))
+                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
             xcb_flush(connection);
             xcb_disconnect(connection);
         }
@@ -273,10 +275,12 @@ struct XTestInjector::Connection {
 
     // Gives lent keycodes back once their key is up and programs had time to read it; all
     // of them (`now`) when the connection ends.
-    void restoreSpares(bool now)
+    // True when it gave any back.
+    bool restoreSpares(bool now)
     {
         const auto time = std::chrono::steady_clock::now();
         bool waiting = false;
+        bool restored = false;
         for (SpareKey &spare : spares) {
             if (spare.keysym == 0)
                 continue;
@@ -288,9 +292,11 @@ struct XTestInjector::Connection {
                 send(XCB_KEY_RELEASE, std::uint8_t(spare.keycode));
             spare.held = false;
             bind(spare, 0);
+            restored = true;
         }
         if (waiting && restoreTimer && !restoreTimer->isActive())
             restoreTimer->start();
+        return restored;
     }
 
     // The keycode lent to `keysym`: the one it already has, else a free one, else the one

@@ -179,6 +179,10 @@ void KeyCodeInjectorTest::charactersOnALayout_data()
         << QStringList{"layout de", "kd 31 2", "kd 47 0", "ku 31 2", "ku 47 0"}
         << QStringList{"key 100 down", "key 16 down", "key 9 down", "key 16 up", "key 9 up", "key 100 up"}
         << QStringList{};
+    QTest::newRow("AltGr of a held @ goes up around the next character")
+        << QStringList{"layout de", "kd 31 2", "kd 4 0", "ku 31 2", "ku 4 0"}
+        << QStringList{"key 100 down", "key 16 down", "key 100 up", "key 30 down", "key 100 down", "key 16 up",
+                       "key 100 up", "key 30 up"} << QStringList{};
     QTest::newRow("a character the layout lacks goes to the backend")
         << QStringList{"layout de", "kd 53 0", "ku 53 0"} << QStringList{"char 96 down", "char 96 up"} << QStringList{};
     QTest::newRow("a missing character with Ctrl")
