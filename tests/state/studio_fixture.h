@@ -62,6 +62,13 @@ public:
         record(QStringLiteral("mouseButton %1 %2").arg(button).arg(down));
         co_return;
     }
+    void setKeyMode(injector::KeyMode mode) override
+    {
+        record(mode == injector::KeyMode::Positions ? QStringLiteral("keyMode positions") : QStringLiteral("keyMode characters"));
+    }
+    std::string layoutLabel() const override { return layout; }
+
+    std::string layout; // what layoutLabel() says
 
 private:
     void record(const QString &call) { m_calls->append(call); }
