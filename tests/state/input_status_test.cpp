@@ -214,6 +214,8 @@ void InputStatusTest::portalAsksWhenAPhoneLinks()
     QCOMPARE(input.value()->dropped, 0);
     phone->sendKeyboardReport(0, {0x06});
     QTRY_COMPARE(calls->value(0), QStringLiteral("keyDown 6 0"));
+}
+
 // "Keys from the phone": read from the settings when the receiver is made, applied to its
 // native side and stored at once when changed; the status names the layout.
 void InputStatusTest::keysFromPhoneSetting()
@@ -226,6 +228,7 @@ void InputStatusTest::keysFromPhoneSetting()
     overrides.nativeInjectorFactory = [calls]() -> std::unique_ptr<injector::NativeInjector> {
         auto injector = std::make_unique<testing::RecordingInjector>(calls);
         injector->layout = "de";
+        injector->recordsKeyMode = true;
         return injector;
     };
     overrides.settingsFilePath = file;

@@ -64,11 +64,13 @@ public:
     }
     void setKeyMode(injector::KeyMode mode) override
     {
-        record(mode == injector::KeyMode::Positions ? QStringLiteral("keyMode positions") : QStringLiteral("keyMode characters"));
+        if (recordsKeyMode)
+            record(mode == injector::KeyMode::Positions ? QStringLiteral("keyMode positions") : QStringLiteral("keyMode characters"));
     }
     std::string layoutLabel() const override { return layout; }
 
-    std::string layout; // what layoutLabel() says
+    std::string layout;          // what layoutLabel() says
+    bool recordsKeyMode = false; // setKeyMode() goes into the calls too
 
 private:
     void record(const QString &call) { m_calls->append(call); }
