@@ -387,6 +387,7 @@ void PortalInjectorTest::asksOnlyWhenPrepared()
 {
     m_portal->holdStart = true; // the desktop shows its question and the user has not answered
     PortalInjector injector(*m_client);
+    injector.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     int changes = 0;
     injector.setChangeHandler([&changes] { ++changes; });
     QTest::qWait(50);
@@ -531,6 +532,7 @@ void PortalInjectorTest::keepsThePhonesOrder()
     // drag (button held across motion), ten rounds.
     auto owned = std::make_unique<PortalInjector>(*m_client);
     PortalInjector &portal = *owned;
+    portal.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     portal.prepare();
     QTRY_VERIFY(portal.isStarted());
     const int setup = int(m_portal->calls.size());
@@ -599,6 +601,7 @@ void PortalInjectorTest::releasesBeforeTheSessionEnds()
 {
     auto owned = std::make_unique<PortalInjector>(*m_client);
     PortalInjector &portal = *owned;
+    portal.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     portal.prepare();
     QTRY_VERIFY(portal.isStarted());
     const int setup = int(m_portal->calls.size());
@@ -641,6 +644,7 @@ void PortalInjectorTest::closedByTheDesktopFallsBack()
     };
     environment.openXTest = []() -> std::unique_ptr<NativeInjector> { throw BackendUnavailable("no X display"); };
     SessionInjector session(environment);
+    session.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     QList<InputStatus> seen;
     session.setStatusListener([&seen](const InputStatus &status) { seen << status; });
     QCOMPARE(session.status().backend, std::string("portal"));
