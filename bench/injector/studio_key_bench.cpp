@@ -203,7 +203,7 @@ std::vector<double> runStream(KeyEventWatch &watch, quint16 port, std::size_t co
     watch.record(nullptr);
     std::vector<double> latencies;
     for (std::size_t k = 0; k < count; ++k) {
-        if (arrivals.at[k] != Clock::time_point{})
+        if (arrivals.at[k] != Clock::time_point{} && arrivals.at[k] >= sentAt[k])
             latencies.push_back(std::chrono::duration<double, std::micro>(arrivals.at[k] - sentAt[k]).count());
     }
     std::sort(latencies.begin(), latencies.end());
@@ -368,6 +368,8 @@ bool measure(const char *mode, std::size_t keys, int rounds, std::chrono::micros
                 return probe.seen.load() > 0;
             },
             10000);
+        // The probe's last presses still on their way must not count for the first round.
+        waitUntil([] { return false; }, 500);
         ::close(fd);
         watch.record(nullptr);
         if (!through) {
