@@ -17,10 +17,17 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
-// xcb/xkb.h names a struct member "explicit".
+// xcb/xkb.h names a struct member "explicit", a C++ keyword.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
