@@ -56,8 +56,9 @@ Input reaches the desktop through XTest on X11 and through the desktop's
 remote-input portal on Wayland. The package zentile-studio-uinput adds
 direct access to /dev/uinput for the user at the seat.")
 set(CPACK_DEBIAN_STUDIO_PACKAGE_SHLIBDEPS ON)
-# Beside the computed libraries: the theme's font, read from the system at run time.
-set(CPACK_DEBIAN_STUDIO_PACKAGE_DEPENDS "fonts-roboto-unhinted")
+# Beside the computed libraries: the theme's font, read from the system at run time, and the
+# keyboard layouts libxkbcommon compiles for typing characters through uinput.
+set(CPACK_DEBIAN_STUDIO_PACKAGE_DEPENDS "fonts-roboto-unhinted, xkb-data")
 # Wayland sessions need Qt's Wayland plugin (without it Qt warns and falls back to
 # Xwayland); notifications use the session bus; Qt's own dialog buttons are translated by
 # Qt's translations.

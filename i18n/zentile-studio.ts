@@ -1323,6 +1323,10 @@ On the phone: Connection → scan this code.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>%1, layout %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Input: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1381,6 +1385,26 @@ On the phone: Connection → scan this code.</source>
     </message>
     <message>
         <source>Could not change the start at login: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the characters the keys show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press the same key positions, like a US keyboard (for games)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keys from the phone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keys and text blocks type what the editor shows, whatever this desktop&apos;s keyboard layout.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Each key presses the key at the same place on a US keyboard; this desktop&apos;s layout decides the character.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1327,6 +1327,10 @@ Auf dem Handy: Verbindung → diesen Code scannen.</translation>
         <translation>Eingabe: empfängt auf UDP %1 — %2</translation>
     </message>
     <message>
+        <source>%1, layout %2</source>
+        <translation>%1, Belegung %2</translation>
+    </message>
+    <message>
         <source>Input: %1</source>
         <translation>Eingabe: %1</translation>
     </message>
@@ -1386,6 +1390,26 @@ Auf dem Handy: Verbindung → diesen Code scannen.</translation>
     <message>
         <source>Could not change the start at login: %1</source>
         <translation>Der Start beim Anmelden konnte nicht geändert werden: %1</translation>
+    </message>
+    <message>
+        <source>Type the characters the keys show</source>
+        <translation>Die Zeichen tippen, die die Tasten zeigen</translation>
+    </message>
+    <message>
+        <source>Press the same key positions, like a US keyboard (for games)</source>
+        <translation>Dieselben Tastenpositionen drücken, wie eine US-Tastatur (für Spiele)</translation>
+    </message>
+    <message>
+        <source>Keys from the phone</source>
+        <translation>Tasten vom Telefon</translation>
+    </message>
+    <message>
+        <source>Keys and text blocks type what the editor shows, whatever this desktop&apos;s keyboard layout.</source>
+        <translation>Tasten und Textblöcke tippen, was der Editor zeigt, unabhängig von der Tastaturbelegung dieses Desktops.</translation>
+    </message>
+    <message>
+        <source>Each key presses the key at the same place on a US keyboard; this desktop&apos;s layout decides the character.</source>
+        <translation>Jede Taste drückt die Taste an derselben Stelle einer US-Tastatur; die Belegung dieses Desktops bestimmt das Zeichen.</translation>
     </message>
 </context>
 <context>

@@ -13,12 +13,12 @@ build_and_run=(
     g++ cmake ninja-build pkgconf
     qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libqrcodegencpp-dev
-    libx11-dev libxtst-dev libevdev-dev
+    libx11-dev libxtst-dev libevdev-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev xkb-data
     fonts-dejavu-core fonts-roboto-unhinted
 )
 test_only=(
     libbenchmark-dev
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils x11-xkb-utils
     python3-fonttools python3-brotli
     clang libclang-rt-14-dev ccache
     dbus-daemon strace

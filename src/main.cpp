@@ -203,6 +203,8 @@ int main(int argc, char *argv[])
     QObject::connect(&background, &zentile::ui::BackgroundMode::unlinkRequested, &link, [&link] {
         zentile::async::startDetached(link.unlink(), QStringLiteral("unlink from the tray"));
     });
+    QObject::connect(&background, &zentile::ui::BackgroundMode::keysFromPhoneChanged, &app,
+                     [&state](zentile::state::KeysFromPhone keys) { state.setKeysFromPhone(keys); });
     QObject::connect(&window.shell(), &zentile::ui::AppShell::settingsRequested, &background,
                      &zentile::ui::BackgroundMode::openSettings);
     QObject::connect(&instance, &zentile::ui::SingleInstance::showRequested, &background,

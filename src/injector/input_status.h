@@ -23,6 +23,9 @@ struct InputStatus {
     std::string reason;
     // Presses from the phone dropped while the desktop was asking (Waiting only).
     int dropped = 0;
+    // The desktop layout characters are typed on ("de", "fr(azerty)"); empty when the backend
+    // does not pick keys by layout.
+    std::string layout{};
 
     bool operator==(const InputStatus &) const = default;
 };

@@ -12,14 +12,10 @@ std::string hex(int value)
     return "0x" + QString::number(value, 16).toStdString();
 }
 
-int keyCodeFor(int usage)
+void checkUsage(int usage)
 {
     if (usage < 1 || usage > 255)
         throw NativeCallError("keyboard usage out of range: " + std::to_string(usage));
-    const auto code = keymap::evdevCodeForUsage(usage);
-    if (!code)
-        throw NativeCallError("no key for keyboard usage " + hex(usage));
-    return *code;
 }
 
 void checkModifiers(int modifiers)
@@ -52,64 +48,132 @@ QCoro::Task<> KeyCodeInjector::delivered()
 
 int KeyCodeInjector::modifierHolds(int bit) const
 {
-    return bit >= 0 && bit < keymap::kModifierCount ? m_modifierHolds[std::size_t(bit)] : 0;
+    return bit >= 0 && bit < keymap::kModifierCount
+        ? modifierKeyHolds(*keymap::evdevCodeForUsage(keymap::kFirstModifierUsage + bit))
+        : 0;
 }
 
-void KeyCodeInjector::holdModifier(int bit)
+int KeyCodeInjector::modifierKeyHolds(int evdevCode) const
 {
-    int &holds = m_modifierHolds[std::size_t(bit)];
-    if (holds == 0)
-        sendKey(*keymap::evdevCodeForUsage(keymap::kFirstModifierUsage + bit), true);
+    return evdevCode >= 0 && evdevCode < kMaxKeyCode ? m_modifierHolds[std::size_t(evdevCode)] : 0;
+}
+
+std::string KeyCodeInjector::layoutLabel() const
+{
+    // layout() may rebuild its table; the label is that of the table in use.
+    const LayoutKeymap *current = const_cast<KeyCodeInjector *>(this)->layout();
+    return current ? current->label() : std::string();
+}
+
+void KeyCodeInjector::layoutChanged()
+{
+    if (m_layoutHandler)
+        m_layoutHandler();
+}
+
+std::optional<KeyStroke> KeyCodeInjector::strokeFor(int usage, int modifiers)
+{
+    if (usage < 1 || usage > 255)
+        return std::nullopt;
+    return injector::strokeFor(usage, modifiers, m_mode, m_mode == KeyMode::Characters ? layout() : nullptr);
+}
+
+void KeyCodeInjector::sendCharacter(std::uint32_t keysym, bool down)
+{
+    static_cast<void>(down);
+    throw NativeCallError("the desktop's layout has no key for the character " + hex(int(keysym)));
+}
+
+void KeyCodeInjector::holdModifier(int evdevCode)
+{
+    int &holds = m_modifierHolds[std::size_t(evdevCode)];
+    if (holds == 0) {
+        sendKey(evdevCode, true);
+        m_downModifiers.push_back(evdevCode);
+    }
     ++holds; // only once the key is down
 }
 
-void KeyCodeInjector::releaseModifier(int bit)
+void KeyCodeInjector::releaseModifier(int evdevCode)
 {
-    int &holds = m_modifierHolds[std::size_t(bit)];
+    int &holds = m_modifierHolds[std::size_t(evdevCode)];
     if (holds == 0)
         return; // never pressed by us (its keyDown failed): nothing to release
-    if (--holds == 0)
-        sendKey(*keymap::evdevCodeForUsage(keymap::kFirstModifierUsage + bit), false);
+    if (--holds == 0) {
+        std::erase(m_downModifiers, evdevCode);
+        sendKey(evdevCode, false);
+    }
+}
+
+void KeyCodeInjector::pressKey(const KeyStroke &stroke, bool down)
+{
+    // A modifier sent as a key shares the count with the modifiers of other strokes.
+    if (stroke.isModifierKey) {
+        if (down)
+            holdModifier(stroke.evdevCode);
+        else
+            releaseModifier(stroke.evdevCode);
+    } else if (stroke.evdevCode != 0) {
+        sendKey(stroke.evdevCode, down);
+    } else {
+        sendCharacter(stroke.keysym, down);
+    }
 }
 
 QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
 {
-    const int code = keyCodeFor(usage);
+    checkUsage(usage);
     checkModifiers(modifiers);
+    if (!keymap::evdevCodeForUsage(usage))
+        throw NativeCallError("no key for keyboard usage " + hex(usage));
     co_await ready();
-    // The modifiers this press took, released again when the press fails.
-    std::array<bool, keymap::kModifierCount> taken{};
+    const KeyStroke stroke = *strokeFor(usage, modifiers);
+    // The modifier keys this press took, released again when the press fails.
+    ModifierKeys taken;
     std::exception_ptr failure;
     try {
-        for (int bit = 0; bit < keymap::kModifierCount; ++bit) {
-            if (modifiers & (1 << bit)) {
-                holdModifier(bit);
-                taken[std::size_t(bit)] = true;
+        for (int i = 0; i < stroke.modifiers.count; ++i) {
+            holdModifier(stroke.modifiers.codes[std::size_t(i)]);
+            taken.add(stroke.modifiers.codes[std::size_t(i)]);
+        }
+        // A character comes out as the layout has it only with its own modifiers: AltGr or
+        // Shift held for another character still down goes up around its press.
+        ModifierKeys others;
+        if (stroke.keysym != 0) {
+            for (int code : m_downModifiers) {
+                if (!stroke.modifiers.contains(code))
+                    others.add(code);
             }
         }
-        // A modifier sent as a key shares the count with the modifier byte.
-        if (keymap::isModifierUsage(usage))
-            holdModifier(usage - keymap::kFirstModifierUsage);
-        else
-            sendKey(code, true);
+        for (int i = 0; i < others.count; ++i)
+            sendKey(others.codes[std::size_t(i)], false);
+        std::exception_ptr keyFailure;
+        try {
+            pressKey(stroke, true);
+        } catch (...) {
+            keyFailure = std::current_exception();
+        }
+        for (int i = others.count - 1; i >= 0; --i)
+            sendKey(others.codes[std::size_t(i)], true);
+        if (keyFailure)
+            std::rethrow_exception(keyFailure);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
         try {
             co_await delivered();
+            m_pressed[usage + modifiers * 65536] = stroke;
             co_return;
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
-        if (taken[std::size_t(bit)]) {
-            try {
-                releaseModifier(bit);
-            } catch (...) {
-                // The count is down already; the device refuses every event now.
-            }
+    for (int i = taken.count - 1; i >= 0; --i) {
+        try {
+            releaseModifier(taken.codes[std::size_t(i)]);
+        } catch (...) {
+            // The count is down already; the device refuses every event now.
         }
     }
     flush();
@@ -123,28 +187,33 @@ QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
 
 QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
 {
-    const int code = keyCodeFor(usage);
+    checkUsage(usage);
     checkModifiers(modifiers);
+    if (!keymap::evdevCodeForUsage(usage))
+        throw NativeCallError("no key for keyboard usage " + hex(usage));
     co_await ready();
+    // Released as it was pressed; a key whose press failed is released as it would go down now.
+    KeyStroke stroke;
+    if (const auto pressed = m_pressed.find(usage + modifiers * 65536); pressed != m_pressed.end()) {
+        stroke = pressed->second;
+        m_pressed.erase(pressed);
+    } else {
+        stroke = *strokeFor(usage, modifiers);
+    }
     // The modifiers go up even when the key itself cannot.
     std::exception_ptr keyFailure;
     try {
-        if (keymap::isModifierUsage(usage))
-            releaseModifier(usage - keymap::kFirstModifierUsage);
-        else
-            sendKey(code, false);
+        pressKey(stroke, false);
     } catch (...) {
         keyFailure = std::current_exception();
     }
     std::exception_ptr modifierFailure;
-    for (int bit = keymap::kModifierCount - 1; bit >= 0; --bit) {
-        if (modifiers & (1 << bit)) {
-            try {
-                releaseModifier(bit);
-            } catch (...) {
-                if (!modifierFailure)
-                    modifierFailure = std::current_exception();
-            }
+    for (int i = stroke.modifiers.count - 1; i >= 0; --i) {
+        try {
+            releaseModifier(stroke.modifiers.codes[std::size_t(i)]);
+        } catch (...) {
+            if (!modifierFailure)
+                modifierFailure = std::current_exception();
         }
     }
     std::exception_ptr deliveryFailure;

@@ -4,16 +4,20 @@
 #include "injector/native_injector.h"
 
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 namespace zentile::injector {
 
 // Common ground of the backends that press keys by Linux input code (XTest, uinput): checks
-// the arguments, maps usages through the keymap, and applies the modifier byte around a key.
-// A modifier key is pressed before the first key that needs it and released after the last
-// one: one count per modifier, so two held keys sharing Shift release it only when both are
-// up. A key press that fails releases the modifiers it took, so a refused key leaves no
-// modifier down. A backend only turns single events into native ones; a call completes once
-// its events were delivered (see delivered()), pointer motion excepted. GUI thread.
+// the arguments, turns a phone key into a stroke (strokeFor(): by position, or the character
+// it shows found on the backend's layout), and applies the stroke's modifier keys around the
+// key. A modifier key is pressed before the first key that needs it and released after the
+// last one: one count per modifier key, so two held keys sharing Shift release it only when
+// both are up. A key press that fails releases the modifiers it took, so a refused key leaves
+// no modifier down. A key is released as it was pressed, whatever the mode or the layout
+// became meanwhile. A backend only turns single events into native ones; a call completes
+// once its events were delivered (see delivered()), pointer motion excepted. GUI thread.
 class KeyCodeInjector : public NativeInjector
 {
 public:
@@ -29,6 +33,15 @@ public:
 
     // How many pressed keys currently keep modifier bit `bit` (0..7) down.
     int modifierHolds(int bit) const;
+    // How many pressed keys currently keep the modifier key `evdevCode` (AltGr, ...) down.
+    int modifierKeyHolds(int evdevCode) const;
+
+    void setKeyMode(KeyMode mode) override { m_mode = mode; }
+    KeyMode keyMode() const { return m_mode; }
+    std::string layoutLabel() const override;
+    void setLayoutHandler(LayoutHandler handler) override { m_layoutHandler = std::move(handler); }
+    // What keyDown(usage, modifiers) presses now; nullopt for a usage out of range.
+    std::optional<KeyStroke> strokeFor(int usage, int modifiers);
 
 protected:
     KeyCodeInjector() = default;
@@ -44,12 +57,26 @@ protected:
     virtual void sendConsumer(const keymap::ConsumerKey &key, bool down) = 0;
     virtual void sendMotion(int dx, int dy) = 0;
     virtual void sendButton(const keymap::PointerButton &button, bool down) = 0;
+    // The desktop's layout for character mode; nullptr: keys go by position. Characters it
+    // lacks go to sendCharacter().
+    virtual const LayoutKeymap *layout() { return nullptr; }
+    // Types a character that has no key on layout(): the default refuses it.
+    virtual void sendCharacter(std::uint32_t keysym, bool down);
+    // For backends: layoutLabel() changed. Tells the layout handler.
+    void layoutChanged();
 
 private:
-    void holdModifier(int bit);
-    void releaseModifier(int bit);
+    void holdModifier(int evdevCode);
+    void releaseModifier(int evdevCode);
+    void pressKey(const KeyStroke &stroke, bool down);
 
-    std::array<int, keymap::kModifierCount> m_modifierHolds{};
+    static constexpr int kMaxKeyCode = 0x300;
+    std::array<int, kMaxKeyCode> m_modifierHolds{}; // by Linux input code
+    std::vector<int> m_downModifiers;               // the modifier keys now down, in press order
+    KeyMode m_mode = KeyMode::Characters;
+    // What each held phone key (usage + modifiers * 65536) pressed.
+    std::unordered_map<int, KeyStroke> m_pressed;
+    LayoutHandler m_layoutHandler;
 };
 
 } // namespace zentile::injector

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "injector/layout_keymap.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QLoggingCategory>
@@ -64,6 +66,16 @@ public:
 
     // Sends what the calls since the last flush buffered. Never throws.
     virtual void flush() {}
+
+    // How keys are read from now on (Characters by default). Keys already down are released
+    // as they were pressed.
+    virtual void setKeyMode(KeyMode mode) { static_cast<void>(mode); }
+    // The desktop layout keys are typed on, as the status line names it ("de"); empty when
+    // the backend does not know it (the desktop applies its own).
+    virtual std::string layoutLabel() const { return {}; }
+    // Called, from the event loop, after layoutLabel() changed.
+    using LayoutHandler = std::function<void()>;
+    virtual void setLayoutHandler(LayoutHandler handler) { static_cast<void>(handler); }
 
     // How a backend stops working for good after it was opened.
     enum class Loss {

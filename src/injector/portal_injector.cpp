@@ -507,6 +507,11 @@ void PortalInjector::sendKey(int evdevCode, bool down)
     m_session->notify(QStringLiteral("NotifyKeyboardKeycode"), {evdevCode, uint(down ? 1 : 0)});
 }
 
+void PortalInjector::sendCharacter(std::uint32_t keysym, bool down)
+{
+    m_session->notify(QStringLiteral("NotifyKeyboardKeysym"), {int(keysym), uint(down ? 1 : 0)});
+}
+
 void PortalInjector::sendConsumer(const keymap::ConsumerKey &key, bool down)
 {
     sendKey(int(key.evdevCode), down);

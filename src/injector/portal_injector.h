@@ -20,7 +20,9 @@ struct PortalTokenStore {
 // Injects through the desktop's remote-input portal (org.freedesktop.portal.RemoteDesktop
 // on the session bus), the way into a Wayland desktop without /dev/uinput: one remote
 // desktop session with a keyboard and a pointer, which the desktop starts only once the
-// user allowed it. The session is asked for by prepare() (a phone linked), not on
+// user allowed it. In character mode a character key goes in as the keysym of what it shows
+// (NotifyKeyboardKeysym), which the desktop types on its own layout; other keys, and every
+// key in key-position mode, go in as Linux input codes. The session is asked for by prepare() (a phone linked), not on
 // construction, and kept for the injector's life. Keys go in as Linux input codes, so the
 // desktop's layout applies; motion is relative, in the desktop's pointer units; buttons are
 // BTN_LEFT, BTN_RIGHT, ... .
@@ -74,6 +76,9 @@ protected:
     void sendConsumer(const keymap::ConsumerKey &key, bool down) override;
     void sendMotion(int dx, int dy) override;
     void sendButton(const keymap::PointerButton &button, bool down) override;
+    // Characters go to the desktop as keysyms: it applies its own layout.
+    const LayoutKeymap *layout() override { return &m_keysymsOnly; }
+    void sendCharacter(std::uint32_t keysym, bool down) override;
 
 private:
     // Counts a press that arrives while the desktop is still asking (it will fail in ready()).
@@ -81,6 +86,7 @@ private:
 
     class Session; // the D-Bus conversation, a QObject kept out of this header
     Session *m_session; // deleted later: a portal signal may be what ends this injector
+    LayoutKeymap m_keysymsOnly{std::string()}; // no character has a key: all go as keysyms
 };
 
 } // namespace zentile::injector

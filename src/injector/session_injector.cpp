@@ -56,12 +56,26 @@ void SessionInjector::use(InputBackendChoice choice)
         if (*alive)
             onBackendChanged();
     });
+    m_backend->setKeyMode(m_mode);
+    m_backend->setLayoutHandler([this, alive = m_alive, backend = m_backend.get()] {
+        if (!*alive || backend != m_backend.get())
+            return;
+        const std::string layout = m_backend->layoutLabel();
+        if (layout == m_status.layout)
+            return;
+        m_status.layout = layout;
+        qCInfo(lcInjector).noquote() << "[Zentile Studio] input: keyboard layout" << QString::fromStdString(layout);
+        if (m_listener)
+            m_listener(m_status);
+    });
     if (previous) {
         previous->setLossHandler(nullptr);
         previous->setChangeHandler(nullptr);
+        previous->setLayoutHandler(nullptr);
     }
     previous.reset();
     m_status = withPermission(std::move(choice.status));
+    m_status.layout = m_backend->layoutLabel();
     if (m_listener)
         m_listener(m_status);
 }
@@ -130,6 +144,12 @@ QCoro::Task<> SessionInjector::mouseMove(int dx, int dy)
 QCoro::Task<> SessionInjector::mouseButton(int button, bool down)
 {
     return onBackend(m_backend, m_backend->mouseButton(button, down));
+}
+
+void SessionInjector::setKeyMode(KeyMode mode)
+{
+    m_mode = mode;
+    m_backend->setKeyMode(mode);
 }
 
 void SessionInjector::flush()

@@ -14,7 +14,8 @@ namespace zentile::injector {
 // rule, ...) and prepares what it chose at once. While the desktop asks for the portal's
 // permission the status is Waiting, with the presses dropped meanwhile; when the desktop
 // stops a running portal session it is Stopped, over the fallback. Calls already running
-// finish on the backend they started on. GUI thread.
+// finish on the backend they started on. The key mode goes to every backend it uses; the
+// status names the layout keys are typed on and follows its changes. GUI thread.
 class SessionInjector final : public NativeInjector
 {
 public:
@@ -39,6 +40,9 @@ public:
     Permission permission() const override { return m_backend->permission(); }
     void prepare() override;
     int droppedWhileAsking() const override { return m_backend->droppedWhileAsking(); }
+    void setKeyMode(KeyMode mode) override;
+    KeyMode keyMode() const { return m_mode; }
+    std::string layoutLabel() const override { return m_backend->layoutLabel(); }
 
 private:
     void use(InputBackendChoice choice);
@@ -51,6 +55,7 @@ private:
     std::shared_ptr<NativeInjector> m_backend; // shared with the calls running on it
     InputStatus m_status;
     StatusListener m_listener;
+    KeyMode m_mode = KeyMode::Characters;
     std::shared_ptr<bool> m_alive; // checked by loss handlers that outlive this injector
 };
 

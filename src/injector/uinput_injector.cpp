@@ -1,5 +1,7 @@
 #include "injector/uinput_injector.h"
 
+#include "injector/session_layout.h"
+
 #include <QCoro/QCoroTimer>
 
 #include <cstring>
@@ -34,7 +36,7 @@ struct UinputInjector::Device {
     void sync() { write(EV_SYN, SYN_REPORT, 0); }
 };
 
-UinputInjector::UinputInjector(std::chrono::milliseconds settleTime)
+UinputInjector::UinputInjector(std::chrono::milliseconds settleTime, QDBusConnection systemBus)
     : m_settleTime(settleTime)
 {
     // Opening is the only true test: access() ignores how the device node's ACL treats us.
@@ -42,6 +44,42 @@ UinputInjector::UinputInjector(std::chrono::milliseconds settleTime)
     if (fd < 0)
         throw BackendUnavailable(std::string(kDevicePath) + " cannot be opened: " + std::strerror(errno));
     ::close(fd);
+    m_layout = LayoutKeymap::fromNames({}, &UinputInjector::hasKey);
+    m_layoutWatch = std::make_unique<SessionLayoutWatch>(std::move(systemBus),
+                                                         [this](const LayoutNames &names) { setLayout(names); });
+}
+
+bool UinputInjector::hasKey(int evdevCode)
+{
+    for (const keymap::KeyboardKey &key : keymap::kKeyboard) {
+        if (key.evdevCode == evdevCode)
+            return true;
+    }
+    return false;
+}
+
+void UinputInjector::setLayout(const LayoutNames &names)
+{
+    std::shared_ptr<const LayoutKeymap> layout = LayoutKeymap::fromNames(names, &UinputInjector::hasKey);
+    if (!layout) {
+        qCInfo(lcInjector).noquote() << "[Zentile Studio] cannot compile the keyboard layout"
+                                     << QString::fromStdString(names.label()) << "; keeping"
+                                     << QString::fromStdString(layoutLabel());
+        return;
+    }
+    m_layout = std::move(layout);
+    qCInfo(lcInjector).noquote() << "[Zentile Studio] typing characters on the layout"
+                                 << QString::fromStdString(m_layout->label());
+    layoutChanged();
+}
+
+void UinputInjector::sendCharacter(std::uint32_t keysym, bool down)
+{
+    if (down && m_skipped.insert(keysym).second)
+        qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] skipped U+%1: the layout %2 has no key for it")
+                                            .arg(keysym < 0x1000000 ? keysym : keysym - 0x1000000, 4, 16, QLatin1Char('0'))
+                                            .arg(QString::fromStdString(layoutLabel()));
+    throw NativeCallError("the layout has no key for the character");
 }
 
 UinputInjector::~UinputInjector() = default;

@@ -1,9 +1,13 @@
 #include "injector/xtest_injector.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +17,19 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
+// xcb/xkb.h names a struct member "explicit", a C++ keyword.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
 
 // Xlib defines macros (Bool, Status, None, KeyPress, ...) that break Qt headers: include last.
 #include <X11/XF86keysym.h>
@@ -99,6 +116,19 @@ bool usesEvdevKeycodes(const char *displayName)
 
 } // namespace
 
+// A keycode with no key on the layout, lent to one character at a time.
+struct SpareKey {
+    int keycode = 0;
+    xcb_keysym_t keysym = 0; // bound to it now; 0 when free
+    bool held = false;
+    std::chrono::steady_clock::time_point releasedAt{};
+};
+
+// How long a lent keycode keeps its character after the key went up: programs look the
+// character up when they handle the key event, which may be a little later.
+constexpr std::chrono::milliseconds kSpareRestoreDelay{150};
+constexpr std::size_t kMaxSpareKeys = 8;
+
 struct XTestInjector::Connection {
     xcb_connection_t *connection = nullptr;
     std::unique_ptr<QSocketNotifier> readable; // the server sent something
@@ -107,11 +137,198 @@ struct XTestInjector::Connection {
     int symbolsPerKeycode = 0;
     std::vector<xcb_keysym_t> symbols; // per keycode from minKeycode, symbolsPerKeycode each
 
+    // The server's XKB keymap as a character table: rebuilt when the keymap or the active
+    // layout changes, and only then.
+    xkb_context *xkb = nullptr;
+    std::int32_t keyboardDevice = -1;
+    std::uint8_t xkbFirstEvent = 0;
+    std::shared_ptr<const LayoutKeymap> layout;
+    bool layoutStale = true;
+    bool rebuildPosted = false;
+    std::function<void()> onLayoutLabel; // the layout's label changed
+    std::vector<SpareKey> spares;
+    std::unique_ptr<QTimer> restoreTimer;
+
     ~Connection()
     {
+        restoreTimer.reset();
         readable.reset();
-        if (connection)
+        if (connection) {
+            // Nothing stays bound: given back, and done by the server before we go.
+            if (restoreSpares(true))
+                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            xcb_flush(connection);
             xcb_disconnect(connection);
+        }
+        if (xkb)
+            xkb_context_unref(xkb);
+    }
+
+    bool isSpare(int keycode) const
+    {
+        for (const SpareKey &spare : spares) {
+            if (spare.keycode == keycode)
+                return true;
+        }
+        return false;
+    }
+
+    // Round trips to the server: only when the keymap changed.
+    void rebuildLayout()
+    {
+        layoutStale = false;
+        if (!xkb || keyboardDevice < 0)
+            return;
+        const std::string before = layout ? layout->label() : std::string();
+        xkb_keymap *keymap = xkb_x11_keymap_new_from_device(xkb, connection, keyboardDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (!keymap) {
+            qCInfo(lcInjector).noquote() << "[Zentile Studio] cannot read the X server's keyboard layout; keys go in by position";
+            layout.reset();
+        } else {
+            xkb_state *state = xkb_x11_state_new_from_device(keymap, connection, keyboardDevice);
+            const xkb_layout_index_t group = state ? xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE) : 0;
+            if (state)
+                xkb_state_unref(state);
+            // Keys with nothing on them may be lent to characters the layout lacks.
+            for (int keycode = std::max(minKeycode, 8); keycode <= std::min(maxKeycode, 255) && spares.size() < kMaxSpareKeys; ++keycode) {
+                if (!isSpare(keycode) && xkb_keymap_num_layouts_for_key(keymap, xkb_keycode_t(keycode)) == 0)
+                    spares.push_back(SpareKey{keycode});
+            }
+            layout = std::make_shared<const LayoutKeymap>(
+                keymap, group, layoutLabel(group), [this](int evdevCode) {
+                    const int keycode = evdevCode + kEvdevToXKeycode;
+                    return keycode <= 255 && !isSpare(keycode);
+                });
+            xkb_keymap_unref(keymap);
+        }
+        const std::string after = layout ? layout->label() : std::string();
+        if (after != before && onLayoutLabel)
+            onLayoutLabel();
+    }
+
+    // The layout's name as the server was told it (setxkbmap and desktops set the root
+    // window's _XKB_RULES_NAMES): rules, model, layouts, variants, options.
+    std::string layoutLabel(xkb_layout_index_t group) const
+    {
+        static const char kAtom[] = "_XKB_RULES_NAMES";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kAtom - 1, kAtom), nullptr);
+        if (!atom)
+            return {};
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+        std::free(atom);
+        if (!property)
+            return {};
+        const QByteArray value(static_cast<const char *>(xcb_get_property_value(property)),
+                               xcb_get_property_value_length(property));
+        std::free(property);
+        const QList<QByteArray> fields = value.split('\0');
+        const auto part = [&](int field) {
+            const QList<QByteArray> items = fields.value(field).split(',');
+            return items.value(qsizetype(group), items.value(0)).trimmed().toStdString();
+        };
+        LayoutNames names;
+        names.layout = part(2);
+        names.variant = part(3);
+        return names.label();
+    }
+
+    const LayoutKeymap *currentLayout()
+    {
+        if (layoutStale)
+            rebuildLayout();
+        return layout.get();
+    }
+
+    // Marks the table stale and rebuilds it from the event loop, outside any call.
+    void layoutChangedOnServer()
+    {
+        layoutStale = true;
+        if (rebuildPosted || !readable)
+            return;
+        rebuildPosted = true;
+        QTimer::singleShot(0, readable.get(), [this] {
+            rebuildPosted = false;
+            if (layoutStale)
+                rebuildLayout();
+        });
+    }
+
+    // Whether keycodes first..first+count-1 are all lent keys: the change is our own.
+    bool onlySpares(int first, int count) const
+    {
+        if (count <= 0)
+            return false;
+        for (int keycode = first; keycode < first + count; ++keycode) {
+            if (!isSpare(keycode))
+                return false;
+        }
+        return true;
+    }
+
+    void bind(SpareKey &spare, xcb_keysym_t keysym)
+    {
+        spare.keysym = keysym;
+        xcb_change_keyboard_mapping(connection, 1, xcb_keycode_t(spare.keycode), 1, &keysym);
+        // The core table must know it too: the key is pressed through it.
+        if (spare.keycode >= minKeycode && spare.keycode <= maxKeycode && symbolsPerKeycode > 0) {
+            const std::size_t at = std::size_t(spare.keycode - minKeycode) * std::size_t(symbolsPerKeycode);
+            for (int level = 0; level < symbolsPerKeycode && at + std::size_t(level) < symbols.size(); ++level)
+                symbols[at + std::size_t(level)] = level == 0 ? keysym : 0;
+        }
+    }
+
+    // Gives lent keycodes back once their key is up and programs had time to read it; all
+    // of them (`now`) when the connection ends.
+    // True when it gave any back.
+    bool restoreSpares(bool now)
+    {
+        const auto time = std::chrono::steady_clock::now();
+        bool waiting = false;
+        bool restored = false;
+        for (SpareKey &spare : spares) {
+            if (spare.keysym == 0)
+                continue;
+            if (!now && (spare.held || time - spare.releasedAt < kSpareRestoreDelay)) {
+                waiting = true;
+                continue;
+            }
+            if (spare.held)
+                send(XCB_KEY_RELEASE, std::uint8_t(spare.keycode));
+            spare.held = false;
+            bind(spare, 0);
+            restored = true;
+        }
+        if (waiting && restoreTimer && !restoreTimer->isActive())
+            restoreTimer->start();
+        return restored;
+    }
+
+    // The keycode lent to `keysym`: the one it already has, else a free one, else the one
+    // given back longest ago. 0 when every lent keycode is held.
+    int lend(xcb_keysym_t keysym)
+    {
+        SpareKey *chosen = nullptr;
+        for (SpareKey &spare : spares) {
+            if (spare.keysym == keysym)
+                return spare.keycode;
+        }
+        for (SpareKey &spare : spares) {
+            if (spare.held)
+                continue;
+            if (spare.keysym == 0) {
+                chosen = &spare;
+                break;
+            }
+            if (!chosen || spare.releasedAt < chosen->releasedAt)
+                chosen = &spare;
+        }
+        if (!chosen)
+            return 0;
+        bind(*chosen, keysym);
+        return chosen->keycode;
     }
 
     void loadKeymap()
@@ -185,8 +402,21 @@ struct XTestInjector::Connection {
                 qCDebug(lcInjector) << "X error on the injection connection: code" << error->error_code << "request"
                                     << error->major_code << error->minor_code;
             } else if (type == XCB_MAPPING_NOTIFY) {
-                if (reinterpret_cast<const xcb_mapping_notify_event_t *>(event)->request == XCB_MAPPING_KEYBOARD)
+                const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
+                if (mapping->request == XCB_MAPPING_KEYBOARD && !onlySpares(mapping->first_keycode, mapping->count)) {
                     loadKeymap();
+                    layoutChangedOnServer();
+                }
+            } else if (xkbFirstEvent != 0 && type == xkbFirstEvent) {
+                // XKB events: byte 1 is the kind.
+                const std::uint8_t kind = reinterpret_cast<const std::uint8_t *>(event)[1];
+                if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY || kind == XCB_XKB_STATE_NOTIFY) {
+                    layoutChangedOnServer();
+                } else if (kind == XCB_XKB_MAP_NOTIFY) {
+                    const auto *map = reinterpret_cast<const xcb_xkb_map_notify_event_t *>(event);
+                    if (!onlySpares(map->firstKeySym, map->nKeySyms))
+                        layoutChangedOnServer();
+                }
             }
             std::free(event);
         }
@@ -211,11 +441,43 @@ XTestInjector::XTestInjector(const char *displayName)
     m_x->maxKeycode = setup->max_keycode;
     m_x->loadKeymap();
 
+    // The layout, for typing characters: the server's XKB keymap, followed as it changes.
+    if (xkb_x11_setup_xkb_extension(m_x->connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_x->xkbFirstEvent, nullptr)) {
+        m_x->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        m_x->keyboardDevice = xkb_x11_get_core_keyboard_device_id(m_x->connection);
+        constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
+            | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+        constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
+            | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+            | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+        xcb_xkb_select_events_details_t details{};
+        details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+        details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+        // Only a change of the active layout, not every modifier press.
+        details.affectState = XCB_XKB_STATE_PART_GROUP_STATE;
+        details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE;
+        xcb_xkb_select_events_aux(m_x->connection, xcb_xkb_device_spec_t(m_x->keyboardDevice), kEvents, 0, 0,
+                                  kMapParts, kMapParts, &details);
+    } else {
+        qCInfo(lcInjector).noquote() << "[Zentile Studio] the X server has no XKB extension; keys go in by position";
+    }
+    m_x->rebuildLayout();
+    m_x->restoreTimer = std::make_unique<QTimer>();
+    m_x->restoreTimer->setSingleShot(true);
+    m_x->restoreTimer->setInterval(kSpareRestoreDelay);
+    QObject::connect(m_x->restoreTimer.get(), &QTimer::timeout, m_x->restoreTimer.get(), [x = m_x.get()] {
+        x->restoreSpares(false);
+        xcb_flush(x->connection);
+    });
+
     // The connection is read only when the server has written to it.
     m_x->readable = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_x->connection), QSocketNotifier::Read);
     Connection *x = m_x.get();
     QObject::connect(m_x->readable.get(), &QSocketNotifier::activated, m_x->readable.get(),
                      [x] { x->handleEvents(true); });
+    // The table may be rebuilt within a call: the news goes out from the event loop.
+    m_x->onLayoutLabel = [this] { QTimer::singleShot(0, m_x->readable.get(), [this] { layoutChanged(); }); };
 
     // Key positions rely on evdev keycodes; say so when the server uses another numbering.
     if (!usesEvdevKeycodes(name.constData()))
@@ -224,6 +486,36 @@ XTestInjector::XTestInjector(const char *displayName)
 }
 
 XTestInjector::~XTestInjector() = default;
+
+const LayoutKeymap *XTestInjector::layout()
+{
+    return m_x->currentLayout();
+}
+
+void XTestInjector::sendCharacter(std::uint32_t keysym, bool down)
+{
+    if (down) {
+        const int keycode = m_x->lend(xcb_keysym_t(keysym));
+        if (keycode == 0)
+            throw NativeCallError("no spare key left for the character " + QString::number(keysym, 16).toStdString());
+        m_x->send(XCB_KEY_PRESS, std::uint8_t(keycode));
+        for (SpareKey &spare : m_x->spares) {
+            if (spare.keycode == keycode)
+                spare.held = true;
+        }
+        return;
+    }
+    for (SpareKey &spare : m_x->spares) {
+        if (spare.keysym == keysym && spare.held) {
+            m_x->send(XCB_KEY_RELEASE, std::uint8_t(spare.keycode));
+            spare.held = false;
+            spare.releasedAt = std::chrono::steady_clock::now();
+            m_x->restoreTimer->start();
+            return;
+        }
+    }
+    // Not held: its press failed, or the connection restored it already.
+}
 
 void XTestInjector::sendKey(int evdevCode, bool down)
 {

@@ -23,6 +23,9 @@ const QString kCloseToTray = QStringLiteral("window/closeToTray");
 const QString kTrayNoticeShown = QStringLiteral("window/trayNoticeShown");
 const QString kStartAtLogin = QStringLiteral("general/startAtLogin");
 const QString kPortalRestoreToken = QStringLiteral("input/portalRestoreToken");
+const QString kKeysFromPhone = QStringLiteral("input/keysFromPhone");
+const QString kKeysAsPositions = QStringLiteral("positions");
+const QString kKeysAsCharacters = QStringLiteral("characters");
 
 } // namespace
 
@@ -72,6 +75,18 @@ QByteArray AppSettings::windowGeometry() const
 void AppSettings::setWindowGeometry(const QByteArray &geometry)
 {
     setValue(kWindowGeometry, geometry);
+}
+
+KeysFromPhone AppSettings::keysFromPhone() const
+{
+    // Anything but "positions" (a file from a later version, a typo) types characters.
+    return m_settings.value(kKeysFromPhone).toString() == kKeysAsPositions ? KeysFromPhone::Positions
+                                                                          : KeysFromPhone::Characters;
+}
+
+void AppSettings::setKeysFromPhone(KeysFromPhone keys)
+{
+    setValue(kKeysFromPhone, keys == KeysFromPhone::Positions ? kKeysAsPositions : kKeysAsCharacters);
 }
 
 bool AppSettings::closeToTray() const

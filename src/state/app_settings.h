@@ -10,6 +10,12 @@
 
 namespace zentile::state {
 
+// What the phone's keys type ("Keys from the phone" in Settings).
+enum class KeysFromPhone {
+    Characters, // the characters the keys show, on any layout (the default)
+    Positions,  // the same key positions, like a US keyboard (for games)
+};
+
 // The studio's few user settings, in one INI file: by default
 // $XDG_CONFIG_HOME/Zentile/Zentile Studio.ini (~/.config/Zentile/... when the variable is
 // unset). Tests pass a file of their own. Every setter that changes a value writes through
@@ -55,6 +61,10 @@ public:
     // The desktop portal's restore token for the remote-input session; empty when none.
     QString portalRestoreToken() const;
     void setPortalRestoreToken(const QString &token);
+
+    // What the phone's keys type. Characters by default.
+    KeysFromPhone keysFromPhone() const;
+    void setKeysFromPhone(KeysFromPhone keys);
 
     // Any other value, by "group/key". Prefer a typed accessor above.
     QVariant value(const QString &key, const QVariant &fallback = {}) const;

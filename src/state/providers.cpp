@@ -12,6 +12,11 @@ namespace zentile::state {
 
 namespace {
 
+injector::KeyMode keyModeOf(KeysFromPhone keys)
+{
+    return keys == KeysFromPhone::Positions ? injector::KeyMode::Positions : injector::KeyMode::Characters;
+}
+
 // Keeps the server alive until its stop has completed, then deletes it.
 QCoro::Task<> stopAndDelete(std::unique_ptr<link::LinkServer> server)
 {
@@ -50,6 +55,7 @@ StateContainer::~StateContainer()
     if (m_session)
         m_session->setStatusListener(nullptr); // it may outlive this container
     m_session = nullptr;
+    m_native = nullptr;
     if (m_injector) {
         // Stops listening and queues the release of everything held; the queued work runs
         // on after the service is gone.
@@ -107,6 +113,7 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
             native = m_overrides.nativeInjectorFactory();
             status.kind = injector::InputStatus::Kind::Full;
             status.backend = std::string(native->name());
+            status.layout = native->layoutLabel();
         } else {
             // The portal's restore token lives in the settings, so the user consents once.
             injector::PortalTokenStore tokens;
@@ -122,6 +129,8 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
             session->setStatusListener([this](const injector::InputStatus &changed) { _onInputStatus(changed); });
             native = std::move(session);
         }
+        m_native = native.get();
+        m_native->setKeyMode(keyModeOf(settingsProvider().keysFromPhone()));
         m_injector = std::make_unique<injector::KeyInjectorService>(
             std::move(native), m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
         // Before the first status goes out: whoever hears it may ask for the controller.
@@ -175,6 +184,15 @@ InputStatusState &StateContainer::inputStatusProvider()
     if (!m_inputStatus)
         m_inputStatus = std::make_unique<InputStatusState>();
     return *m_inputStatus;
+}
+
+void StateContainer::setKeysFromPhone(KeysFromPhone keys)
+{
+    settingsProvider().setKeysFromPhone(keys);
+    if (m_native)
+        m_native->setKeyMode(keyModeOf(keys));
+    qCInfo(lcState).noquote() << "[Zentile Studio] keys from the phone:"
+                              << (keys == KeysFromPhone::Positions ? "key positions" : "characters");
 }
 
 QCoro::Task<> StateContainer::requestAccessibilityAccess()

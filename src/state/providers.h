@@ -101,6 +101,10 @@ public:
     // everything it held is released, then stops the link server. Only destruction follows.
     QCoro::Task<> shutdown();
 
+    // What the phone's keys type: stored in the settings and applied to the receiver's
+    // native side at once (keys already down are released as they were pressed).
+    void setKeysFromPhone(KeysFromPhone keys);
+
     // Asks the system again to let the studio inject input ("Allow again"): chooses the
     // input backend anew, which asks the desktop portal for its permission again.
     QCoro::Task<> requestAccessibilityAccess();
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<InputStatusState> m_inputStatus;
     std::unique_ptr<InputController> m_inputController; // follows m_injector and m_inputStatus
     injector::SessionInjector *m_session = nullptr; // the receiver's native side, when it is one
+    injector::NativeInjector *m_native = nullptr;   // the receiver's native side
     std::unique_ptr<AppSettings> m_settings;
     // Which sender the receiver serves; follows every link announcement.
     PeerTracker m_peers;

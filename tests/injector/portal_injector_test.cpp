@@ -193,7 +193,8 @@ private Q_SLOTS:
 
 private:
     // A portal injector over the client connection, started (consent given) unless refused.
-    std::unique_ptr<PortalInjector> open(PortalTokenStore tokens = {});
+    // Most tests speak key codes: they open the injector in key-position mode.
+    std::unique_ptr<PortalInjector> open(PortalTokenStore tokens = {}, KeyMode mode = KeyMode::Positions);
     QString run(QCoro::Task<> task) { return testing::failureOf(std::move(task)); }
 
     QTemporaryDir m_dir;
@@ -261,9 +262,10 @@ void PortalInjectorTest::cleanup()
     m_portal.reset();
 }
 
-std::unique_ptr<PortalInjector> PortalInjectorTest::open(PortalTokenStore tokens)
+std::unique_ptr<PortalInjector> PortalInjectorTest::open(PortalTokenStore tokens, KeyMode mode)
 {
     auto injector = std::make_unique<PortalInjector>(*m_client, std::move(tokens));
+    injector->setKeyMode(mode);
     injector->prepare();
     if (!QTest::qWaitFor([&] { return injector->isStarted() || m_portal->calls.contains("Start"); }, 5000))
         return nullptr;
@@ -283,6 +285,19 @@ void PortalInjectorTest::injects_data()
     QTest::newRow("pointer move") << "move" << QStringList{"NotifyPointerMotion 12 -5"};
     QTest::newRow("click") << "click" << QStringList{"NotifyPointerButton 272 1", "NotifyPointerButton 272 0"};
     QTest::newRow("scroll") << "scroll" << QStringList{"NotifyPointerAxisDiscrete 0 -2"};
+    // Character mode: the keysym of what the key shows (the desktop applies its layout);
+    // with Ctrl the unshifted character's keysym under the phone's modifiers, by key code.
+    // 65 "A", 64 "@", 122 "z", 29 Left Ctrl, 28 Enter.
+    QTest::newRow("typed A as a character")
+        << "A characters" << QStringList{"NotifyKeyboardKeysym 65 1", "NotifyKeyboardKeysym 65 0"};
+    QTest::newRow("typed @ as a character")
+        << "@ characters" << QStringList{"NotifyKeyboardKeysym 64 1", "NotifyKeyboardKeysym 64 0"};
+    QTest::newRow("Ctrl+Z as a character")
+        << "Ctrl+Z characters"
+        << QStringList{"NotifyKeyboardKeycode 29 1", "NotifyKeyboardKeysym 122 1", "NotifyKeyboardKeysym 122 0",
+                       "NotifyKeyboardKeycode 29 0"};
+    QTest::newRow("Enter stays a key code")
+        << "Enter characters" << QStringList{"NotifyKeyboardKeycode 28 1", "NotifyKeyboardKeycode 28 0"};
 }
 
 void PortalInjectorTest::injects()
@@ -290,12 +305,22 @@ void PortalInjectorTest::injects()
     QFETCH(QString, what);
     QFETCH(QStringList, calls);
 
-    std::unique_ptr<PortalInjector> injector = open();
+    const bool characters = what.endsWith(QLatin1String(" characters"));
+    std::unique_ptr<PortalInjector> injector = open({}, characters ? KeyMode::Characters : KeyMode::Positions);
     QVERIFY(injector);
     QTRY_VERIFY(injector->isStarted());
     QCOMPARE(m_portal->calls, (QStringList{"CreateSession", "SelectDevices types=3 persist_mode=2", "Start"}));
+    QCOMPARE(injector->layoutLabel(), std::string()); // the desktop's own, unknown here
 
-    if (what == "A") {
+    if (characters) {
+        const QStringList key = what.split(QLatin1Char(' '));
+        const std::pair<int, int> pressed = key[0] == "A" ? std::pair{4, 2}
+            : key[0] == "@"                               ? std::pair{0x1F, 2}
+            : key[0] == "Ctrl+Z"                          ? std::pair{0x1D, 1}
+                                                          : std::pair{0x28, 0};
+        QCOMPARE(run(injector->keyDown(pressed.first, pressed.second)), QString());
+        QCOMPARE(run(injector->keyUp(pressed.first, pressed.second)), QString());
+    } else if (what == "A") {
         QCOMPARE(run(injector->keyDown(4, 2)), QString());
         QCOMPARE(run(injector->keyUp(4, 2)), QString());
     } else if (what == "volume up") {
@@ -362,6 +387,7 @@ void PortalInjectorTest::asksOnlyWhenPrepared()
 {
     m_portal->holdStart = true; // the desktop shows its question and the user has not answered
     PortalInjector injector(*m_client);
+    injector.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     int changes = 0;
     injector.setChangeHandler([&changes] { ++changes; });
     QTest::qWait(50);
@@ -506,6 +532,7 @@ void PortalInjectorTest::keepsThePhonesOrder()
     // drag (button held across motion), ten rounds.
     auto owned = std::make_unique<PortalInjector>(*m_client);
     PortalInjector &portal = *owned;
+    portal.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     portal.prepare();
     QTRY_VERIFY(portal.isStarted());
     const int setup = int(m_portal->calls.size());
@@ -574,6 +601,7 @@ void PortalInjectorTest::releasesBeforeTheSessionEnds()
 {
     auto owned = std::make_unique<PortalInjector>(*m_client);
     PortalInjector &portal = *owned;
+    portal.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     portal.prepare();
     QTRY_VERIFY(portal.isStarted());
     const int setup = int(m_portal->calls.size());
@@ -616,6 +644,7 @@ void PortalInjectorTest::closedByTheDesktopFallsBack()
     };
     environment.openXTest = []() -> std::unique_ptr<NativeInjector> { throw BackendUnavailable("no X display"); };
     SessionInjector session(environment);
+    session.setKeyMode(KeyMode::Positions); // the expected calls are key codes
     QList<InputStatus> seen;
     session.setStatusListener([&seen](const InputStatus &status) { seen << status; });
     QCOMPARE(session.status().backend, std::string("portal"));

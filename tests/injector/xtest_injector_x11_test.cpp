@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QUdpSocket>
@@ -111,6 +112,8 @@ void XTestInjectorTest::typesByKeyPosition()
     QVERIFY(QTest::qWaitForWindowActive(&edit));
     QTRY_VERIFY(edit.hasFocus());
 
+    m_injector->setKeyMode(KeyMode::Positions);
+    const auto characters = qScopeGuard([this] { m_injector->setKeyMode(KeyMode::Characters); });
     for (const QString &line : script) {
         const QStringList parts = line.split(' ');
         const int usage = parts[1].toInt();

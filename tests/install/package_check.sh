@@ -33,7 +33,7 @@ field() { dpkg-deb --field "$1" "$2"; }
 [ "$(field "$deb" Maintainer)" = "$maintainer" ] || fail "maintainer: $(field "$deb" Maintainer)"
 depends="$(field "$deb" Depends)"
 # Computed by dpkg-shlibdeps from the binary, not written by hand.
-for lib in libc6 libqt6widgets6 libqt6network6 libqt6dbus6 libx11-6 libxcb1 fonts-roboto-unhinted; do
+for lib in libc6 libqt6widgets6 libqt6network6 libqt6dbus6 libx11-6 libxcb1 libxkbcommon0 libxkbcommon-x11-0 fonts-roboto-unhinted xkb-data; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 grep -q '\bqt6-wayland\b' <<<"$(field "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"

@@ -23,6 +23,9 @@ private Q_SLOTS:
     void notice();
     void containerFollowsTheInjector();
     void portalAsksWhenAPhoneLinks();
+    void keysFromPhoneSetting();
+    void keysFromPhoneStored_data();
+    void keysFromPhoneStored();
 };
 
 namespace {
@@ -211,6 +214,55 @@ void InputStatusTest::portalAsksWhenAPhoneLinks()
     QCOMPARE(input.value()->dropped, 0);
     phone->sendKeyboardReport(0, {0x06});
     QTRY_COMPARE(calls->value(0), QStringLiteral("keyDown 6 0"));
+}
+
+// "Keys from the phone": read from the settings when the receiver is made, applied to its
+// native side and stored at once when changed; the status names the layout.
+void InputStatusTest::keysFromPhoneSetting()
+{
+    QTemporaryDir settings;
+    const QString file = settings.filePath(QStringLiteral("settings.ini"));
+    state::AppSettings(file).setKeysFromPhone(state::KeysFromPhone::Positions);
+    auto calls = std::make_shared<QStringList>();
+    state::StateOverrides overrides;
+    overrides.nativeInjectorFactory = [calls]() -> std::unique_ptr<injector::NativeInjector> {
+        auto injector = std::make_unique<testing::RecordingInjector>(calls);
+        injector->layout = "de";
+        injector->recordsKeyMode = true;
+        return injector;
+    };
+    overrides.settingsFilePath = file;
+    overrides.injectorOptions = injector::KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)};
+    state::StateContainer container(std::move(overrides));
+
+    container.injectorProvider();
+    QCOMPARE(*calls, QStringList{QStringLiteral("keyMode positions")});
+    QCOMPARE(container.inputStatusProvider().value()->layout, std::string("de"));
+
+    container.setKeysFromPhone(state::KeysFromPhone::Characters);
+    QCOMPARE(calls->value(1), QStringLiteral("keyMode characters"));
+    QCOMPARE(state::AppSettings(file).keysFromPhone(), state::KeysFromPhone::Characters);
+}
+
+void InputStatusTest::keysFromPhoneStored_data()
+{
+    QTest::addColumn<QString>("stored"); // the file's value; empty: none
+    QTest::addColumn<state::KeysFromPhone>("keys");
+    QTest::newRow("none: characters") << QString() << state::KeysFromPhone::Characters;
+    QTest::newRow("positions") << QStringLiteral("positions") << state::KeysFromPhone::Positions;
+    QTest::newRow("characters") << QStringLiteral("characters") << state::KeysFromPhone::Characters;
+    QTest::newRow("unknown: characters") << QStringLiteral("sideways") << state::KeysFromPhone::Characters;
+}
+
+void InputStatusTest::keysFromPhoneStored()
+{
+    QFETCH(QString, stored);
+    QFETCH(state::KeysFromPhone, keys);
+    QTemporaryDir settings;
+    const QString file = settings.filePath(QStringLiteral("settings.ini"));
+    if (!stored.isEmpty())
+        state::AppSettings(file).setValue(QStringLiteral("input/keysFromPhone"), stored);
+    QCOMPARE(state::AppSettings(file).keysFromPhone(), keys);
 }
 
 QTEST_GUILESS_MAIN(InputStatusTest)

@@ -62,6 +62,15 @@ public:
         record(QStringLiteral("mouseButton %1 %2").arg(button).arg(down));
         co_return;
     }
+    void setKeyMode(injector::KeyMode mode) override
+    {
+        if (recordsKeyMode)
+            record(mode == injector::KeyMode::Positions ? QStringLiteral("keyMode positions") : QStringLiteral("keyMode characters"));
+    }
+    std::string layoutLabel() const override { return layout; }
+
+    std::string layout;          // what layoutLabel() says
+    bool recordsKeyMode = false; // setKeyMode() goes into the calls too
 
 private:
     void record(const QString &call) { m_calls->append(call); }

@@ -98,6 +98,7 @@ void BackgroundMode::openSettings()
     if (!m_settingsDialog) {
         m_settingsDialog = new SettingsDialog(m_settings, AutostartEntry(), m_tray != nullptr);
         m_settingsDialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_settingsDialog, &SettingsDialog::keysFromPhoneChanged, this, &BackgroundMode::keysFromPhoneChanged);
     }
     m_settingsDialog->show();
     m_settingsDialog->raise();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/app_settings.h"
+
 #include "ui/desktop/settings_dialog.h"
 
 #include <QMessageBox>
@@ -66,6 +68,8 @@ Q_SIGNALS:
     void quitRequested();
     // The tray's Unlink.
     void unlinkRequested();
+    // The settings dialog changed what the phone's keys type (already stored).
+    void keysFromPhoneChanged(state::KeysFromPhone keys);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -395,7 +395,9 @@ void PairingView::_rebuildStatusLines()
             connect(&input, &state::InputController::changed, this, &PairingView::_rebuildStatusLines);
         }
         const std::optional<state::InputStatus> status = input.status();
-        const QString backend = status ? state::inputBackendLabel(*status) : QString();
+        QString backend = status ? state::inputBackendLabel(*status) : QString();
+        if (status && !status->layout.empty())
+            backend = tr("%1, layout %2").arg(backend, QString::fromStdString(status->layout));
         if (input.isListening()) {
             m_inputStatus->setText(backend.isEmpty()
                                        ? tr("Input: listening on UDP %1").arg(input.listeningPort())

@@ -7,6 +7,8 @@
 #include "support/scoped_config_home.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void closeToTraySwitch();
     void startAtLoginIsPrivateWhateverTheUmask();
     void noHomeIsSaid();
+    void keysFromPhoneChoice();
 };
 
 void SettingsDialogTest::startAtLoginWritesAndRemovesTheEntry()
@@ -168,6 +171,34 @@ void SettingsDialogTest::noHomeIsSaid()
     QVERIFY(!entry.isEnabled());
     QVERIFY(!entry.setEnabled(true));
     QVERIFY2(entry.errorString().contains(QStringLiteral("HOME")), qPrintable(entry.errorString()));
+}
+
+// "Keys from the phone": two choices, characters by default; a choice is stored at once
+// and announced, and a new dialog shows the stored one.
+void SettingsDialogTest::keysFromPhoneChoice()
+{
+    QTemporaryDir dir;
+    state::AppSettings settings(dir.filePath(QStringLiteral("settings.ini")));
+    ui::SettingsDialog dialog(settings, ui::AutostartEntry(dir.filePath(QStringLiteral("entry.desktop"))), false);
+    QCOMPARE(dialog.typeCharactersChoice().text(), QStringLiteral("Type the characters the keys show"));
+    QCOMPARE(dialog.pressPositionsChoice().text(),
+             QStringLiteral("Press the same key positions, like a US keyboard (for games)"));
+    QVERIFY(dialog.typeCharactersChoice().isChecked());
+    QVERIFY(!dialog.pressPositionsChoice().isChecked());
+
+    QSignalSpy changed(&dialog, &ui::SettingsDialog::keysFromPhoneChanged);
+    dialog.pressPositionsChoice().click();
+    QCOMPARE(settings.keysFromPhone(), state::KeysFromPhone::Positions);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).value<state::KeysFromPhone>(), state::KeysFromPhone::Positions);
+    QVERIFY(!dialog.typeCharactersChoice().isChecked());
+
+    ui::SettingsDialog reopened(settings, ui::AutostartEntry(dir.filePath(QStringLiteral("entry.desktop"))), false);
+    QVERIFY(reopened.pressPositionsChoice().isChecked());
+    reopened.typeCharactersChoice().click();
+    QCOMPARE(settings.keysFromPhone(), state::KeysFromPhone::Characters);
+    QCOMPARE(QSettings(settings.filePath(), QSettings::IniFormat).value(QStringLiteral("input/keysFromPhone")).toString(),
+             QStringLiteral("characters"));
 }
 
 QTEST_MAIN(SettingsDialogTest)

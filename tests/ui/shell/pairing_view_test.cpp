@@ -173,6 +173,13 @@ void PairingViewTest::statusLinesNameTheServices()
                  qPrintable(view.inputStatusText()));
     QVERIFY(view.inputRetryButton()->isHidden());
 
+    // The layout keys are typed on, once the backend knows it.
+    injector::InputStatus withLayout = *studio.state->inputStatusProvider().value();
+    withLayout.backend = "xtest";
+    withLayout.layout = "de";
+    studio.state->inputStatusProvider().setValue(withLayout);
+    QTRY_COMPARE(view.inputStatusText(), QStringLiteral("Input: listening on UDP %1 \u2014 XTest, layout de").arg(udp));
+
     // Each line stays on one line, down to the view's width in the smallest window.
     view.resize(880 - 240, 600);
     for (const QString &line : {view.inputStatusText(), view.linkStatusText()}) {
