@@ -80,8 +80,8 @@ void AppSettings::setWindowGeometry(const QByteArray &geometry)
 KeysFromPhone AppSettings::keysFromPhone() const
 {
     // Anything but "positions" (a file from a later version, a typo) types characters.
-    return m_settings.value(kKeysFromPhone).toString() == kKeysAsPositions ? KeysFromPhone::Positions
-                                                                          : KeysFromPhone::Characters;
+    return value(kKeysFromPhone).toString() == kKeysAsPositions ? KeysFromPhone::Positions
+                                                                : KeysFromPhone::Characters;
 }
 
 void AppSettings::setKeysFromPhone(KeysFromPhone keys)
