@@ -118,6 +118,26 @@
         <source>unavailable</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Waiting for your desktop&apos;s permission — answer the question your desktop shows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(1 key press from the phone dropped meanwhile)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(%1 key presses from the phone dropped meanwhile)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remote control was stopped on this desktop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>waiting for permission</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zentile::state::LayerKind</name>
@@ -811,10 +831,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Your desktop asked whether Zentile Studio may send keystrokes and pointer input, and the permission was refused. Allow it to use the phone&apos;s keys.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Allow again</source>
         <translation type="unfinished"></translation>
     </message>
@@ -830,6 +846,10 @@
         <source>On Wayland, Zentile Studio can send input through /dev/uinput. Access to it comes in a separate package, zentile-studio-uinput, because it is not the studio&apos;s alone: every program you run can then type and move the pointer as if it were you, past your desktop&apos;s input isolation. Install it only if you trust the programs you run:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Your desktop asked whether Zentile Studio may send keystrokes and pointer input, and the permission was refused or remote control was stopped. Allow it to use the phone&apos;s keys.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::InputNotice</name>
@@ -839,6 +859,10 @@
     </message>
     <message>
         <source>How to fix</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allow again</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -121,6 +121,26 @@
         <source>unavailable</source>
         <translation>nicht verfügbar</translation>
     </message>
+    <message>
+        <source>Waiting for your desktop&apos;s permission — answer the question your desktop shows</source>
+        <translation>Warten auf die Erlaubnis Ihres Desktops — beantworten Sie die Frage, die Ihr Desktop zeigt</translation>
+    </message>
+    <message>
+        <source>(1 key press from the phone dropped meanwhile)</source>
+        <translation>(1 Tastendruck vom Handy wurde inzwischen verworfen)</translation>
+    </message>
+    <message>
+        <source>(%1 key presses from the phone dropped meanwhile)</source>
+        <translation>(%1 Tastendrücke vom Handy wurden inzwischen verworfen)</translation>
+    </message>
+    <message>
+        <source>Remote control was stopped on this desktop</source>
+        <translation>Die Fernsteuerung wurde auf diesem Desktop beendet</translation>
+    </message>
+    <message>
+        <source>waiting for permission</source>
+        <translation>wartet auf Erlaubnis</translation>
+    </message>
 </context>
 <context>
     <name>zentile::state::LayerKind</name>
@@ -814,10 +834,6 @@
         <translation>Zentile Studio Zugriff auf die Eingabe Ihres Desktops geben</translation>
     </message>
     <message>
-        <source>Your desktop asked whether Zentile Studio may send keystrokes and pointer input, and the permission was refused. Allow it to use the phone&apos;s keys.</source>
-        <translation>Ihr Desktop hat gefragt, ob Zentile Studio Tastenanschläge und Zeigereingaben senden darf, und die Berechtigung wurde verweigert. Erlauben Sie es, um die Tasten des Handys zu nutzen.</translation>
-    </message>
-    <message>
         <source>Allow again</source>
         <translation>Erneut erlauben</translation>
     </message>
@@ -833,6 +849,10 @@
         <source>On Wayland, Zentile Studio can send input through /dev/uinput. Access to it comes in a separate package, zentile-studio-uinput, because it is not the studio&apos;s alone: every program you run can then type and move the pointer as if it were you, past your desktop&apos;s input isolation. Install it only if you trust the programs you run:</source>
         <translation>Unter Wayland kann Zentile Studio Eingaben über /dev/uinput senden. Der Zugriff darauf kommt in einem eigenen Paket, zentile-studio-uinput, denn er gehört nicht dem Studio allein: Jedes Programm, das Sie starten, kann dann tippen und den Zeiger bewegen, als wären Sie es, vorbei an der Eingabe-Abschirmung Ihres Desktops. Installieren Sie es nur, wenn Sie Ihren Programmen vertrauen:</translation>
     </message>
+    <message>
+        <source>Your desktop asked whether Zentile Studio may send keystrokes and pointer input, and the permission was refused or remote control was stopped. Allow it to use the phone&apos;s keys.</source>
+        <translation>Ihr Desktop hat gefragt, ob Zentile Studio Tastenanschläge und Zeigereingaben senden darf, und die Berechtigung wurde verweigert oder die Fernsteuerung beendet. Erlauben Sie es, um die Tasten des Handys zu nutzen.</translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::InputNotice</name>
@@ -843,6 +863,10 @@
     <message>
         <source>How to fix</source>
         <translation>So beheben Sie das</translation>
+    </message>
+    <message>
+        <source>Allow again</source>
+        <translation>Erneut erlauben</translation>
     </message>
 </context>
 <context>

@@ -230,7 +230,13 @@ start_weston() {
 
 SECRET_FILE() { echo "$XDG_DATA_HOME/Zentile/Zentile Studio/link_secret"; }
 
-start_studio() {  # start_studio NAME : the studio on the desktop, as a Wayland client
+start_studio() {  # start_studio NAME [positions|characters] : the studio on the desktop, as a Wayland client
+    # The order and held-key rounds judge key positions, so they run with "Press the same key
+    # positions"; the layout round types characters (the default).
+    local keys=${2:-positions}
+    mkdir -p -m 700 "$XDG_CONFIG_HOME/Zentile"
+    printf '[input]\nkeysFromPhone=%s\n' "$keys" > "$XDG_CONFIG_HOME/Zentile/Zentile Studio.ini"
+    chmod 600 "$XDG_CONFIG_HOME/Zentile/Zentile Studio.ini"
     bg "$1" env QT_QPA_PLATFORM=wayland QT_LOGGING_RULES='zentile.*.debug=true' "$STUDIO" --verbose --minimized
     STUDIO_PID=$(eval echo "\$PID_$1"); STUDIO_LOG=$RIG/$1.log
     wait_for 30 test -s "$(SECRET_FILE)" || { fail "the studio wrote no link secret"; return 1; }
@@ -371,7 +377,7 @@ case_kde_de() {
     export XKB_DEFAULT_LAYOUT=de
     mkdir -p "$XDG_CONFIG_HOME"
     printf '[Layout]\nLayoutList=de\nUse=true\n' > "$XDG_CONFIG_HOME/kxkbrc"
-    { start_host_x && start_kwin && start_studio studio && link_phone phone1; } || { CASE_FAILED=true; end_case kde-de; return; }
+    { start_host_x && start_kwin && start_studio studio characters && link_phone phone1; } || { CASE_FAILED=true; end_case kde-de; return; }
     wait_for 30 portal_started || { fail "kde-de: the portal's remote-input session did not start"; CASE_FAILED=true; }
     studio_backend | tee -a "$VERDICT"
     start_recorder wev wev || { CASE_FAILED=true; end_case kde-de; return; }
