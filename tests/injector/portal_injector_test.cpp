@@ -3,6 +3,7 @@
 #include "injector/native_injector_factory.h"
 #include "injector/portal_injector.h"
 #include "injector/session_injector.h"
+#include "private_bus.h"
 #include "task_runner.h"
 
 #include <QDBusConnection>
@@ -15,9 +16,7 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
@@ -175,7 +174,6 @@ class PortalInjectorTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -197,8 +195,7 @@ private:
     std::unique_ptr<PortalInjector> open(PortalTokenStore tokens = {}, KeyMode mode = KeyMode::Positions);
     QString run(QCoro::Task<> task) { return testing::failureOf(std::move(task)); }
 
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
+    testing::PrivateBus m_bus;
     QString m_address;
     int m_round = 0;
     std::unique_ptr<QDBusConnection> m_service;
@@ -210,30 +207,9 @@ void PortalInjectorTest::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.info=false"));
     // A bus of our own, with nothing to activate: only the stand-in answers on it.
-    const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                              "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                   .arg(m_dir.path())
-                   .toUtf8());
-    file.close();
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-    if (!m_daemon.waitForStarted(5000))
-        QSKIP("dbus-daemon is not installed (scripts/setup.sh installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(!m_address.isEmpty());
-}
-
-void PortalInjectorTest::cleanupTestCase()
-{
-    m_daemon.terminate();
-    m_daemon.waitForFinished(5000);
+    m_address = m_bus.start();
+    if (m_address.isEmpty())
+        QSKIP("no private D-Bus daemon could be started (scripts/setup.sh installs dbus-daemon)");
 }
 
 void PortalInjectorTest::init()

@@ -2,16 +2,14 @@
 // the test's own: asked once at the start, asked again when localed announces a change, and
 // nothing reported while localed is missing or names no layout.
 #include "injector/session_layout.h"
+#include "private_bus.h"
 #include "injector/uinput_injector.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QFile>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zentile;
@@ -56,43 +54,20 @@ class SessionLayoutTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void followsLocaled();
     void nothingWithoutALayout();
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
+    testing::PrivateBus m_bus{QStringLiteral("system")};
     QString m_address;
 };
 
 void SessionLayoutTest::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.info=false"));
-    const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                              "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig><type>system</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                   .arg(m_dir.path())
-                   .toUtf8());
-    file.close();
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-    if (!m_daemon.waitForStarted(5000))
-        QSKIP("dbus-daemon is not installed (scripts/setup.sh installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(!m_address.isEmpty());
-}
-
-void SessionLayoutTest::cleanupTestCase()
-{
-    m_daemon.terminate();
-    m_daemon.waitForFinished(5000);
+    m_address = m_bus.start();
+    if (m_address.isEmpty())
+        QSKIP("no private D-Bus daemon could be started (scripts/setup.sh installs dbus-daemon)");
 }
 
 void SessionLayoutTest::followsLocaled()

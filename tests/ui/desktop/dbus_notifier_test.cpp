@@ -3,7 +3,10 @@
 #include "ui/desktop/desktop_notifier.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 using namespace zentile;
@@ -65,13 +68,28 @@ private Q_SLOTS:
     void prefersTheServiceOverTheTray();
 
 private:
+    QTemporaryDir m_dir;
     QProcess m_bus;
     QString m_address;
 };
 
 void DBusNotifierTest::initTestCase()
 {
-    m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    // A bus with nothing to activate: a notification daemon installed on this machine (the
+    // desktops' packages bring some) must not answer in the test's place.
+    const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                              "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                   .arg(m_dir.path())
+                   .toUtf8());
+    file.close();
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--config-file=") + config, "--nofork", "--nopidfile", "--print-address=1"});
     QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is needed (package dbus-daemon)");
     QTRY_VERIFY(m_bus.canReadLine());
     m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
@@ -98,6 +116,13 @@ void DBusNotifierTest::notifiesThroughTheService()
         ui::DBusNotifier notifier(studioBus);
         notifier.notify(QStringLiteral("Phone linked"), QStringLiteral("Linked to Pixel 8"));
         QTRY_COMPARE(service.calls.size(), 1);
+        // The service's answer (the id) reaches the notifier: a round trip on the studio's
+        // connection comes back after it, then the events it queued are handled.
+        studioBus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         // The next one replaces it, by the id the service gave.
         notifier.notify(QStringLiteral("Phone unlinked"), QStringLiteral("Pixel 8 is no longer linked"));
         QTRY_COMPARE(service.calls.size(), 2);
