@@ -169,6 +169,8 @@ public:
         , m_session(std::move(session))
     {
         m_socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        // The same room for a burst as the studio's receiver has.
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 * 1024 * 1024);
         connect(&m_socket, &QUdpSocket::readyRead, this, [this] { next(); });
     }
 
@@ -246,6 +248,7 @@ struct Figures {
     std::vector<double> latencyUs;
     std::vector<double> keysPerSecond;
     int outOfOrder = 0;
+    int lost = 0; // rounds where some key did not arrive
 };
 
 // Latency: one report at a time, from send to the press carried out.
@@ -283,10 +286,23 @@ void measureRate(BenchPortal &portal, quint16 port, int keys, Figures &figures)
     const double seconds =
         double(std::chrono::duration_cast<std::chrono::microseconds>(portal.events.back().at - start).count()) / 1e6;
     figures.keysPerSecond.push_back(double(portal.events.size() / 2) / seconds);
-    bool inOrder = portal.events.size() == expected;
+    if (portal.events.size() != expected)
+        ++figures.lost;
+    bool inOrder = true;
+    // In order: presses and releases alternate, and the keys come in the order sent (a lost
+    // report skips keys, never goes back).
+    int lastKey = -1;
     for (std::size_t i = 0; inOrder && i < portal.events.size(); ++i) {
-        const int code = *keymap::evdevCodeForUsage(usageOf(int(i / 2)));
-        inOrder = portal.events[i].code == code && portal.events[i].down == (i % 2 == 0);
+        const bool press = i % 2 == 0;
+        inOrder = portal.events[i].down == press
+            && (press ? true : portal.events[i].code == portal.events[i - 1].code);
+        if (inOrder && press) {
+            int key = lastKey + 1;
+            while (key < keys && *keymap::evdevCodeForUsage(usageOf(key)) != portal.events[i].code)
+                ++key;
+            inOrder = key < keys;
+            lastKey = key;
+        }
     }
     if (!inOrder)
         ++figures.outOfOrder;
@@ -295,11 +311,11 @@ void measureRate(BenchPortal &portal, quint16 port, int keys, Figures &figures)
 void print(const char *side, const Figures &f)
 {
     std::printf("%-16s latency p50 %7.0f us  p99 %7.0f us   rate median %6.0f keys/s (min %6.0f, max %6.0f)   "
-                "rounds out of order: %d\n",
+                "rounds out of order: %d, with keys lost: %d\n",
                 side, percentile(f.latencyUs, 0.5), percentile(f.latencyUs, 0.99), percentile(f.keysPerSecond, 0.5),
                 f.keysPerSecond.empty() ? 0.0 : *std::min_element(f.keysPerSecond.begin(), f.keysPerSecond.end()),
                 f.keysPerSecond.empty() ? 0.0 : *std::max_element(f.keysPerSecond.begin(), f.keysPerSecond.end()),
-                f.outOfOrder);
+                f.outOfOrder, f.lost);
 }
 
 } // namespace
@@ -343,7 +359,6 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-    std::fprintf(stderr, "bus %s\n", qPrintable(address));
     QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("portal"));
     QDBusConnection studio = QDBusConnection::connectToBus(address, QStringLiteral("studio"));
     QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
@@ -353,6 +368,7 @@ int main(int argc, char **argv)
 
     auto injector = std::make_unique<PortalInjector>(studio);
     PortalInjector *portalInjector = injector.get();
+    injector->setKeyMode(KeyMode::Positions); // key codes, as the waiting client sends
     injector->prepare();
     waitUntil([&] { return portalInjector->isStarted(); }, 5000);
     if (!portalInjector->isStarted()) {
