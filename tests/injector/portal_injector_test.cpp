@@ -193,6 +193,9 @@ private:
     // A portal injector over the client connection, started (consent given) unless refused.
     // Most tests speak key codes: they open the injector in key-position mode.
     std::unique_ptr<PortalInjector> open(PortalTokenStore tokens = {}, KeyMode mode = KeyMode::Positions);
+    // The studio's receiver over a started portal injector (key positions), listening on
+    // loopback for any sender; null when the session did not start.
+    std::unique_ptr<KeyInjectorService> receiverOverPortal(PortalInjector *&portal);
     QString run(QCoro::Task<> task) { return testing::failureOf(std::move(task)); }
 
     testing::PrivateBus m_bus;
@@ -501,22 +504,30 @@ QStringList withMotionSummed(const QStringList &calls)
 
 } // namespace
 
+std::unique_ptr<KeyInjectorService> PortalInjectorTest::receiverOverPortal(PortalInjector *&portal)
+{
+    std::unique_ptr<PortalInjector> owned = open();
+    if (!owned || !QTest::qWaitFor([&owned] { return owned->isStarted(); }, 5000))
+        return nullptr;
+    portal = owned.get();
+    auto service = std::make_unique<KeyInjectorService>(std::move(owned),
+                                                        KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
+    service->setSenderCheck([](const QHostAddress &) { return true; });
+    if (!run(service->start()).isEmpty())
+        return nullptr;
+    return service;
+}
+
 void PortalInjectorTest::keepsThePhonesOrder()
 {
     // The phone's datagrams, all sent at once, through the studio's receiver into a portal
     // that reorders overlapping calls: text with capitals and Shift symbols, Ctrl+C, and a
     // drag (button held across motion), ten rounds.
-    auto owned = std::make_unique<PortalInjector>(*m_client);
-    PortalInjector &portal = *owned;
-    portal.setKeyMode(KeyMode::Positions); // the expected calls are key codes
-    portal.prepare();
-    QTRY_VERIFY(portal.isStarted());
+    PortalInjector *portal = nullptr;
+    std::unique_ptr<KeyInjectorService> receiver = receiverOverPortal(portal);
+    QVERIFY(receiver);
     const int setup = int(m_portal->calls.size());
-    auto receiver = std::make_unique<KeyInjectorService>(std::move(owned),
-                                                         KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
     KeyInjectorService &service = *receiver;
-    service.setSenderCheck([](const QHostAddress &) { return true; });
-    QCOMPARE(run(service.start()), QString());
 
     const QString text = QStringLiteral("The quick brown Fox, @home!");
     QList<QByteArray> datagrams;
@@ -549,7 +560,7 @@ void PortalInjectorTest::keepsThePhonesOrder()
             QCOMPARE(phone.writeDatagram(datagram, QHostAddress::LocalHost, service.localPort()), datagram.size());
         all += expected;
         QVERIFY(spinUntil(
-            [&] { return withMotionSummed(m_portal->calls.mid(setup)).size() >= all.size() && portal.unanswered() == 0; },
+            [&] { return withMotionSummed(m_portal->calls.mid(setup)).size() >= all.size() && portal->unanswered() == 0; },
             10000));
         QCOMPARE(withMotionSummed(m_portal->calls.mid(setup)), all);
     }
@@ -575,16 +586,10 @@ void PortalInjectorTest::refusedKeyRollsBack()
 
 void PortalInjectorTest::releasesBeforeTheSessionEnds()
 {
-    auto owned = std::make_unique<PortalInjector>(*m_client);
-    PortalInjector &portal = *owned;
-    portal.setKeyMode(KeyMode::Positions); // the expected calls are key codes
-    portal.prepare();
-    QTRY_VERIFY(portal.isStarted());
+    PortalInjector *portal = nullptr;
+    std::unique_ptr<KeyInjectorService> service = receiverOverPortal(portal);
+    QVERIFY(service);
     const int setup = int(m_portal->calls.size());
-    auto service = std::make_unique<KeyInjectorService>(std::move(owned),
-                                                        KeyInjectorService::Options{0, QHostAddress(QHostAddress::LocalHost)});
-    service->setSenderCheck([](const QHostAddress &) { return true; });
-    QCOMPARE(run(service->start()), QString());
     QUdpSocket phone;
     // Shift+A and the left button held, then a flood of motion, as the studio quits.
     phone.writeDatagram(keyboardReport(2, 4), QHostAddress::LocalHost, service->localPort());
@@ -601,7 +606,7 @@ void PortalInjectorTest::releasesBeforeTheSessionEnds()
              QString());
     QVERIFY(released);
     // Every release was answered before the session is closed.
-    QCOMPARE(portal.unanswered(), 0);
+    QCOMPARE(portal->unanswered(), 0);
     service.reset();
     QTRY_COMPARE(m_portal->calls.last(), QStringLiteral("Close"));
     const QStringList tail = withMotionSummed(m_portal->calls.mid(setup + 3));
