@@ -1,12 +1,13 @@
 // The key path of the whole studio against the floor: the real studio program (its window
 // unmapped, the keys going to a window of another program), linked to a simulated phone,
-// against a bare loop in this process: recv, XTestFakeKeyEvent twice, XFlush. Both get the
-// same keyboard reports over loopback UDP (each releases the key before and presses the next,
-// a..z), in alternating rounds; the latency is from sending a report to the X server's key
-// event, as a client watching the server sees it (XInput 2 raw key presses). Once with the
-// studio typing characters and once pressing key positions.
+// against a bare loop in this process: recv, XTestFakeKeyEvent twice, XFlush. Both get
+// keyboard reports over loopback UDP (each releases the key before and presses the next, a..z),
+// key by key in turn within one stream, so that a drift of the machine's speed (other programs,
+// a virtual machine's neighbours) falls on both alike; the latency is from sending a report to
+// the X server's key event, as a client watching the server sees it (XInput 2 raw key
+// presses). Once with the studio typing characters and once pressing key positions.
 //
-//   studio_key_bench [--keys N] [--rounds R] [--gap-us US]
+//   studio_key_bench [--keys N] [--rounds R] [--gap-us US]    (N keys per side and round)
 //
 // Needs an X display with XTEST and XInput 2 (run it under xvfb-run).
 
@@ -19,16 +20,19 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QEventLoop>
 #include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -49,9 +53,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The keys of a stream go in turn to three receivers (k % 3: the studio, the floor in this
+// process, the floor as a program of its own), each with letters of its own (a..h, i..p,
+// q..x), so that each side's presses are told apart by their letter even when one side's
+// press arrives after another side's next one.
+constexpr std::size_t kSides = 3;
+constexpr std::size_t kLettersPerSide = 8;
+
 int usageOf(std::size_t k)
 {
-    return 4 + int(k % 26);
+    return 4 + int((k % kSides) * kLettersPerSide + (k / kSides) % kLettersPerSide);
 }
 
 int keycodeOf(int usage)
@@ -66,15 +77,19 @@ struct Arrivals {
     {
     }
     std::vector<Clock::time_point> at;
-    std::size_t expected = 0;
+    std::size_t expected[kSides] = {0, 1, 2}; // the next key of each side
     std::atomic<std::size_t> seen{0};
 
     void arrive(int usage)
     {
-        for (std::size_t k = expected; k < expected + 26 && k < at.size(); ++k) {
+        const std::size_t side = std::size_t(usage - 4) / kLettersPerSide;
+        if (side >= kSides)
+            return;
+        std::size_t &next = expected[side];
+        for (std::size_t k = next; k < next + kSides * kLettersPerSide && k < at.size(); k += kSides) {
             if (usageOf(k) == usage) {
                 at[k] = Clock::now();
-                expected = k + 1;
+                next = k + kSides;
                 seen.fetch_add(1);
                 return;
             }
@@ -102,7 +117,7 @@ public:
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
         XSync(m_display, False);
-        for (int usage = 4; usage < 30; ++usage)
+        for (int usage = 4; usage < 4 + int(kSides * kLettersPerSide); ++usage)
             m_usageOfKeycode[std::size_t(keycodeOf(usage))] = usage;
         m_thread = std::thread([this] { watch(); });
     }
@@ -164,10 +179,13 @@ void sendReport(int fd, quint16 port, int usage)
     ::sendto(fd, report, sizeof report, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
 
-// Sends a stream and returns the p-th latencies (µs) of the presses seen; `receive` runs the
-// receiving side (nothing for the studio: it is another process) until `done`.
-std::vector<double> runStream(KeyEventWatch &watch, quint16 port, std::size_t count, std::chrono::microseconds gap,
-                              const std::function<void(const std::atomic<bool> &done)> &receive)
+// Sends one stream whose keys go in turn to each of `ports` (key k to ports[k % 3]), so that
+// every receiver is measured at the same moments of a machine whose speed drifts; returns
+// the sorted latencies (µs) of the presses seen, per port. `receive` runs the receiving side
+// of this process (the floor) until `done`.
+std::array<std::vector<double>, kSides> runStream(KeyEventWatch &watch, std::array<quint16, kSides> ports, std::size_t count,
+                                             std::chrono::microseconds gap,
+                                             const std::function<void(const std::atomic<bool> &done)> &receive)
 {
     Arrivals arrivals(count);
     watch.record(&arrivals);
@@ -179,9 +197,10 @@ std::vector<double> runStream(KeyEventWatch &watch, quint16 port, std::size_t co
         for (std::size_t k = 0; k < count; ++k) {
             std::this_thread::sleep_for(gap);
             sentAt[k] = Clock::now();
-            sendReport(fd, port, usageOf(k));
+            sendReport(fd, ports[k % kSides], usageOf(k));
         }
-        sendReport(fd, port, 0); // nothing held
+        for (const quint16 port : ports)
+            sendReport(fd, port, 0); // nothing held
         ::close(fd);
         // Until every press was seen, or nothing came for 200 ms.
         std::size_t seen = 0;
@@ -201,12 +220,13 @@ std::vector<double> runStream(KeyEventWatch &watch, quint16 port, std::size_t co
     receive(done);
     sender.join();
     watch.record(nullptr);
-    std::vector<double> latencies;
+    std::array<std::vector<double>, kSides> latencies;
     for (std::size_t k = 0; k < count; ++k) {
         if (arrivals.at[k] != Clock::time_point{} && arrivals.at[k] >= sentAt[k])
-            latencies.push_back(std::chrono::duration<double, std::micro>(arrivals.at[k] - sentAt[k]).count());
+            latencies[k % kSides].push_back(std::chrono::duration<double, std::micro>(arrivals.at[k] - sentAt[k]).count());
     }
-    std::sort(latencies.begin(), latencies.end());
+    for (auto &side : latencies)
+        std::sort(side.begin(), side.end());
     return latencies;
 }
 
@@ -265,6 +285,26 @@ private:
     Display *m_display = nullptr;
 };
 
+// The floor as a program of its own (this one, run with --floor-loop): the studio is one too,
+// so this floor pays the same switches between programs that the studio does. It says its
+// port on its first output line and runs until its input closes.
+int runFloorLoop()
+{
+    BareLoop bare;
+    std::printf("%u\n", unsigned(bare.port()));
+    std::fflush(stdout);
+    std::atomic<bool> done{false};
+    std::thread watchInput([&] {
+        char byte = 0;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+        done = true;
+    });
+    bare.receive(done);
+    watchInput.join();
+    return 0;
+}
+
 // Unmaps every top-level window of process `pid` (the studio's window: its keys go elsewhere).
 int unmapWindowsOf(Display *display, qint64 pid)
 {
@@ -313,7 +353,8 @@ bool waitUntil(const std::function<bool()> &ready, int timeoutMs)
 
 struct ModeResult {
     std::vector<double> studio;
-    std::vector<double> floor;
+    std::vector<double> floor;        // in this process
+    std::vector<double> floorProgram; // a program of its own
 };
 
 // One studio in `mode` ("characters" / "positions"), linked, against the floor, in rounds.
@@ -379,22 +420,39 @@ bool measure(const char *mode, std::size_t keys, int rounds, std::chrono::micros
     }
 
     BareLoop bare;
+    QProcess floorProgram;
+    floorProgram.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--floor-loop")});
+    if (!floorProgram.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "the floor program did not start\n");
+        return false;
+    }
+    const quint16 floorProgramPort = quint16(floorProgram.readLine().trimmed().toUInt());
     for (int round = 0; round < rounds; ++round) {
-        // The floor runs here: the event loop of this process stays still meanwhile.
-        const auto studioRound = runStream(watch, inputPort, keys, gap, [](const std::atomic<bool> &done) {
-            while (!done.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        });
-        const auto floorRound = runStream(watch, bare.port(), keys, gap, [&](const std::atomic<bool> &done) { bare.receive(done); });
+        // The floor runs on a thread of its own; this thread's event loop answers the link's
+        // heartbeat meanwhile, as the phone does (a phone that stays silent is unlinked).
+        const auto [studioRound, floorRound, programRound] =
+            runStream(watch, {inputPort, bare.port(), floorProgramPort}, kSides * keys, gap,
+                      [&](const std::atomic<bool> &done) {
+                std::thread floor([&] { bare.receive(done); });
+                waitUntil([&] { return done.load(); }, std::numeric_limits<int>::max());
+                floor.join();
+            });
         result.studio.insert(result.studio.end(), studioRound.begin(), studioRound.end());
         result.floor.insert(result.floor.end(), floorRound.begin(), floorRound.end());
-        std::printf("  %-10s round %d: studio p50 %7.1f us (%zu/%zu)   floor p50 %7.1f us (%zu/%zu)   ratio %.2f\n", mode,
-                    round + 1, percentile(studioRound, 0.5), studioRound.size(), keys, percentile(floorRound, 0.5),
-                    floorRound.size(), keys, percentile(studioRound, 0.5) / std::max(1.0, percentile(floorRound, 0.5)));
+        result.floorProgram.insert(result.floorProgram.end(), programRound.begin(), programRound.end());
+        const double studioP50 = percentile(studioRound, 0.5);
+        std::printf("  %-10s round %d: studio p50 %7.1f us (%zu/%zu) | floor p50 %7.1f us (%zu), ratio %.2f | floor "
+                    "program p50 %7.1f us (%zu), ratio %.2f\n",
+                    mode, round + 1, studioP50, studioRound.size(), keys, percentile(floorRound, 0.5), floorRound.size(),
+                    studioP50 / std::max(1.0, percentile(floorRound, 0.5)), percentile(programRound, 0.5),
+                    programRound.size(), studioP50 / std::max(1.0, percentile(programRound, 0.5)));
         std::fflush(stdout);
     }
+    floorProgram.closeWriteChannel();
+    floorProgram.waitForFinished(5000);
     std::sort(result.studio.begin(), result.studio.end());
     std::sort(result.floor.begin(), result.floor.end());
+    std::sort(result.floorProgram.begin(), result.floorProgram.end());
     XDestroyWindow(display, focus);
     XSync(display, False);
     return true;
@@ -404,6 +462,8 @@ bool measure(const char *mode, std::size_t keys, int rounds, std::chrono::micros
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--floor-loop") == 0)
+        return runFloorLoop();
     QCoreApplication app(argc, argv);
     std::size_t keys = 400;
     int rounds = 5;
@@ -431,8 +491,12 @@ int main(int argc, char *argv[])
             return 1;
         const double studio = percentile(result.studio, 0.5);
         const double floor = percentile(result.floor, 0.5);
-        std::printf("%-10s studio p50 %7.1f us p99 %7.1f us | floor p50 %7.1f us p99 %7.1f us | p50 ratio %.2f\n", mode,
-                    studio, percentile(result.studio, 0.99), floor, percentile(result.floor, 0.99), studio / std::max(1.0, floor));
+        const double program = percentile(result.floorProgram, 0.5);
+        std::printf("%-10s studio p50 %7.1f us p99 %7.1f us | floor p50 %7.1f us p99 %7.1f us, p50 ratio %.2f | floor "
+                    "program p50 %7.1f us p99 %7.1f us, p50 ratio %.2f\n",
+                    mode, studio, percentile(result.studio, 0.99), floor, percentile(result.floor, 0.99),
+                    studio / std::max(1.0, floor), program, percentile(result.floorProgram, 0.99),
+                    studio / std::max(1.0, program));
         std::fflush(stdout);
     }
     XCloseDisplay(display);
