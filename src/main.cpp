@@ -93,12 +93,15 @@ zentile::state::StateOverrides overridesFor(const zentile::ui::StartOptions &opt
         server.address = address;
         overrides.linkServerOptions = server;
     }
+    // The phone's input is received and injected on a thread of its own: a key does not
+    // wait for the window's event loop.
+    zentile::injector::KeyInjectorService::Options receiver;
+    receiver.ownThread = true;
     if (options.inputPort || options.loopbackOnly) {
-        zentile::injector::KeyInjectorService::Options receiver;
         receiver.port = options.inputPort.value_or(receiver.port);
         receiver.address = address;
-        overrides.injectorOptions = receiver;
     }
+    overrides.injectorOptions = receiver;
     return overrides;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -22,11 +23,23 @@
 
 namespace zentile::async {
 
+// An object that lives on the calling thread, for resuming work on that thread's event loop:
+// the application object on its own thread, one object per thread elsewhere (the receiver's
+// thread), kept until the process ends.
+inline QObject *threadContext()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        return app;
+    thread_local QObject *context = new QObject;
+    return context;
+}
+
 // A one-shot outcome that one coroutine awaits: completed with a value, failed with an
 // exception, or not in time. Held by shared_ptr by whoever completes it and by the waiting
-// coroutine. The waiting coroutine is resumed from the event loop, never from inside
-// complete() or fail(), so completing code may go on touching its own state safely.
-// Event-loop thread only.
+// coroutine. The waiting coroutine is resumed from the event loop of the thread it awaits
+// on, never from inside complete() or fail(), so completing code may go on touching its own
+// state safely. Completed and awaited on one thread, which runs an event loop.
 template<typename T>
 class Completion : public std::enable_shared_from_this<Completion<T>>
 {
@@ -72,6 +85,7 @@ private:
     void suspend(std::coroutine_handle<> handle, std::optional<std::chrono::milliseconds> timeout)
     {
         m_waiting = handle;
+        m_context = threadContext();
         if (timeout) {
             m_timer = std::make_unique<QTimer>();
             m_timer->setSingleShot(true);
@@ -94,8 +108,7 @@ private:
         const std::coroutine_handle<> handle = std::exchange(m_waiting, {});
         // Keep this object alive until the coroutine has taken the outcome.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [handle, keep = this->shared_from_this()] { handle.resume(); },
-            Qt::QueuedConnection);
+            m_context, [handle, keep = this->shared_from_this()] { handle.resume(); }, Qt::QueuedConnection);
     }
 
     std::optional<T> take()
@@ -111,6 +124,7 @@ private:
     std::exception_ptr m_error;
     bool m_timedOut = false;
     std::coroutine_handle<> m_waiting;
+    QObject *m_context = nullptr; // where the waiting coroutine resumes
     std::unique_ptr<QTimer> m_timer;
 };
 

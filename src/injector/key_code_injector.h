@@ -17,7 +17,7 @@ namespace zentile::injector {
 // both are up. A key press that fails releases the modifiers it took, so a refused key leaves
 // no modifier down. A key is released as it was pressed, whatever the mode or the layout
 // became meanwhile. A backend only turns single events into native ones; a call completes
-// once its events were delivered (see delivered()), pointer motion excepted. GUI thread.
+// once its events were delivered (see delivered()), pointer motion excepted. The receiver's thread.
 class KeyCodeInjector : public NativeInjector
 {
 public:

@@ -4,9 +4,14 @@
 #include "async/serial_queue.h"
 #include "injector/datagram.h"
 
-#include <QCoroSignal>
+#include "async/completion.h"
+#include "async/mailbox.h"
+
+#include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QVariant>
 
 #include <algorithm>
 #include <optional>
@@ -19,19 +24,16 @@ namespace {
 // Larger datagrams are read truncated: bytes beyond a type's last field are ignored anyway.
 constexpr qint64 kMaxDatagramBytes = 64;
 constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+// How long the service waits, as it goes, for its own thread to release what is held.
+constexpr unsigned long kThreadEndTimeout = 3000;
 
-constexpr quint32 packHeld(int usage, int modifiers)
-{
-    return quint32(usage) + quint32(modifiers) * 65536u;
-}
-constexpr int heldUsage(quint32 element)
-{
-    return int(element & 0xFFFFu);
-}
-constexpr int heldModifiers(quint32 element)
-{
-    return int((element >> 16) & 0xFFu);
-}
+// A key the phone holds: its usage with the modifier byte it went down with. The same usage
+// under other modifiers is another key, released and pressed as such.
+struct HeldKey {
+    int usage = 0;
+    int modifiers = 0;
+    bool operator==(const HeldKey &) const = default;
+};
 
 template<typename Container, typename Element>
 bool contains(const Container &container, const Element &element)
@@ -39,15 +41,14 @@ bool contains(const Container &container, const Element &element)
     return std::find(container.begin(), container.end(), element) != container.end();
 }
 
-} // namespace
-
-struct KeyInjectorService::NativeCall {
+// One typed call on the native side.
+struct NativeCall {
     enum Kind : quint8 { KeyDown, KeyUp, ConsumerDown, ConsumerUp, MouseMove, MouseButton };
     Kind kind;
     int a = 0;
     int b = 0;
 
-    static NativeCall key(Kind kind, quint32 element) { return {kind, heldUsage(element), heldModifiers(element)}; }
+    static NativeCall key(Kind kind, const HeldKey &key) { return {kind, key.usage, key.modifiers}; }
 
     // Starts the call; may throw before any task exists.
     QCoro::Task<> start(NativeInjector &native) const
@@ -70,6 +71,8 @@ struct KeyInjectorService::NativeCall {
     }
 };
 
+} // namespace
+
 // Held input and the queue of pending steps. Queued steps share ownership, so work that
 // was queued (a release above all) still reaches the native side if the service goes first.
 struct KeyInjectorService::Work {
@@ -81,7 +84,7 @@ struct KeyInjectorService::Work {
     }
 
     std::unique_ptr<NativeInjector> native;
-    std::vector<quint32> held; // usage + modifiers * 65536, in press order
+    std::vector<HeldKey> held; // in press order
     std::optional<int> heldConsumer;
     std::vector<int> heldButtons; // in press order
     async::SerialQueue queue;
@@ -89,13 +92,26 @@ struct KeyInjectorService::Work {
 
 namespace {
 
-// Steps go through _safeCall and do not fail; the queue runs them one at a time, in order.
-void enqueue(const std::shared_ptr<KeyInjectorService::Work> &work, KeyInjectorService::Work::Step step)
+using Work = KeyInjectorService::Work;
+using Usages = std::vector<quint8>; // the six usage bytes of a keyboard report
+
+// Steps go through safeCall and do not fail; the queue runs them one at a time, in order.
+void enqueue(const std::shared_ptr<Work> &work, Work::Step step)
 {
     work->queue.post([work, step = std::move(step)] { return step(*work); }, QStringLiteral("input step"));
 }
 
+// The steps of the work chain and the one way they reach the native side.
+QCoro::Task<> applyReport(Work &work, int modifiers, Usages usages);
+QCoro::Task<> applyConsumer(Work &work, int usage);
+QCoro::Task<> applyMove(Work &work, int dx, int dy);
+QCoro::Task<> applyButton(Work &work, int button, bool down);
+QCoro::Task<> releaseEverything(Work &work);
+// Makes the call and waits for it; true when it succeeded. Never fails.
+QCoro::Task<bool> safeCall(Work &work, NativeCall call);
+
 } // namespace
+
 
 ReceiverSocketError::ReceiverSocketError(QAbstractSocket::SocketError error, const QString &message)
     : std::runtime_error(message.toStdString())
@@ -108,142 +124,125 @@ bool isSameHost(const QHostAddress &a, const QHostAddress &b)
     return !a.isNull() && a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
 }
 
-KeyInjectorService::KeyInjectorService(std::unique_ptr<NativeInjector> native, Options options, QObject *parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_accepts([](const QHostAddress &) { return false; })
-    , m_pingLogTimer(new QTimer(this))
-    , m_work(std::make_shared<Work>(std::move(native)))
-{
-    Q_ASSERT(m_work->native);
-    m_pingLogTimer->setSingleShot(true);
-    connect(m_pingLogTimer, &QTimer::timeout, this, &KeyInjectorService::_flushPingLog);
-}
+// What one attempt to listen came to.
+struct KeyInjectorService::ListenResult {
+    quint16 port = 0;                     // 0: not listening
+    QAbstractSocket::SocketError error{}; // when port is 0
+    QString message;                      // for the log, when port is 0
+    QString reason;                       // for people, when port is 0
+};
 
-KeyInjectorService::~KeyInjectorService()
+// The receiving end: the socket, the sender check, the ping log and the work chain with the
+// native side. It lives on the service's thread or on a thread of its own, and everything
+// in it runs there.
+class KeyInjectorService::Receiver : public QObject
 {
-    blockSignals(true); // nobody is told about a service that is going away
-    _stopListening();
-}
-
-QCoro::Task<> KeyInjectorService::start()
-{
-    const QPointer self(this);
-    co_await stop();
-    if (!self)
-        co_return;
-    _listen();
-}
-
-void KeyInjectorService::_listen()
-{
-    auto socket = std::make_unique<QUdpSocket>();
-    if (!socket->bind(m_options.address, m_options.port,
-                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        const QString message = QStringLiteral("cannot listen on UDP %1: %2").arg(m_options.port).arg(socket->errorString());
-        qCInfo(lcInjector).noquote() << "[Zentile Studio] receiver" << message;
-        m_listenError = socket->error() == QAbstractSocket::AddressInUseError
-            ? QStringLiteral("port %1 is used by another program").arg(m_options.port)
-            : socket->error() == QAbstractSocket::SocketAccessError
-            ? QStringLiteral("port %1 may not be opened by this user").arg(m_options.port)
-            : QStringLiteral("port %1 cannot be opened: %2").arg(m_options.port).arg(socket->errorString());
-        Q_EMIT listeningChanged();
-        throw ReceiverSocketError(socket->error(), message);
+public:
+    explicit Receiver(Options options)
+        : m_options(std::move(options))
+        , m_accepts([](const QHostAddress &) { return false; })
+        , m_pingLogTimer(new QTimer(this))
+    {
+        m_pingLogTimer->setSingleShot(true);
+        connect(m_pingLogTimer, &QTimer::timeout, this, &Receiver::flushPingLog);
     }
-    // Room for a burst (a long text block comes as hundreds of datagrams at once): the
-    // kernel drops what does not fit while the event loop is busy elsewhere. It grants
-    // at most what the system allows.
-    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
-    socket->setParent(this);
-    m_socket = socket.release();
-    m_subscription = connect(m_socket, &QUdpSocket::readyRead, this, &KeyInjectorService::_onSocketEvent);
-    qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] receiver listening on UDP %1").arg(m_socket->localPort());
-    m_listenError.reset();
-    Q_EMIT listeningChanged();
-}
 
-QCoro::Task<> KeyInjectorService::stop()
-{
-    _stopListening();
-    co_return;
-}
+    ~Receiver() override { stopListening(); }
 
-void KeyInjectorService::dispose()
-{
-    // stop() completes at once; the queued release runs on without it.
-    async::startDetached(stop(), QStringLiteral("stop of the report receiver"));
-}
-
-QCoro::Task<bool> KeyInjectorService::stopAndRelease(std::chrono::milliseconds timeout)
-{
-    _stopListening();
-    auto done = std::make_shared<bool>(false);
-    const QPointer self(this);
-    enqueue(m_work, [done, self](Work &) -> QCoro::Task<> {
-        *done = true;
-        if (self)
-            Q_EMIT self->queuedWorkDone();
-        co_return;
-    });
-    if (*done)
-        co_return true;
-    co_await qCoro(this, &KeyInjectorService::queuedWorkDone, timeout);
-    co_return *done;
-}
-
-void KeyInjectorService::setSenderCheck(SenderCheck accepts)
-{
-    m_accepts = accepts ? std::move(accepts) : SenderCheck([](const QHostAddress &) { return false; });
-    m_lastRejected.clear();
-}
-
-void KeyInjectorService::releaseAll()
-{
-    _enqueueReleaseAll();
-}
-
-void KeyInjectorService::setPingLogClock(PingLog::Clock clock)
-{
-    m_pingLog = PingLog(std::move(clock));
-}
-
-bool KeyInjectorService::isListening() const
-{
-    return m_socket != nullptr;
-}
-
-quint16 KeyInjectorService::localPort() const
-{
-    return m_socket ? m_socket->localPort() : 0;
-}
-
-const NativeInjector &KeyInjectorService::native() const
-{
-    return *m_work->native;
-}
-
-void KeyInjectorService::_stopListening()
-{
-    if (m_subscription)
-        disconnect(m_subscription);
-    m_subscription = {};
-    const bool wasListening = m_socket != nullptr;
-    if (m_socket) {
-        m_socket->close();
-        m_socket->deleteLater(); // we may be inside one of its signals
+    void setNative(std::unique_ptr<NativeInjector> native)
+    {
+        Q_ASSERT(native);
+        m_work = std::make_shared<Work>(std::move(native));
     }
-    m_socket = nullptr;
-    _enqueueReleaseAll();
-    if (wasListening)
-        Q_EMIT listeningChanged();
-}
+    NativeInjector &native() { return *m_work->native; }
+    const std::shared_ptr<Work> &work() const { return m_work; }
 
-void KeyInjectorService::_enqueueReleaseAll()
-{
-    enqueue(m_work, [](Work &work) { return _releaseAll(work); });
-}
+    ListenResult listen()
+    {
+        stopListening();
+        auto socket = std::make_unique<QUdpSocket>();
+        if (!socket->bind(m_options.address, m_options.port,
+                          QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+            ListenResult failed;
+            failed.error = socket->error();
+            failed.message = QStringLiteral("cannot listen on UDP %1: %2").arg(m_options.port).arg(socket->errorString());
+            qCInfo(lcInjector).noquote() << "[Zentile Studio] receiver" << failed.message;
+            failed.reason = socket->error() == QAbstractSocket::AddressInUseError
+                ? QStringLiteral("port %1 is used by another program").arg(m_options.port)
+                : socket->error() == QAbstractSocket::SocketAccessError
+                ? QStringLiteral("port %1 may not be opened by this user").arg(m_options.port)
+                : QStringLiteral("port %1 cannot be opened: %2").arg(m_options.port).arg(socket->errorString());
+            return failed;
+        }
+        // Room for a burst (a long text block comes as hundreds of datagrams at once): the
+        // kernel drops what does not fit while the event loop is busy elsewhere. It grants
+        // at most what the system allows.
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
+        socket->setParent(this);
+        m_socket = socket.release();
+        m_subscription = connect(m_socket, &QUdpSocket::readyRead, this, &Receiver::onSocketEvent);
+        qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] receiver listening on UDP %1").arg(m_socket->localPort());
+        return {m_socket->localPort(), {}, {}, {}};
+    }
 
-void KeyInjectorService::_onSocketEvent()
+    // Closes the socket, if open, and queues the release of everything held.
+    void stopListening()
+    {
+        if (m_subscription)
+            disconnect(m_subscription);
+        m_subscription = {};
+        if (m_socket) {
+            m_socket->close();
+            m_socket->deleteLater(); // we may be inside one of its signals
+        }
+        m_socket = nullptr;
+        enqueueReleaseAll();
+    }
+
+    void enqueueReleaseAll()
+    {
+        if (m_work)
+            enqueue(m_work, [](Work &work) { return releaseEverything(work); });
+    }
+
+    // Runs `call` once every step queued before it has run.
+    void afterQueuedWork(std::function<void()> call)
+    {
+        enqueue(m_work, [call = std::move(call)](Work &) -> QCoro::Task<> {
+            call();
+            co_return;
+        });
+    }
+
+    void setSenderCheck(SenderCheck accepts)
+    {
+        m_accepts = accepts ? std::move(accepts) : SenderCheck([](const QHostAddress &) { return false; });
+        m_lastRejected.clear();
+    }
+
+    void setPingLogClock(PingLog::Clock clock) { m_pingLog = PingLog(std::move(clock)); }
+
+private:
+    void onSocketEvent();
+    void flushPingLog()
+    {
+        for (const QString &line : m_pingLog.flush())
+            qCDebug(lcInjector).noquote() << line;
+        if (m_pingLog.hasLeftOut())
+            m_pingLogTimer->start(m_pingLog.untilWindowEnd());
+    }
+
+    Options m_options;
+    QPointer<QUdpSocket> m_socket;
+    QMetaObject::Connection m_subscription;
+    SenderCheck m_accepts;
+    QHostAddress m_lastRejected;
+    PingLog m_pingLog;
+    QTimer *m_pingLogTimer = nullptr;
+    std::shared_ptr<Work> m_work;
+};
+
+void KeyInjectorService::Receiver::onSocketEvent()
 {
     const QPointer<QUdpSocket> socket = m_socket;
     char buffer[kMaxDatagramBytes];
@@ -283,116 +282,269 @@ void KeyInjectorService::_onSocketEvent()
         if (const auto *report = std::get_if<datagram::KeyboardReport>(&decoded)) {
             const int modifiers = report->modifiers;
             Usages usages(report->usages.begin(), report->usages.end());
-            enqueue(m_work, [modifiers, usages](Work &work) { return _applyReport(work, modifiers, usages); });
+            enqueue(m_work, [modifiers, usages](Work &work) { return applyReport(work, modifiers, usages); });
         } else if (const auto *consumer = std::get_if<datagram::ConsumerUsage>(&decoded)) {
             const int usage = consumer->usage;
-            enqueue(m_work, [usage](Work &work) { return _applyConsumer(work, usage); });
+            enqueue(m_work, [usage](Work &work) { return applyConsumer(work, usage); });
         } else if (const auto *move = std::get_if<datagram::PointerMove>(&decoded)) {
             const int dx = move->dx;
             const int dy = move->dy;
-            enqueue(m_work, [dx, dy](Work &work) { return _applyMove(work, dx, dy); });
+            enqueue(m_work, [dx, dy](Work &work) { return applyMove(work, dx, dy); });
         } else if (const auto *button = std::get_if<datagram::PointerButton>(&decoded)) {
             const int number = button->button;
             const bool down = button->down;
-            enqueue(m_work, [number, down](Work &work) { return _applyButton(work, number, down); });
+            enqueue(m_work, [number, down](Work &work) { return applyButton(work, number, down); });
         }
     }
 }
 
-void KeyInjectorService::_flushPingLog()
+KeyInjectorService::KeyInjectorService(std::unique_ptr<NativeInjector> native, Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_link(std::make_shared<Link>(this))
 {
-    for (const QString &line : m_pingLog.flush())
-        qCDebug(lcInjector).noquote() << line;
-    if (m_pingLog.hasLeftOut())
-        m_pingLogTimer->start(m_pingLog.untilWindowEnd());
+    Q_ASSERT(!m_options.ownThread);
+    m_options.ownThread = false;
+    m_receiver = new Receiver(m_options);
+    m_receiver->setParent(this);
+    m_receiver->setNative(std::move(native));
 }
 
-QCoro::Task<> KeyInjectorService::_applyReport(Work &work, int modifiers, Usages usages)
+KeyInjectorService::KeyInjectorService(const NativeFactory &makeNative, Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_link(std::make_shared<Link>(this))
 {
-    std::vector<quint32> wanted;
+    m_receiver = new Receiver(m_options);
+    if (!m_options.ownThread) {
+        m_receiver->setParent(this);
+        m_receiver->setNative(makeNative());
+        return;
+    }
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("input"));
+    m_receiver->moveToThread(m_thread);
+    // Gone with the thread's last events, on the thread.
+    connect(m_thread, &QThread::finished, m_receiver, &QObject::deleteLater);
+    m_thread->start();
+    QMetaObject::invokeMethod(
+        m_receiver, [receiver = m_receiver, &makeNative] { receiver->setNative(makeNative()); },
+        Qt::BlockingQueuedConnection);
+}
+
+KeyInjectorService::~KeyInjectorService()
+{
+    blockSignals(true); // nobody is told about a service that is going away
+    m_link->close();
+    if (!m_thread) {
+        delete m_receiver; // closes the socket and queues the release; the queue runs on
+        return;
+    }
+    // The thread ends once everything queued (the release above all) has run.
+    QThread *thread = m_thread;
+    _toReceiver([thread](Receiver &receiver) {
+        receiver.stopListening();
+        receiver.afterQueuedWork([thread] { thread->quit(); });
+    });
+    if (thread->wait(kThreadEndTimeout)) {
+        delete thread;
+        return;
+    }
+    // A native call that does not end (a desktop that never answers) keeps the thread; it
+    // stays with what it holds rather than be destroyed running.
+    qCWarning(lcInjector, "[Zentile Studio] the input thread is still releasing held input; leaving it to finish");
+}
+
+QCoro::Task<> KeyInjectorService::start()
+{
+    const QPointer self(this);
+    co_await stop();
+    if (!self)
+        co_return;
+    auto done = std::make_shared<async::Completion<ListenResult>>();
+    _toReceiver([done, link = m_link](Receiver &receiver) {
+        ListenResult result = receiver.listen();
+        link->post([done, result](KeyInjectorService &) { done->complete(result); });
+    });
+    // Without a time-out: the receiving end answers at once, unless the service goes first,
+    // and then nothing resumes this (a task of a service that is gone).
+    const std::optional<ListenResult> result = co_await done->wait();
+    if (!self || !result)
+        co_return;
+    if (result->port == 0) {
+        _setListening(0, result->reason);
+        throw ReceiverSocketError(result->error, result->message);
+    }
+    _setListening(result->port, std::nullopt);
+}
+
+QCoro::Task<> KeyInjectorService::stop()
+{
+    _stopListening();
+    co_return;
+}
+
+void KeyInjectorService::dispose()
+{
+    // stop() completes at once; the queued release runs on without it.
+    async::startDetached(stop(), QStringLiteral("stop of the report receiver"));
+}
+
+QCoro::Task<bool> KeyInjectorService::stopAndRelease(std::chrono::milliseconds timeout)
+{
+    _stopListening();
+    auto done = std::make_shared<async::Completion<bool>>();
+    _toReceiver([done, link = m_link](Receiver &receiver) {
+        receiver.afterQueuedWork([done, link] { link->post([done](KeyInjectorService &) { done->complete(true); }); });
+    });
+    co_return (co_await done->wait(timeout)).has_value();
+}
+
+void KeyInjectorService::setSenderCheck(SenderCheck accepts)
+{
+    _toReceiver([accepts = std::move(accepts)](Receiver &receiver) mutable {
+        receiver.setSenderCheck(std::move(accepts));
+    });
+}
+
+void KeyInjectorService::releaseAll()
+{
+    _toReceiver([](Receiver &receiver) { receiver.enqueueReleaseAll(); });
+}
+
+void KeyInjectorService::setPingLogClock(PingLog::Clock clock)
+{
+    _toReceiver([clock = std::move(clock)](Receiver &receiver) mutable { receiver.setPingLogClock(std::move(clock)); });
+}
+
+void KeyInjectorService::withNative(std::function<void(NativeInjector &)> call)
+{
+    _toReceiver([call = std::move(call)](Receiver &receiver) { call(receiver.native()); });
+}
+
+bool KeyInjectorService::isListening() const
+{
+    return m_listening;
+}
+
+quint16 KeyInjectorService::localPort() const
+{
+    return m_port;
+}
+
+void KeyInjectorService::_toReceiver(std::function<void(Receiver &)> call)
+{
+    if (!m_thread) {
+        call(*m_receiver);
+        return;
+    }
+    QMetaObject::invokeMethod(m_receiver, [receiver = m_receiver, call = std::move(call)] { call(*receiver); },
+                              Qt::QueuedConnection);
+}
+
+void KeyInjectorService::_stopListening()
+{
+    _toReceiver([](Receiver &receiver) { receiver.stopListening(); });
+    if (m_listening)
+        _setListening(0, std::nullopt);
+}
+
+void KeyInjectorService::_setListening(quint16 port, std::optional<QString> error)
+{
+    m_listening = port != 0;
+    m_port = port;
+    m_listenError = std::move(error);
+    Q_EMIT listeningChanged();
+}
+
+namespace {
+
+QCoro::Task<> applyReport(Work &work, int modifiers, Usages usages)
+{
+    std::vector<HeldKey> wanted;
     wanted.reserve(usages.size());
     for (const quint8 usage : usages) {
         if (usage == 0)
             continue;
-        const quint32 element = packHeld(usage, modifiers);
+        const HeldKey element{usage, modifiers};
         if (!contains(wanted, element))
             wanted.push_back(element);
     }
 
     // All releases first, in press order, each with the modifier byte it went down with.
-    const std::vector<quint32> heldBefore = work.held;
-    for (const quint32 element : heldBefore) {
+    const std::vector<HeldKey> heldBefore = work.held;
+    for (const HeldKey &element : heldBefore) {
         if (contains(wanted, element))
             continue;
         std::erase(work.held, element);
-        co_await _safeCall(work, NativeCall::key(NativeCall::KeyUp, element));
+        co_await safeCall(work, NativeCall::key(NativeCall::KeyUp, element));
     }
-    for (const quint32 element : wanted) {
+    for (const HeldKey &element : wanted) {
         if (contains(work.held, element))
             continue;
         work.held.push_back(element);
         // A press the native side refused is not down: nothing to release later.
-        if (!co_await _safeCall(work, NativeCall::key(NativeCall::KeyDown, element)))
+        if (!co_await safeCall(work, NativeCall::key(NativeCall::KeyDown, element)))
             std::erase(work.held, element);
     }
     work.native->flush();
 }
 
-QCoro::Task<> KeyInjectorService::_applyConsumer(Work &work, int usage)
+QCoro::Task<> applyConsumer(Work &work, int usage)
 {
     if (work.heldConsumer) {
         const int previous = *work.heldConsumer;
         work.heldConsumer.reset();
-        co_await _safeCall(work, {NativeCall::ConsumerUp, previous});
+        co_await safeCall(work, {NativeCall::ConsumerUp, previous});
     }
     if (usage != 0) {
         work.heldConsumer = usage;
-        if (!co_await _safeCall(work, {NativeCall::ConsumerDown, usage}))
+        if (!co_await safeCall(work, {NativeCall::ConsumerDown, usage}))
             work.heldConsumer.reset();
     }
     work.native->flush();
 }
 
-QCoro::Task<> KeyInjectorService::_applyMove(Work &work, int dx, int dy)
+QCoro::Task<> applyMove(Work &work, int dx, int dy)
 {
-    co_await _safeCall(work, {NativeCall::MouseMove, dx, dy});
+    co_await safeCall(work, {NativeCall::MouseMove, dx, dy});
     work.native->flush();
 }
 
-QCoro::Task<> KeyInjectorService::_applyButton(Work &work, int button, bool down)
+QCoro::Task<> applyButton(Work &work, int button, bool down)
 {
     if (down) {
-        const bool pressed = co_await _safeCall(work, {NativeCall::MouseButton, button, 1});
+        const bool pressed = co_await safeCall(work, {NativeCall::MouseButton, button, 1});
         if (pressed && !contains(work.heldButtons, button))
             work.heldButtons.push_back(button);
     } else {
         std::erase(work.heldButtons, button);
-        co_await _safeCall(work, {NativeCall::MouseButton, button, 0});
+        co_await safeCall(work, {NativeCall::MouseButton, button, 0});
     }
     work.native->flush();
 }
 
-QCoro::Task<> KeyInjectorService::_releaseAll(Work &work)
+QCoro::Task<> releaseEverything(Work &work)
 {
-    const std::vector<quint32> snapshot = work.held;
-    for (const quint32 element : snapshot) {
+    const std::vector<HeldKey> snapshot = work.held;
+    for (const HeldKey &element : snapshot) {
         std::erase(work.held, element);
-        co_await _safeCall(work, NativeCall::key(NativeCall::KeyUp, element));
+        co_await safeCall(work, NativeCall::key(NativeCall::KeyUp, element));
     }
     if (work.heldConsumer) {
         const int usage = *work.heldConsumer;
-        co_await _safeCall(work, {NativeCall::ConsumerUp, usage});
+        co_await safeCall(work, {NativeCall::ConsumerUp, usage});
         work.heldConsumer.reset();
     }
     const std::vector<int> buttons = work.heldButtons;
     for (const int button : buttons) {
         std::erase(work.heldButtons, button);
-        co_await _safeCall(work, {NativeCall::MouseButton, button, 0});
+        co_await safeCall(work, {NativeCall::MouseButton, button, 0});
     }
     work.native->flush();
 }
 
-QCoro::Task<bool> KeyInjectorService::_safeCall(Work &work, NativeCall call)
+QCoro::Task<bool> safeCall(Work &work, NativeCall call)
 {
     try {
         co_await call.start(*work.native);
@@ -402,5 +554,7 @@ QCoro::Task<bool> KeyInjectorService::_safeCall(Work &work, NativeCall call)
         co_return false;
     }
 }
+
+} // namespace
 
 } // namespace zentile::injector

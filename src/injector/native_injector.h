@@ -3,10 +3,7 @@
 #include "injector/layout_keymap.h"
 
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QLoggingCategory>
-#include <QString>
-#include <QVariant>
 
 #include <functional>
 #include <stdexcept>
@@ -34,13 +31,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The argument map of one channel call, keys in the order they were added
-// (`usage` before `modifiers`, `dx` before `dy`, `button` before `down`).
-using NativeArguments = QList<std::pair<QString, QVariant>>;
-
 // Makes this desktop see synthetic keystrokes, media keys, pointer motion and clicks.
-// Owned by the KeyInjectorService; GUI thread. Every call may fail by throwing (at once or
-// on completion); the caller makes the next call only after the previous one completed.
+// Owned by the KeyInjectorService and used on the thread where it receives (the GUI's, or
+// one of its own). Every call may fail by throwing (at once or on completion); the caller
+// makes the next call only after the previous one completed.
 // A backend may buffer the events of its calls until flush(): the receiver flushes once per
 // datagram.
 class NativeInjector
@@ -106,25 +100,10 @@ public:
     using ChangeHandler = std::function<void()>;
     virtual void setChangeHandler(ChangeHandler handler) { static_cast<void>(handler); }
 
-    // The channel form: a method name and its argument map. Dispatches to the methods
-    // above and flushes; an unknown method or a missing or mistyped argument fails with
-    // NativeCallError.
-    virtual QCoro::Task<> invoke(QString method, NativeArguments arguments);
-
 protected:
     NativeInjector() = default;
     NativeInjector(const NativeInjector &) = delete;
     NativeInjector &operator=(const NativeInjector &) = delete;
 };
-
-// Method names of the channel.
-namespace method {
-inline const QString keyDown = QStringLiteral("keyDown");
-inline const QString keyUp = QStringLiteral("keyUp");
-inline const QString consumerDown = QStringLiteral("consumerDown");
-inline const QString consumerUp = QStringLiteral("consumerUp");
-inline const QString mouseMove = QStringLiteral("mouseMove");
-inline const QString mouseButton = QStringLiteral("mouseButton");
-} // namespace method
 
 } // namespace zentile::injector

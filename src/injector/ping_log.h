@@ -14,7 +14,7 @@ namespace zentile::injector {
 // easily forged): at most kLinesPerWindow ping lines per window of kWindow, and once the
 // window has ended one line that sums up the pings left out ("… and 1 234 more pings from
 // 10.0.0.7" for one sender, "… and 300 000 more pings from 2 000 senders" for more). Only
-// builds the lines; the receiver writes them. GUI thread.
+// builds the lines; the receiver writes them. The receiver's thread.
 class PingLog
 {
 public:

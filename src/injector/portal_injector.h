@@ -35,7 +35,7 @@ struct PortalTokenStore {
 // the key press that needed it rolls back). Until the session has started every call
 // fails, counted as dropped while the desktop asks. When the portal version allows it, the
 // session asks to be kept (persist_mode 2) and the restore token goes to the token store.
-// GUI thread.
+// The receiver's thread.
 class PortalInjector final : public KeyCodeInjector
 {
 public:

@@ -15,7 +15,7 @@ namespace zentile::injector {
 // permission the status is Waiting, with the presses dropped meanwhile; when the desktop
 // stops a running portal session it is Stopped, over the fallback. Calls already running
 // finish on the backend they started on. The key mode goes to every backend it uses; the
-// status names the layout keys are typed on and follows its changes. GUI thread.
+// status names the layout keys are typed on and follows its changes. The receiver's thread.
 class SessionInjector final : public NativeInjector
 {
 public:

@@ -13,7 +13,7 @@ namespace zentile::injector {
 
 // The session's keyboard layout as systemd-localed keeps it (org.freedesktop.locale1 on the
 // system bus: X11Layout, X11Model, X11Variant, X11Options), read once and followed as it
-// changes. Nothing is reported while localed is missing or names no layout. GUI thread.
+// changes. Nothing is reported while localed is missing or names no layout. The receiver's thread.
 class SessionLayoutWatch : public QObject
 {
     Q_OBJECT

@@ -18,7 +18,7 @@ namespace zentile::injector {
 // relative, in device units (the desktop's pointer speed applies). In character mode the
 // characters are found on the session's layout (systemd-localed's, compiled with
 // libxkbcommon; until it answers, libxkbcommon's default); a character the layout lacks is
-// skipped, with one log line per character. GUI thread.
+// skipped, with one log line per character. The receiver's thread.
 class UinputInjector final : public KeyCodeInjector
 {
 public:

@@ -14,7 +14,7 @@ namespace zentile::injector {
 // emptiness back a moment after the key went up, and at the latest when the injector goes.
 // Media keys go through their XF86 keysyms.
 // Pointer buttons: 1 left, 2 right, 3 middle, 4 back, 5 forward. Motion is relative, in
-// screen pixels. GUI thread.
+// screen pixels. The receiver's thread.
 class XTestInjector final : public KeyCodeInjector
 {
 public:

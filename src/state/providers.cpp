@@ -8,9 +8,35 @@
 
 #include <QPointer>
 
+#include <mutex>
+
 namespace zentile::state {
 
 namespace {
+
+// The portal's restore token, read and renewed on the receiver's thread.
+class SharedToken
+{
+public:
+    explicit SharedToken(QString token)
+        : m_token(std::move(token))
+    {
+    }
+    QString get() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_token;
+    }
+    void set(const QString &token)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_token = token;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_token;
+};
 
 injector::KeyMode keyModeOf(KeysFromPhone keys)
 {
@@ -42,6 +68,7 @@ void AccessibilityState::setValue(bool trusted)
 StateContainer::StateContainer(StateOverrides overrides, QObject *parent)
     : QObject(parent)
     , m_overrides(std::move(overrides))
+    , m_inbox(std::make_shared<async::Mailbox<StateContainer>>(this))
 {
 }
 
@@ -52,10 +79,8 @@ StateContainer::~StateContainer()
     if (m_linkController)
         m_linkController->dispose();
     m_inputController.reset();
-    if (m_session)
-        m_session->setStatusListener(nullptr); // it may outlive this container
+    m_inbox->close(); // the native side may outlive this container
     m_session = nullptr;
-    m_native = nullptr;
     if (m_injector) {
         // Stops listening and queues the release of everything held; the queued work runs
         // on after the service is gone.
@@ -107,32 +132,47 @@ link::LinkServer &StateContainer::linkServerProvider()
 injector::KeyInjectorService &StateContainer::injectorProvider()
 {
     if (!m_injector) {
-        std::unique_ptr<injector::NativeInjector> native;
+        const injector::KeyMode mode = keyModeOf(settingsProvider().keysFromPhone());
+        // Made where the receiver runs, while this waits: what it sets here is read below.
         injector::InputStatus status;
+        injector::KeyInjectorService::NativeFactory makeNative;
         if (m_overrides.nativeInjectorFactory) {
-            native = m_overrides.nativeInjectorFactory();
-            status.kind = injector::InputStatus::Kind::Full;
-            status.backend = std::string(native->name());
-            status.layout = native->layoutLabel();
-        } else {
-            // The portal's restore token lives in the settings, so the user consents once.
-            injector::PortalTokenStore tokens;
-            tokens.load = [self = QPointer(this)] { return self ? self->settingsProvider().portalRestoreToken() : QString(); };
-            tokens.store = [self = QPointer(this)](const QString &token) {
-                if (self)
-                    self->settingsProvider().setPortalRestoreToken(token);
+            makeNative = [&status, mode, factory = m_overrides.nativeInjectorFactory] {
+                std::unique_ptr<injector::NativeInjector> native = factory();
+                status.kind = injector::InputStatus::Kind::Full;
+                status.backend = std::string(native->name());
+                status.layout = native->layoutLabel();
+                native->setKeyMode(mode);
+                return native;
             };
-            auto session = std::make_unique<injector::SessionInjector>(
-                m_overrides.inputEnvironment.value_or(injector::InputEnvironment::system(tokens)));
-            m_session = session.get();
-            status = session->status();
-            session->setStatusListener([this](const injector::InputStatus &changed) { _onInputStatus(changed); });
-            native = std::move(session);
+        } else {
+            // The portal's restore token lives in the settings, so the user consents once. The
+            // portal reads and renews it where the receiver runs: it keeps a copy, and every
+            // renewal comes back here to be stored.
+            auto token = std::make_shared<SharedToken>(settingsProvider().portalRestoreToken());
+            injector::PortalTokenStore tokens;
+            tokens.load = [token] { return token->get(); };
+            tokens.store = [token, inbox = m_inbox](const QString &renewed) {
+                token->set(renewed);
+                inbox->post([renewed](StateContainer &self) {
+                    self.settingsProvider().setPortalRestoreToken(renewed);
+                });
+            };
+            injector::InputEnvironment environment =
+                m_overrides.inputEnvironment.value_or(injector::InputEnvironment::system(tokens));
+            makeNative = [this, &status, mode, environment = std::move(environment)] {
+                auto session = std::make_unique<injector::SessionInjector>(environment);
+                m_session = session.get();
+                session->setKeyMode(mode);
+                status = session->status();
+                session->setStatusListener([inbox = m_inbox](const injector::InputStatus &changed) {
+                    inbox->post([changed](StateContainer &self) { self._onInputStatus(changed); });
+                });
+                return std::unique_ptr<injector::NativeInjector>(std::move(session));
+            };
         }
-        m_native = native.get();
-        m_native->setKeyMode(keyModeOf(settingsProvider().keysFromPhone()));
         m_injector = std::make_unique<injector::KeyInjectorService>(
-            std::move(native), m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
+            makeNative, m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
         // Before the first status goes out: whoever hears it may ask for the controller.
         m_inputController = std::make_unique<InputController>(*m_injector, inputStatusProvider());
         _wireReceiver();
@@ -189,8 +229,8 @@ InputStatusState &StateContainer::inputStatusProvider()
 void StateContainer::setKeysFromPhone(KeysFromPhone keys)
 {
     settingsProvider().setKeysFromPhone(keys);
-    if (m_native)
-        m_native->setKeyMode(keyModeOf(keys));
+    if (m_injector)
+        m_injector->withNative([mode = keyModeOf(keys)](injector::NativeInjector &native) { native.setKeyMode(mode); });
     qCInfo(lcState).noquote() << "[Zentile Studio] keys from the phone:"
                               << (keys == KeysFromPhone::Positions ? "key positions" : "characters");
 }
@@ -200,7 +240,7 @@ QCoro::Task<> StateContainer::requestAccessibilityAccess()
     // The X server and uinput need no permission; the desktop portal asks the user.
     injectorProvider();
     if (m_session)
-        m_session->reprobe();
+        m_injector->withNative([session = m_session](injector::NativeInjector &) { session->reprobe(); });
     co_return;
 }
 
@@ -225,19 +265,25 @@ bool StateContainer::acceptsSender(const QHostAddress &sender) const
 
 void StateContainer::_wireReceiver()
 {
-    m_injector->setSenderCheck([this](const QHostAddress &sender) { return m_peers.accepts(sender); });
+    // The check runs where the datagrams arrive: it gets a copy of the tracker, renewed at
+    // every link announcement.
+    m_injector->setSenderCheck([peers = m_peers](const QHostAddress &sender) { return peers.accepts(sender); });
 }
 
 void StateContainer::_onLinkAnnouncement()
 {
     // Every end of a link (unlink, heartbeat, the phone gone, a new code, another phone
     // linking in its place) releases what the receiver holds for the earlier phone.
-    if (m_peers.setLink(m_server->linkId(), m_server->peerAddress()) && m_injector)
-        m_injector->releaseAll();
+    const bool ended = m_peers.setLink(m_server->linkId(), m_server->peerAddress());
+    if (m_injector) {
+        _wireReceiver();
+        if (ended)
+            m_injector->releaseAll();
+    }
     // The desktop portal asks the user when a phone first links, not at start-up: a studio
     // started at login shows nothing until then, and keeps the session for the whole run.
     if (m_session && m_server->linkId())
-        m_session->prepare();
+        m_injector->withNative([session = m_session](injector::NativeInjector &) { session->prepare(); });
 }
 
 } // namespace zentile::state

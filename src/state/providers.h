@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/mailbox.h"
 #include "injector/key_injector.h"
 #include "link/link_server.h"
 #include "state/app_settings.h"
@@ -45,7 +46,8 @@ private:
     std::optional<bool> m_value;
 };
 
-// What tests and tools change in the container; the studio itself uses none of it.
+// What tests and tools change in the container; the studio itself sets only the receiver's
+// options (where it listens, and its own thread).
 struct StateOverrides
 {
     std::optional<injector::KeyInjectorService::Options> injectorOptions;
@@ -130,8 +132,11 @@ private:
     std::unique_ptr<AccessibilityState> m_accessibility;
     std::unique_ptr<InputStatusState> m_inputStatus;
     std::unique_ptr<InputController> m_inputController; // follows m_injector and m_inputStatus
-    injector::SessionInjector *m_session = nullptr; // the receiver's native side, when it is one
-    injector::NativeInjector *m_native = nullptr;   // the receiver's native side
+    // The receiver's native side when it is the session's own; it lives where the receiver
+    // runs, so it is used only through KeyInjectorService::withNative().
+    injector::SessionInjector *m_session = nullptr;
+    // What the receiver's thread tells this container (the input status, the portal's token).
+    std::shared_ptr<async::Mailbox<StateContainer>> m_inbox;
     std::unique_ptr<AppSettings> m_settings;
     // Which sender the receiver serves; follows every link announcement.
     PeerTracker m_peers;

@@ -53,6 +53,7 @@ QCoro::Task<> FakeNativeInjector::recorded(QString method, QString call)
 {
     const std::shared_ptr<FakeInjectorState> state = m_state;
     state->calls << call;
+    state->callThread = QThread::currentThread();
     state->maxInFlight = std::max(state->maxInFlight, ++state->inFlight);
     if (state->holdCalls)
         co_await HeldUntilCompleted{state.get()};

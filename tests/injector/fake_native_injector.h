@@ -4,12 +4,23 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QThread>
 
 #include <coroutine>
 #include <deque>
 #include <memory>
 
 namespace zentile::injector::testing {
+
+// The names a FakeNativeInjector records its calls under.
+namespace method {
+inline const QString keyDown = QStringLiteral("keyDown");
+inline const QString keyUp = QStringLiteral("keyUp");
+inline const QString consumerDown = QStringLiteral("consumerDown");
+inline const QString consumerUp = QStringLiteral("consumerUp");
+inline const QString mouseMove = QStringLiteral("mouseMove");
+inline const QString mouseButton = QStringLiteral("mouseButton");
+} // namespace method
 
 // What a FakeNativeInjector saw and how it behaves; shared with the test, since the
 // receiver owns the injector itself.
@@ -23,6 +34,7 @@ struct FakeInjectorState {
     int flushes = 0;            // flush() calls
     int inFlight = 0;           // calls started and not completed
     int maxInFlight = 0;
+    QThread *callThread = nullptr; // the thread of the last call
     std::deque<std::coroutine_handle<>> waiting;
 
     // Lets the oldest held call complete; returns false when none waits.

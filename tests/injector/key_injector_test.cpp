@@ -16,6 +16,7 @@ using namespace zentile::injector;
 using testing::FakeInjectorState;
 using testing::FakeNativeInjector;
 using testing::runTask;
+namespace method = testing::method;
 
 namespace {
 
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void sameHost_data();
     void sameHost();
     void burstWhileBusyIsKept();
+    void ownThread();
 
 private:
     void makeService(bool acceptLoopbackSender);
@@ -570,6 +572,48 @@ void KeyInjectorServiceTest::burstWhileBusyIsKept()
     QVERIFY(sync());
     QTRY_COMPARE(int(m_state->calls.size()), kMoves);
     QCOMPARE(m_state->calls.last(), QStringLiteral("mouseMove 1 0"));
+}
+
+void KeyInjectorServiceTest::ownThread()
+{
+    m_service.reset();
+    auto state = std::make_shared<FakeInjectorState>();
+    QThread *madeOn = nullptr;
+    KeyInjectorService::Options options{0, QHostAddress(QHostAddress::LocalHost)};
+    options.ownThread = true;
+    m_service = std::make_unique<KeyInjectorService>(
+        [&] {
+            madeOn = QThread::currentThread();
+            return std::make_unique<FakeNativeInjector>(state);
+        },
+        options);
+    QVERIFY(m_service->hasOwnThread());
+    QVERIFY(madeOn && madeOn != QThread::currentThread());
+    m_service->setSenderCheck(acceptLoopback);
+    QVERIFY(!runTask(m_service->start()));
+    QVERIFY(m_service->isListening());
+    QVERIFY(m_service->localPort() != 0);
+
+    QThread *nativeOn = nullptr;
+    send(QByteArray::fromHex("010200040500000000"));
+    send(QByteArray::fromHex("010200050000000000"));
+    QVERIFY(sync()); // answered by the receiver's thread
+    m_service->withNative([&](NativeInjector &) { nativeOn = QThread::currentThread(); });
+    std::optional<bool> released;
+    QVERIFY(!runTask([&]() -> QCoro::Task<> { released = co_await m_service->stopAndRelease(); }()));
+    QVERIFY(released.value_or(false));
+    QVERIFY(!m_service->isListening());
+    // Read once the thread has said it is done: in order, all on the receiver's thread.
+    QCOMPARE(state->calls, (QStringList{"keyDown 4 2", "keyDown 5 2", "keyUp 4 2", "keyUp 5 2"}));
+    QCOMPARE(state->callThread, madeOn);
+    QCOMPARE(nativeOn, madeOn);
+
+    // Listening again, a key held when the service goes is released before it is gone.
+    QVERIFY(!runTask(m_service->start()));
+    send(QByteArray::fromHex("010000060000000000"));
+    QVERIFY(sync());
+    m_service.reset();
+    QCOMPARE(state->calls.mid(4), (QStringList{"keyDown 6 0", "keyUp 6 0"}));
 }
 
 QTEST_GUILESS_MAIN(KeyInjectorServiceTest)
