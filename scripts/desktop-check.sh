@@ -5,7 +5,7 @@
 #   desktop-check.sh [--build DIR] [--layout-round auto|on|off] [CASE...]
 #   desktop-check.sh [--build DIR] --measure [--keys N]
 #
-# CASEs (default: kde gnome weston):
+# CASEs (default: kde gnome weston kde-de gnome-de):
 #   kde     KWin with xdg-desktop-portal-kde (grants remote input without a question)
 #   gnome   mutter with xdg-desktop-portal-gnome; the "user" clicks Share in its real dialog
 #   weston  Weston, whose portal has no remote input: the studio must fall back to XTest and
@@ -13,6 +13,10 @@
 #   kde-de  KWin with a German keyboard layout: what a Wayland client receives through the
 #           portal (part of the default run when the studio can type characters by layout:
 #           --layout-round auto; "on" forces it, "off" reports it as pending)
+#   gnome-de  mutter with a German keyboard layout (the host X server's, which nested mutter
+#           takes): the characters the portal asks mutter for, in order and each released, and
+#           what a Wayland client receives for characters that sit elsewhere on a German
+#           keyboard (same --layout-round rule)
 # For kde and gnome the phone simulator links to the studio first, then the desktop's
 # permission is answered. Through the studio it sends text with capitals and Shift symbols,
 # a Ctrl shortcut, a click and a drag into an X11 client (xev) and a native Wayland client
@@ -47,8 +51,8 @@ while [ $# -gt 0 ]; do
         --layout-round) LAYOUT_ROUND=$2; shift 2 ;;
         --measure) MEASURE=true; shift ;;
         --keys) MEASURE_KEYS=$2; shift 2 ;;
-        kde|gnome|weston|kde-de) CASES+=("$1"); shift ;;
-        *) echo "usage: $0 [--build DIR] [--layout-round auto|on|off] [--measure [--keys N]] [kde gnome weston kde-de]" >&2; exit 2 ;;
+        kde|gnome|weston|kde-de|gnome-de) CASES+=("$1"); shift ;;
+        *) echo "usage: $0 [--build DIR] [--layout-round auto|on|off] [--measure [--keys N]] [kde gnome weston kde-de gnome-de]" >&2; exit 2 ;;
     esac
 done
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build directory: $BUILD" >&2; exit 2; }
@@ -91,7 +95,7 @@ if [ "$LAYOUT_ROUND" = auto ]; then
     if grep -rqs --include='*.cpp' --include='*.h' 'Type the characters the keys show' "$ROOT/src"; then LAYOUT_ROUND=on; else LAYOUT_ROUND=off; fi
 fi
 if [ ${#CASES[@]} -eq 0 ]; then
-    if $MEASURE; then CASES=(kde); else CASES=(kde gnome weston kde-de); fi
+    if $MEASURE; then CASES=(kde); else CASES=(kde gnome weston kde-de gnome-de); fi
 fi
 
 TOP=$(mktemp -d "${TMPDIR:-/tmp}/zentile-desktop-check.XXXXXX")
@@ -151,7 +155,8 @@ begin_case() {  # begin_case NAME : a fresh runtime directory, home and session 
 
 start_host_x() {  # an Xvfb on a free display: the compositor's monitor, keyboard and mouse
     exec 8>"$RIG/xvfb.displayfd"
-    bg xvfb Xvfb -displayfd 8 -screen 0 1400x900x24 -nolisten tcp
+    # -noreset: a layout set with setxkbmap stays when its last client leaves
+    bg xvfb Xvfb -displayfd 8 -screen 0 1400x900x24 -nolisten tcp -noreset
     exec 8>&-
     wait_for 20 test -s "$RIG/xvfb.displayfd" || { fail "the host Xvfb did not start"; return 1; }
     HOSTX=:$(head -1 "$RIG/xvfb.displayfd")
@@ -167,7 +172,8 @@ start_bus() {  # start_bus [CONFIG] : the private session bus
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
     wait_for 10 test -S "$XDG_RUNTIME_DIR/bus"
     bg monitor dbus-monitor --session "interface='org.freedesktop.portal.RemoteDesktop'" \
-        "interface='org.freedesktop.impl.portal.RemoteDesktop'" "interface='org.freedesktop.portal.Session'"
+        "interface='org.freedesktop.impl.portal.RemoteDesktop'" "interface='org.freedesktop.portal.Session'" \
+        "interface='org.gnome.Mutter.RemoteDesktop.Session'"
 }
 
 xwayland_of() {  # xwayland_of PID : the display (and auth file) of the compositor's Xwayland
@@ -383,8 +389,35 @@ case_kde_de() {
     start_recorder wev wev || { CASE_FAILED=true; end_case kde-de; return; }
     # characters that sit elsewhere, or behind AltGr, on a German keyboard
     record layout --phone "$PHONE_FIFO" --log "$RIG/wev.log" --label "kde-de, Wayland client" \
-        --text 'Zoey-y @home: [x]/{y} "Quiz"'
+        --text 'Zoey-y @home: [x]/{y} "Quiz"' --key-at z=21 --key-at y=44 --key-at minus=53
     end_case kde-de
+}
+
+case_gnome_de() {
+    if [ "$LAYOUT_ROUND" != on ]; then
+        say "== gnome-de"
+        say "PENDING  gnome-de: German-layout round through the portal (the studio has no character mode yet)"
+        return
+    fi
+    begin_case gnome-de
+    # nested mutter types with the keymap of the X server it runs on
+    { start_host_x && DISPLAY=$HOSTX setxkbmap de && start_mutter && start_studio studio characters &&
+        link_phone phone1; } || { CASE_FAILED=true; end_case gnome-de; return; }
+    if answer_gnome_dialog; then pass "gnome-de: Share clicked in the desktop's dialog; the remote-input session started"
+    else fail "gnome-de: the remote-input session did not start"; CASE_FAILED=true; end_case gnome-de; return; fi
+    studio_backend | tee -a "$VERDICT"
+    start_recorder wev wev || { CASE_FAILED=true; end_case gnome-de; return; }
+    # Every character goes to mutter as the character itself, Shift and AltGr ones included
+    record keysyms --phone "$PHONE_FIFO" --log "$RIG/monitor.log" --label "gnome-de, portal to mutter" \
+        --text 'Hello, World! @Zentile #42 [x]/{y}'
+    # and mutter types it on its German keymap. Nested mutter takes Shift levels off the
+    # keysyms it is given through the host X server (the desktop's native backend keeps them),
+    # so what the client receives is judged on characters without Shift: z and y, the minus and
+    # the punctuation all sit elsewhere on a German keyboard than where a US keyboard has them.
+    # (German: z on KEY_Y 21, y on KEY_Z 44, the minus on KEY_SLASH 53)
+    record layout --phone "$PHONE_FIFO" --log "$RIG/wev.log" --label "gnome-de, Wayland client" \
+        --text 'zoey-y, qu.iz' --key-at z=21 --key-at y=44 --key-at minus=53
+    end_case gnome-de
 }
 
 measure_kde() {
@@ -408,6 +441,7 @@ else
             gnome) case_gnome ;;
             weston) case_weston ;;
             kde-de) case_kde_de ;;
+            gnome-de) case_gnome_de ;;
         esac
     done
 fi

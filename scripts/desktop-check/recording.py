@@ -12,9 +12,15 @@ xev (an X11 client). This program writes the phone's commands and reads the reco
       holds Shift+L and the left button, then unlinks the phone (or stops the studio with
       SIGTERM and waits for it to exit), and checks that everything was released and that
       nothing arrives afterwards (no auto-repeat).
-  recording.py layout --phone FIFO --log LOG --label LABEL --text TEXT
+  recording.py layout --phone FIFO --log LOG --label LABEL --text TEXT [--key-at SYM=CODE]...
       types TEXT and checks that the Wayland client received exactly those characters, for
-      a desktop whose own layout is not US.
+      a desktop whose own layout is not US; each --key-at checks that SYM came from the key
+      with that Linux code (where the desktop's layout has it).
+  recording.py keysyms --phone FIFO --log MONITOR --label LABEL --text TEXT
+      types TEXT and checks, in the session bus's monitor log, the characters the desktop's
+      compositor was asked to type for the studio (GNOME: the portal's calls to mutter's
+      RemoteDesktop session): each character once, pressed then released, in order, and
+      every key the studio pressed around them released again.
   recording.py point  --log LOG --client wev|xev --display HOST
       moves the pointer of the host X server (the compositor's "mouse") until the recording
       client reports that the pointer entered its window.
@@ -341,8 +347,68 @@ def do_layout(args):
     want = [SYM[c] for c in args.text]
     verdict(syms == want, f"{args.label}: characters on the desktop's layout",
             "as typed" if syms == want else f"expected {' '.join(want)}, received {' '.join(syms)}")
+    # Keys that sit elsewhere on the desktop's layout than on a US keyboard prove that the
+    # desktop typed on its own layout: SYM=CODE, the Linux key code SYM must come from.
+    for expectation in args.key_at:
+        sym, code = expectation.split("=")
+        codes = sorted({e[1] for e in events if e[0] == "key" and e[2] == "P" and sym_of(e) == sym})
+        verdict(codes == [int(code)], f"{args.label}: {sym} typed on the layout's key {code}",
+                "yes" if codes == [int(code)] else f"from keys {codes or 'none'}")
     held = still_held(events)
     verdict(not held, f"{args.label}: nothing held", "none" if not held else " ".join(held))
+
+
+_BUS_CALL = re.compile(r"^method call .*interface=org\.gnome\.Mutter\.RemoteDesktop\.Session; "
+                       r"member=(NotifyKeyboardKeysym|NotifyKeyboardKeycode)$")
+_BUS_ARG = re.compile(r"^\s+(uint32|boolean) (\S+)$")
+
+
+def parse_mutter_keys(text):
+    """The key calls mutter's RemoteDesktop session received: (member, value, pressed)."""
+    calls, current = [], None
+    for line in text.splitlines():
+        m = _BUS_CALL.match(line)
+        if m:
+            current = [m.group(1)]
+            calls.append(current)
+            continue
+        if line.startswith(("method call", "method return", "signal", "error")):
+            current = None
+            continue
+        m = _BUS_ARG.match(line)
+        if m and current is not None and len(current) < 3:
+            current.append(int(m.group(2)) if m.group(1) == "uint32" else m.group(2) == "true")
+    return [tuple(c) for c in calls if len(c) == 3]
+
+
+def do_keysyms(args):
+    phone = Phone(args.phone)
+    offset = size_of(args.log)
+    phone.send("type " + args.text)
+    want = []
+    for ch in args.text:
+        want += [(ord(ch), True), (ord(ch), False)]
+    start, calls = time.monotonic(), []
+    while time.monotonic() - start < 30:
+        calls = parse_mutter_keys(read_from(args.log, offset))
+        if sum(1 for c in calls if c[0] == "NotifyKeyboardKeysym") >= len(want):
+            time.sleep(1.0)  # anything after the last character is seen too
+            calls = parse_mutter_keys(read_from(args.log, offset))
+            break
+        time.sleep(0.1)
+    got = [(value, pressed) for member, value, pressed in calls if member == "NotifyKeyboardKeysym"]
+    ok = got == want
+    detail = f"{len(want) // 2} characters as keysyms, each pressed and released, in order"
+    if not ok:
+        n = next((i for i, (a, b) in enumerate(zip(want, got)) if a != b), min(len(want), len(got)))
+        detail = (f"received {len(got)} of {len(want)} keysym calls; first difference at call {n}: "
+                  f"expected {want[n:n + 4]} got {got[n:n + 4]}")
+    verdict(ok, f"{args.label}: the compositor was asked for the characters", detail)
+    down = {}
+    for member, value, pressed in calls:
+        down[(member, value)] = pressed
+    held = sorted(f"{'keysym' if m == 'NotifyKeyboardKeysym' else 'keycode'} {v}" for (m, v), d in down.items() if d)
+    verdict(not held, f"{args.label}: nothing held at the compositor", "none" if not held else " ".join(held))
 
 
 def do_point(args):
@@ -367,7 +433,7 @@ def do_point(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["round", "hold", "layout", "point"])
+    parser.add_argument("command", choices=["round", "hold", "layout", "keysyms", "point"])
     parser.add_argument("--phone")
     parser.add_argument("--log", required=True)
     parser.add_argument("--client", choices=["wev", "xev"], default="wev")
@@ -376,8 +442,10 @@ def main():
     parser.add_argument("--pid", type=int, default=0)
     parser.add_argument("--text", default="")
     parser.add_argument("--display", default="")
+    parser.add_argument("--key-at", action="append", default=[], metavar="SYM=CODE")
     args = parser.parse_args()
-    {"round": do_round, "hold": do_hold, "layout": do_layout, "point": do_point}[args.command](args)
+    {"round": do_round, "hold": do_hold, "layout": do_layout, "keysyms": do_keysyms,
+     "point": do_point}[args.command](args)
     sys.exit(1 if failures else 0)
 
 
