@@ -10,10 +10,17 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+#include <QSocketNotifier>
 #include <QUdpSocket>
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
@@ -178,24 +185,38 @@ public:
         // kernel drops what does not fit while the event loop is busy elsewhere. It grants
         // at most what the system allows.
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
-        socket->setParent(this);
-        m_socket = socket.release();
-        m_subscription = connect(m_socket, &QUdpSocket::readyRead, this, &Receiver::onSocketEvent);
-        qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] receiver listening on UDP %1").arg(m_socket->localPort());
-        return {m_socket->localPort(), {}, {}, {}};
+        // Read with plain system calls on a socket of our own (the bound one, duplicated): a
+        // datagram costs its read and nothing more, and the read that finds the socket empty
+        // builds no error text.
+        const quint16 port = socket->localPort();
+        m_fd = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        socket->close();
+        if (m_fd < 0) {
+            ListenResult failed;
+            failed.error = QAbstractSocket::SocketResourceError;
+            failed.message = QStringLiteral("cannot listen on UDP %1: %2").arg(m_options.port).arg(qt_error_string(errno));
+            qCInfo(lcInjector).noquote() << "[Zentile Studio] receiver" << failed.message;
+            failed.reason = QStringLiteral("port %1 cannot be opened: %2").arg(m_options.port).arg(qt_error_string(errno));
+            return failed;
+        }
+        m_readable = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_readable, &QSocketNotifier::activated, this, &Receiver::onSocketEvent);
+        qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] receiver listening on UDP %1").arg(port);
+        return {port, {}, {}, {}};
     }
 
     // Closes the socket, if open, and queues the release of everything held.
     void stopListening()
     {
-        if (m_subscription)
-            disconnect(m_subscription);
-        m_subscription = {};
-        if (m_socket) {
-            m_socket->close();
-            m_socket->deleteLater(); // we may be inside one of its signals
+        if (m_readable) {
+            m_readable->setEnabled(false);
+            m_readable->deleteLater(); // we may be inside its signal
+            m_readable = nullptr;
         }
-        m_socket = nullptr;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_sender = {};
         enqueueReleaseAll();
     }
 
@@ -217,6 +238,7 @@ public:
     void setSenderCheck(SenderCheck accepts)
     {
         m_accepts = accepts ? std::move(accepts) : SenderCheck([](const QHostAddress &) { return false; });
+        m_sender = {};
         m_lastRejected.clear();
     }
 
@@ -232,49 +254,74 @@ private:
             m_pingLogTimer->start(m_pingLog.untilWindowEnd());
     }
 
+    // Whether the check accepts the sender of a datagram: asked again only when another
+    // sender (address and port) comes, or the check changed.
+    bool accepts(const sockaddr_storage &from, socklen_t length);
+
     Options m_options;
-    QPointer<QUdpSocket> m_socket;
-    QMetaObject::Connection m_subscription;
+    int m_fd = -1;
+    QSocketNotifier *m_readable = nullptr;
     SenderCheck m_accepts;
+    struct Sender {
+        sockaddr_storage raw{};
+        socklen_t length = 0; // 0: none yet
+        QHostAddress address;
+        bool accepted = false;
+    } m_sender;
     QHostAddress m_lastRejected;
     PingLog m_pingLog;
     QTimer *m_pingLogTimer = nullptr;
     std::shared_ptr<Work> m_work;
 };
 
+bool KeyInjectorService::Receiver::accepts(const sockaddr_storage &from, socklen_t length)
+{
+    if (length != m_sender.length || std::memcmp(&from, &m_sender.raw, length) != 0) {
+        std::memcpy(&m_sender.raw, &from, length);
+        m_sender.length = length;
+        m_sender.address = QHostAddress(reinterpret_cast<const sockaddr *>(&from));
+        m_sender.accepted = m_accepts(m_sender.address);
+    }
+    return m_sender.accepted;
+}
+
 void KeyInjectorService::Receiver::onSocketEvent()
 {
-    const QPointer<QUdpSocket> socket = m_socket;
+    const int fd = m_fd;
     char buffer[kMaxDatagramBytes];
-    QHostAddress sender;
-    quint16 senderPort = 0;
+    sockaddr_storage from{};
     // Read until the socket has nothing left: one system call per datagram and one more at
     // the end, no peeking in between.
-    while (socket && socket == m_socket) {
-        const qint64 size = socket->readDatagram(buffer, kMaxDatagramBytes, &sender, &senderPort);
+    while (fd >= 0 && fd == m_fd) {
+        socklen_t length = sizeof from;
+        const ssize_t size = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &length);
         if (size < 0)
-            return;
+            return; // nothing left (or a send of ours that came back refused: read on next time)
         const datagram::Decoded decoded = datagram::decode(reinterpret_cast<const quint8 *>(buffer), std::size_t(size));
         if (std::holds_alternative<datagram::Ignored>(decoded))
             continue;
 
         if (std::holds_alternative<datagram::Ping>(decoded)) {
             if (lcInjector().isDebugEnabled()) {
+                const QHostAddress sender(reinterpret_cast<const sockaddr *>(&from));
+                const quint16 senderPort = from.ss_family == AF_INET6
+                    ? ntohs(reinterpret_cast<const sockaddr_in6 *>(&from)->sin6_port)
+                    : ntohs(reinterpret_cast<const sockaddr_in *>(&from)->sin_port);
                 for (const QString &line : m_pingLog.ping(sender, senderPort))
                     qCDebug(lcInjector).noquote() << line;
                 if (m_pingLog.hasLeftOut() && !m_pingLogTimer->isActive())
                     m_pingLogTimer->start(m_pingLog.untilWindowEnd());
             }
-            socket->writeDatagram(_pong.data(), qint64(_pong.size()), sender, senderPort);
+            ::sendto(fd, _pong.data(), _pong.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&from), length);
             continue;
         }
 
         // Only the linked phone may type here; anyone else on the network is ignored.
-        if (!m_accepts(sender)) {
-            if (m_lastRejected != sender) {
-                m_lastRejected = sender;
-                qCInfo(lcInjector).noquote()
-                    << QStringLiteral("[Zentile Studio] ignoring input from %1: not the linked phone").arg(sender.toString());
+        if (!accepts(from, length)) {
+            if (m_lastRejected != m_sender.address) {
+                m_lastRejected = m_sender.address;
+                qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] ignoring input from %1: not the linked phone")
+                                                    .arg(m_sender.address.toString());
             }
             continue;
         }
