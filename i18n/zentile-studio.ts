@@ -286,6 +286,95 @@
     </message>
 </context>
 <context>
+    <name>zentile::ui::EditorDocument</name>
+    <message>
+        <source>My Layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grid size</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::EditorInteraction</name>
+    <message>
+        <source>Add widget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit widget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete widget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete widgets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move widget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The clipboard holds no widget: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste widget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grid is full — remove a key first</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::EditorPush</name>
+    <message>
+        <source>Replace preset on phone?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This overwrites the built-in &quot;%1&quot; preset on the phone with your changes. You can revert to the original anytime from the layer list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace layer on phone?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This replaces &quot;%1&quot; on the phone with your changes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No phone linked: link your phone and push again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phone did not answer in time: check the link and push again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phone refused the layer (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The push failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zentile::ui::EditorScreen</name>
     <message>
         <source>Cancel</source>
@@ -389,89 +478,6 @@
     </message>
     <message>
         <source>%1 is not a regular file, so it cannot be a layer</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>zentile::ui::EditorState</name>
-    <message>
-        <source>My Layer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rename layer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Import layer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete widgets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The clipboard holds no widget: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Paste widget</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Move widget</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Add widget</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Edit widget</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete widget</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Grid size</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Replace preset on phone?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This overwrites the built-in &quot;%1&quot; preset on the phone with your changes. You can revert to the original anytime from the layer list.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Replace layer on phone?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This replaces &quot;%1&quot; on the phone with your changes.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No phone linked: link your phone and push again</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The phone did not answer in time: check the link and push again</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The phone refused the layer (%1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The push failed: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Grid is full — remove a key first</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

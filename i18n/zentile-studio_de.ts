@@ -289,6 +289,95 @@
     </message>
 </context>
 <context>
+    <name>zentile::ui::EditorDocument</name>
+    <message>
+        <source>My Layer</source>
+        <translation>Meine Ebene</translation>
+    </message>
+    <message>
+        <source>Rename layer</source>
+        <translation>Ebene umbenennen</translation>
+    </message>
+    <message>
+        <source>Grid size</source>
+        <translation>Rastergröße</translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::EditorInteraction</name>
+    <message>
+        <source>Add widget</source>
+        <translation>Element hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit widget</source>
+        <translation>Element bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete widget</source>
+        <translation>Element löschen</translation>
+    </message>
+    <message>
+        <source>Delete widgets</source>
+        <translation>Elemente löschen</translation>
+    </message>
+    <message>
+        <source>Move widget</source>
+        <translation>Element verschieben</translation>
+    </message>
+    <message>
+        <source>Import layer</source>
+        <translation>Ebene importieren</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no widget: %1</source>
+        <translation>Die Zwischenablage enthält kein Element: %1</translation>
+    </message>
+    <message>
+        <source>Paste widget</source>
+        <translation>Element einfügen</translation>
+    </message>
+    <message>
+        <source>Grid is full — remove a key first</source>
+        <translation>Das Raster ist voll — entfernen Sie zuerst eine Taste</translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::EditorPush</name>
+    <message>
+        <source>Replace preset on phone?</source>
+        <translation>Vorlage auf dem Handy ersetzen?</translation>
+    </message>
+    <message>
+        <source>This overwrites the built-in &quot;%1&quot; preset on the phone with your changes. You can revert to the original anytime from the layer list.</source>
+        <translation>Damit wird die eingebaute Vorlage „%1“ auf dem Handy mit Ihren Änderungen überschrieben. Über die Ebenenliste können Sie jederzeit zum Original zurückkehren.</translation>
+    </message>
+    <message>
+        <source>Replace layer on phone?</source>
+        <translation>Ebene auf dem Handy ersetzen?</translation>
+    </message>
+    <message>
+        <source>This replaces &quot;%1&quot; on the phone with your changes.</source>
+        <translation>Damit wird „%1“ auf dem Handy durch Ihre Änderungen ersetzt.</translation>
+    </message>
+    <message>
+        <source>No phone linked: link your phone and push again</source>
+        <translation>Kein Handy verbunden: Verbinden Sie Ihr Handy und übertragen Sie erneut</translation>
+    </message>
+    <message>
+        <source>The phone did not answer in time: check the link and push again</source>
+        <translation>Das Handy hat nicht rechtzeitig geantwortet: Prüfen Sie die Verbindung und übertragen Sie erneut</translation>
+    </message>
+    <message>
+        <source>The phone refused the layer (%1)</source>
+        <translation>Das Handy hat die Ebene abgelehnt (%1)</translation>
+    </message>
+    <message>
+        <source>The push failed: %1</source>
+        <translation>Die Übertragung ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
     <name>zentile::ui::EditorScreen</name>
     <message>
         <source>Cancel</source>
@@ -393,89 +482,6 @@
     <message>
         <source>%1 is not a regular file, so it cannot be a layer</source>
         <translation>%1 ist keine gewöhnliche Datei und kann daher keine Ebene sein</translation>
-    </message>
-</context>
-<context>
-    <name>zentile::ui::EditorState</name>
-    <message>
-        <source>My Layer</source>
-        <translation>Meine Ebene</translation>
-    </message>
-    <message>
-        <source>Rename layer</source>
-        <translation>Ebene umbenennen</translation>
-    </message>
-    <message>
-        <source>Import layer</source>
-        <translation>Ebene importieren</translation>
-    </message>
-    <message>
-        <source>Delete widgets</source>
-        <translation>Elemente löschen</translation>
-    </message>
-    <message>
-        <source>The clipboard holds no widget: %1</source>
-        <translation>Die Zwischenablage enthält kein Element: %1</translation>
-    </message>
-    <message>
-        <source>Paste widget</source>
-        <translation>Element einfügen</translation>
-    </message>
-    <message>
-        <source>Move widget</source>
-        <translation>Element verschieben</translation>
-    </message>
-    <message>
-        <source>Add widget</source>
-        <translation>Element hinzufügen</translation>
-    </message>
-    <message>
-        <source>Edit widget</source>
-        <translation>Element bearbeiten</translation>
-    </message>
-    <message>
-        <source>Delete widget</source>
-        <translation>Element löschen</translation>
-    </message>
-    <message>
-        <source>Grid size</source>
-        <translation>Rastergröße</translation>
-    </message>
-    <message>
-        <source>Replace preset on phone?</source>
-        <translation>Vorlage auf dem Handy ersetzen?</translation>
-    </message>
-    <message>
-        <source>This overwrites the built-in &quot;%1&quot; preset on the phone with your changes. You can revert to the original anytime from the layer list.</source>
-        <translation>Damit wird die eingebaute Vorlage „%1“ auf dem Handy mit Ihren Änderungen überschrieben. Über die Ebenenliste können Sie jederzeit zum Original zurückkehren.</translation>
-    </message>
-    <message>
-        <source>Replace layer on phone?</source>
-        <translation>Ebene auf dem Handy ersetzen?</translation>
-    </message>
-    <message>
-        <source>This replaces &quot;%1&quot; on the phone with your changes.</source>
-        <translation>Damit wird „%1“ auf dem Handy durch Ihre Änderungen ersetzt.</translation>
-    </message>
-    <message>
-        <source>No phone linked: link your phone and push again</source>
-        <translation>Kein Handy verbunden: Verbinden Sie Ihr Handy und übertragen Sie erneut</translation>
-    </message>
-    <message>
-        <source>The phone did not answer in time: check the link and push again</source>
-        <translation>Das Handy hat nicht rechtzeitig geantwortet: Prüfen Sie die Verbindung und übertragen Sie erneut</translation>
-    </message>
-    <message>
-        <source>The phone refused the layer (%1)</source>
-        <translation>Das Handy hat die Ebene abgelehnt (%1)</translation>
-    </message>
-    <message>
-        <source>The push failed: %1</source>
-        <translation>Die Übertragung ist fehlgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>Grid is full — remove a key first</source>
-        <translation>Das Raster ist voll — entfernen Sie zuerst eine Taste</translation>
     </message>
 </context>
 <context>

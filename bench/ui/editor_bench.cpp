@@ -49,9 +49,9 @@ domain::LayerDefinition fullLayer()
 
 // The measured steps, each a function of its own so that a profiler can count one alone
 // (valgrind --tool=callgrind --toggle-collect='*selectAndSettle*').
-[[gnu::noinline]] void selectAndSettle(ui::EditorState &state, int index)
+[[gnu::noinline]] void selectAndSettle(ui::EditorInteraction &interaction, int index)
 {
-    state.selectIndex(index);
+    interaction.selectIndex(index);
     QCoreApplication::processEvents();
 }
 
@@ -94,9 +94,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         open.push_back(timer.nsecsElapsed() / 1e6);
 
-        ui::EditorState &state = screen.state();
         timer.restart();
-        selectAndSettle(state, round % 64);
+        selectAndSettle(screen.state().interaction(), round % 64);
         select.push_back(timer.nsecsElapsed() / 1e6);
         if (!screen.keyPanel() || screen.keyPanel()->macroEditor()->stepCount() != 32) {
             std::fprintf(stderr, "the panel did not show 32 steps\n");

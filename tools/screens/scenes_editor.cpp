@@ -48,12 +48,12 @@ std::unique_ptr<ui::EditorScreen> everyTypeEditor(screens::SceneContext &context
 {
     auto screen = std::make_unique<ui::EditorScreen>(idleLayers(context), std::nullopt);
     ui::EditorState &state = screen->state();
-    state._resize(4, 6);
+    state.document().resize(4, 6);
     for (LayerWidgetType type : {LayerWidgetType::jogDial, LayerWidgetType::slider, LayerWidgetType::key,
                                  LayerWidgetType::dpad, LayerWidgetType::toggle, LayerWidgetType::label,
                                  LayerWidgetType::trackpad, LayerWidgetType::key})
-        state._addWidget(type);
-    state.clearSelection();
+        state.interaction().addWidget(type);
+    state.interaction().clearSelection();
     return screen;
 }
 
@@ -65,19 +65,20 @@ ui::EditorScreen *editorOf(QWidget &widget)
 // Selects the widget at `index` and applies `change` to it first, as the panel would.
 void selectAndChange(ui::EditorScreen &screen, int index, const std::function<void(SmartKey::Fields &)> &change)
 {
-    ui::EditorState &state = screen.state();
-    for (const auto &placed : state.placed()) {
-        if (placed.key == state.keys()[size_t(index)]) {
-            state._selectPlaced(placed);
+    ui::EditorDocument &document = screen.state().document();
+    ui::EditorInteraction &interaction = screen.state().interaction();
+    for (const auto &placed : document.placed()) {
+        if (placed.key == document.keys()[size_t(index)]) {
+            interaction.selectPlaced(placed);
             break;
         }
     }
-    state.applyToSelection(withFields(state.keys()[size_t(index)], change));
+    interaction.applyToSelection(withFields(document.keys()[size_t(index)], change));
     // A new selection makes a fresh panel that loads the changed widget.
-    state.clearSelection();
-    for (const auto &placed : state.placed()) {
-        if (placed.key == state.keys()[size_t(index)]) {
-            state._selectPlaced(placed);
+    interaction.clearSelection();
+    for (const auto &placed : document.placed()) {
+        if (placed.key == document.keys()[size_t(index)]) {
+            interaction.selectPlaced(placed);
             break;
         }
     }
@@ -150,7 +151,7 @@ std::unique_ptr<QWidget> buildMedia(screens::SceneContext &context)
 std::unique_ptr<QWidget> buildUnplaced(screens::SceneContext &context)
 {
     auto screen = everyTypeEditor(context);
-    screen->state()._resize(3, 4);
+    screen->state().document().resize(3, 4);
     return screen;
 }
 
@@ -181,13 +182,13 @@ void hoverDpad(QWidget &widget, screens::SceneContext &)
     ui::EditorCanvas *canvas = screen->canvas();
     const QSizeF cell = canvas->cellSize();
     const QPointF corner = canvas->mapTo(canvas->window(), QPointF(2.2 * cell.width(), 2.9 * cell.height()));
-    screen->state()._updateHover(ui::DragData(LayerWidgetType::dpad), corner);
+    screen->state().interaction().updateHover(ui::DragData(LayerWidgetType::dpad), corner);
 }
 
 std::unique_ptr<QWidget> buildEmptyForHover(screens::SceneContext &context)
 {
     auto screen = everyTypeEditor(context);
-    screen->state()._resize(6, 7);
+    screen->state().document().resize(6, 7);
     return screen;
 }
 

@@ -91,30 +91,38 @@ QPointF grabOffsetOf(const QMimeData *mime)
 
 EditorCanvas::EditorCanvas(EditorState &state, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_document(state.document())
+    , m_interaction(state.interaction())
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     // The cells first: naming the grid may already create its accessible interface.
     setAccessibleCells(this, [this] {
         std::vector<AccessibleCell> cells;
-        for (const PlacedWidget &placed : m_state.placed())
+        for (const PlacedWidget &placed : m_document.placed())
             cells.push_back({cellAccessibleName(*placed.key, iconCatalogName),
                              boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan).toRect(),
-                             m_state.isSelected(placed.key)});
+                             m_interaction.isSelected(placed.key)});
         return cells;
     });
     setAccessibleName(tr("Layer grid"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_state.setCanvasHandle([this] { return rectInWindow(); });
-    connect(&m_state, &EditorState::changed, this, &EditorCanvas::repaintChange);
-    connect(&m_state, &EditorState::selectionChanged, this, &EditorCanvas::repaintChange);
-    m_shown = Shown{m_state.keys(), m_state.cols(), m_state.rows(), m_state.hoverTarget(), m_state.selectedKey()};
+    m_interaction.setCanvasHandle([this] { return rectInWindow(); });
+    connect(&m_document, &EditorDocument::changed, this, &EditorCanvas::repaintChange);
+    connect(&m_interaction, &EditorInteraction::changed, this, &EditorCanvas::repaintChange);
+    connect(&m_interaction, &EditorInteraction::selectionChanged, this, &EditorCanvas::repaintChange);
+    m_shown = shownNow();
+}
+
+EditorCanvas::Shown EditorCanvas::shownNow() const
+{
+    return Shown{m_document.keys(), m_document.cols(), m_document.rows(), m_interaction.hoverTarget(),
+                 m_interaction.selectedKey()};
 }
 
 void EditorCanvas::repaintChange()
 {
-    Shown now{m_state.keys(), m_state.cols(), m_state.rows(), m_state.hoverTarget(), m_state.selectedKey()};
+    Shown now = shownNow();
     // Keys are never changed in place: the same pointers in the same order on the same grid
     // are the same cells.
     const bool sameCells = now.keys == m_shown.keys && now.cols == m_shown.cols && now.rows == m_shown.rows
@@ -122,7 +130,7 @@ void EditorCanvas::repaintChange()
     if (!sameCells) {
         update();
     } else if (now.selected != m_shown.selected) {
-        for (const PlacedWidget &placed : m_state.placed()) {
+        for (const PlacedWidget &placed : m_document.placed()) {
             if (placed.key == now.selected || placed.key == m_shown.selected)
                 update(boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan).toAlignedRect());
         }
@@ -132,12 +140,12 @@ void EditorCanvas::repaintChange()
 
 EditorCanvas::~EditorCanvas()
 {
-    m_state.setCanvasHandle({});
+    m_interaction.setCanvasHandle({});
 }
 
 QSizeF EditorCanvas::cellSize() const
 {
-    return QSizeF(qreal(width()) / m_state.cols(), qreal(height()) / m_state.rows());
+    return QSizeF(qreal(width()) / m_document.cols(), qreal(height()) / m_document.rows());
 }
 
 QRectF EditorCanvas::boxOf(int column, int row, int columnSpan, int rowSpan) const
@@ -148,7 +156,7 @@ QRectF EditorCanvas::boxOf(int column, int row, int columnSpan, int rowSpan) con
 
 std::optional<PlacedWidget> EditorCanvas::placedAt(QPointF point) const
 {
-    for (const PlacedWidget &placed : m_state.placed()) {
+    for (const PlacedWidget &placed : m_document.placed()) {
         const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan)
                                .adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
         if (box.contains(point))
@@ -179,7 +187,7 @@ QPixmap EditorCanvas::dragImage(const domain::SmartKey &key, QSizeF boxSize) con
 
 void EditorCanvas::startCellDrag(const PlacedWidget &placed, QPointF grabOffset)
 {
-    const auto &keys = m_state.keys();
+    const auto &keys = m_document.keys();
     const auto found = std::find(keys.begin(), keys.end(), placed.key);
     if (found == keys.end())
         return;
@@ -187,7 +195,7 @@ void EditorCanvas::startCellDrag(const PlacedWidget &placed, QPointF grabOffset)
     m_draggedKey = placed.key;
     update();
     const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan);
-    m_state.beginDrag(int(found - keys.begin()), mapTo(window(), box.topLeft()));
+    m_interaction.beginDrag(int(found - keys.begin()), mapTo(window(), box.topLeft()));
     auto *drag = new QDrag(this);
     drag->setMimeData(dragmime::forIndex(int(found - keys.begin()), grabOffset).release());
     drag->setPixmap(dragImage(*placed.key, box.size()));
@@ -196,7 +204,7 @@ void EditorCanvas::startCellDrag(const PlacedWidget &placed, QPointF grabOffset)
     if (!self)
         return;
     m_draggedKey.reset();
-    m_state.endDrag();
+    m_interaction.endDrag();
     update();
 }
 
@@ -204,8 +212,8 @@ void EditorCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int cols = m_state.cols();
-    const int rows = m_state.rows();
+    const int cols = m_document.cols();
+    const int rows = m_document.rows();
     // A slot or cell draws inside its box: one outside the repainted region is left out.
     const QRegion &dirty = event->region();
     const auto reaches = [&dirty](const QRectF &box) { return dirty.intersects(box.toAlignedRect()); };
@@ -222,7 +230,7 @@ void EditorCanvas::paintEvent(QPaintEvent *event)
         }
     }
 
-    for (const PlacedWidget &placed : m_state.placed()) {
+    for (const PlacedWidget &placed : m_document.placed()) {
         const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan);
         if (!reaches(box))
             continue;
@@ -231,7 +239,7 @@ void EditorCanvas::paintEvent(QPaintEvent *event)
         painter.save();
         if (dragged)
             painter.setOpacity(kSourceOpacity);
-        const bool selected = !dragged && m_state.isSelected(placed.key);
+        const bool selected = !dragged && m_interaction.isSelected(placed.key);
         CellVisual(*placed.key, CellVisualOptions{selected, false, true}).paint(painter, cell);
         painter.restore();
     }
@@ -243,7 +251,7 @@ void EditorCanvas::paintEvent(QPaintEvent *event)
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius + 2, kRadius + 2);
     }
 
-    if (const std::optional<HoverTarget> hover = m_state.hoverTarget()) {
+    if (const std::optional<HoverTarget> hover = m_interaction.hoverTarget()) {
         const int columnSpan = std::clamp(hover->columnSpan, 1, std::max(1, cols - hover->column));
         const int rowSpan = std::clamp(hover->rowSpan, 1, std::max(1, rows - hover->row));
         const QRectF outline = boxOf(hover->column, hover->row, columnSpan, rowSpan)
@@ -275,7 +283,7 @@ void EditorCanvas::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_state.selectedKey()) {
+        if (m_interaction.selectedKey()) {
             Q_EMIT openSelectionRequested();
             return;
         }
@@ -284,9 +292,9 @@ void EditorCanvas::keyPressEvent(QKeyEvent *event)
         return QWidget::keyPressEvent(event);
     }
     if (event->modifiers() & Qt::ShiftModifier)
-        m_state.moveSelectionBy(columns, rows);
+        m_interaction.moveSelectionBy(columns, rows);
     else
-        m_state.selectNeighbour(columns, rows);
+        m_interaction.selectNeighbour(columns, rows);
 }
 
 void EditorCanvas::focusInEvent(QFocusEvent *event)
@@ -319,7 +327,7 @@ void EditorCanvas::mouseMoveEvent(QMouseEvent *event)
     if ((event->position() - m_press->position).manhattanLength() < QApplication::startDragDistance())
         return;
     const Press press = *std::exchange(m_press, std::nullopt);
-    for (const PlacedWidget &placed : m_state.placed()) {
+    for (const PlacedWidget &placed : m_document.placed()) {
         if (placed.key == press.key) {
             const QRectF box = boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan);
             startCellDrag(placed, press.position - box.topLeft());
@@ -334,15 +342,15 @@ void EditorCanvas::mouseReleaseEvent(QMouseEvent *event)
         return QWidget::mouseReleaseEvent(event);
     const std::optional<Press> press = std::exchange(m_press, std::nullopt);
     if (press) {
-        for (const PlacedWidget &placed : m_state.placed()) {
+        for (const PlacedWidget &placed : m_document.placed()) {
             if (placed.key == press->key) {
-                m_state._selectPlaced(placed);
+                m_interaction.selectPlaced(placed);
                 return;
             }
         }
     }
     // A tap that no cell takes clears the selection.
-    m_state.clearSelection();
+    m_interaction.clearSelection();
 }
 
 QPointF EditorCanvas::imageCornerInWindow(QPointF pointer, const QMimeData *mime) const
@@ -353,25 +361,25 @@ QPointF EditorCanvas::imageCornerInWindow(QPointF pointer, const QMimeData *mime
 void EditorCanvas::dragEnterEvent(QDragEnterEvent *event)
 {
     event->acceptProposedAction();
-    m_state._updateHover(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
+    m_interaction.updateHover(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
 }
 
 void EditorCanvas::dragMoveEvent(QDragMoveEvent *event)
 {
     event->acceptProposedAction();
-    m_state._updateHover(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
+    m_interaction.updateHover(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
 }
 
 void EditorCanvas::dragLeaveEvent(QDragLeaveEvent *event)
 {
     event->accept();
-    m_state._clearHover();
+    m_interaction.clearHover();
 }
 
 void EditorCanvas::dropEvent(QDropEvent *event)
 {
     event->acceptProposedAction();
-    m_state._handleDrop(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
+    m_interaction.drop(dragmime::dataOf(event->mimeData()), imageCornerInWindow(event->position(), event->mimeData()));
 }
 
 } // namespace zentile::ui

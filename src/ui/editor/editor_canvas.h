@@ -3,7 +3,7 @@
 // The editor's grid canvas: empty slots, the packed widgets drawn by CellVisual, the
 // selection and the drag outline; the drop target of palette items and moved cells, and
 // the drag source of cells. Holds only view state (the cell being dragged, a pending
-// press); the layer lives in EditorState. Owned by EditorScreen; GUI thread.
+// press); the layer and the selection live in EditorState. Owned by EditorScreen; GUI thread.
 
 #include "domain/layers/smart_key.h"
 #include "ui/editor/editor_state.h"
@@ -54,7 +54,7 @@ public:
     QRectF boxOf(int column, int row, int columnSpan, int rowSpan) const;
     // The placed widget whose (inset) cell is under `point`.
     std::optional<domain::PlacedWidget> placedAt(QPointF point) const;
-    // The window-coordinate rectangle EditorState maps positions with.
+    // The window-coordinate rectangle the editor state maps positions with.
     std::optional<QRectF> rectInWindow() const;
 
     // The key whose cell is being dragged (drawn faded), if any.
@@ -89,7 +89,8 @@ private:
     // selection when nothing else changed, the whole grid otherwise.
     void repaintChange();
 
-    EditorState &m_state;
+    EditorDocument &m_document;
+    EditorInteraction &m_interaction;
     domain::SmartKeyPtr m_draggedKey;
     // What the grid shows, as of the last change seen.
     struct Shown
@@ -100,6 +101,7 @@ private:
         std::optional<HoverTarget> hover;
         domain::SmartKeyPtr selected;
     };
+    Shown shownNow() const;
     Shown m_shown;
     // A press on a cell, until it becomes a tap or a drag.
     struct Press

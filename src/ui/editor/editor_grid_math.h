@@ -1,8 +1,8 @@
 #pragma once
 
-// Grid arithmetic shared by the editor state's files.
+// Grid arithmetic shared by the parts of the editor state.
 
-#include "ui/editor/editor_state.h"
+#include "ui/editor/editor_document.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +19,7 @@ inline int saturatedInt(int64_t value)
 
 inline int clampedGrid(int64_t value)
 {
-    return int(std::clamp<int64_t>(value, EditorState::kMinGrid, EditorState::kMaxGrid));
+    return int(std::clamp<int64_t>(value, EditorDocument::kMinGrid, EditorDocument::kMaxGrid));
 }
 
 // Half-open ranges [a, a + aLength) and [b, b + bLength) share at least one value. `a` and

@@ -55,7 +55,7 @@ GridSizeSlider::GridSizeSlider(const QString &title, int count, std::function<vo
     auto *caption = Theme::makeLabel(title, TextStyle::BodySmall, Theme::white(0.6), this);
     caption->setFixedWidth(40);
     row->addWidget(caption);
-    m_slider->setRange(EditorState::kMinGrid, EditorState::kMaxGrid);
+    m_slider->setRange(EditorDocument::kMinGrid, EditorDocument::kMaxGrid);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
     m_slider->setTickInterval(1);
@@ -95,19 +95,20 @@ LayerHeader::LayerHeader(EditorState &state, QWidget *parent)
     column->setContentsMargins(16, 16, 16, 14);
     column->setSpacing(4);
     column->addWidget(_sectionHeader(tr("Grid"), this));
-    m_rows = new GridSizeSlider(tr("Rows"), state.rows(),
-                                [this](int rows) { m_state._resize(rows, m_state.cols()); }, this);
-    m_cols = new GridSizeSlider(tr("Cols"), state.cols(),
-                                [this](int cols) { m_state._resize(m_state.rows(), cols); }, this);
+    EditorDocument &document = state.document();
+    m_rows = new GridSizeSlider(tr("Rows"), document.rows(),
+                                [&document](int rows) { document.resize(rows, document.cols()); }, this);
+    m_cols = new GridSizeSlider(tr("Cols"), document.cols(),
+                                [&document](int cols) { document.resize(document.rows(), cols); }, this);
     column->addWidget(m_rows);
     column->addWidget(m_cols);
-    connect(&m_state, &EditorState::changed, this, &LayerHeader::refresh);
+    connect(&document, &EditorDocument::changed, this, &LayerHeader::refresh);
 }
 
 void LayerHeader::refresh()
 {
-    m_rows->setCount(m_state.rows());
-    m_cols->setCount(m_state.cols());
+    m_rows->setCount(m_state.document().rows());
+    m_cols->setCount(m_state.document().cols());
 }
 
 // ---- Palette ----
@@ -129,7 +130,7 @@ PaletteEntry::PaletteEntry(const WidgetTypeView &item, EditorState &state, QWidg
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_Hover);
-    connect(this, &QPushButton::clicked, this, [this] { m_state._addWidget(m_item.type); });
+    connect(this, &QPushButton::clicked, this, [this] { m_state.interaction().addWidget(m_item.type); });
 }
 
 QPixmap PaletteEntry::chipImage() const

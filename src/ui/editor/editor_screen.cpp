@@ -71,7 +71,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton)
-            m_state.clearSelection();
+            m_state.interaction().clearSelection();
     }
 
 private:
@@ -111,24 +111,30 @@ EditorScreen::EditorScreen(state::LayersController &layers, std::optional<domain
     body->addWidget(buildSidePanel());
     column->addLayout(body, 1);
 
-    m_state->setReplaceConfirmer([this](ReplaceDialogTexts texts) { return confirmReplace(std::move(texts)); });
-    connect(m_state.get(), &EditorState::selectionChanged, this, &EditorScreen::showSelection);
-    connect(m_state.get(), &EditorState::changed, this, [this] {
-        if (m_panel && m_state->selectionSerial() == m_panelSerial)
-            m_panel->setSmartKey(m_state->selectedKey());
-    });
-    connect(m_state.get(), &EditorState::savingChanged, this, &EditorScreen::refreshPushButton);
-    connect(m_state.get(), &EditorState::pushed, this, [this] { close(true); });
-    connect(m_state.get(), &EditorState::noticeRequested, this,
+    EditorDocument &document = m_state->document();
+    EditorInteraction &interaction = m_state->interaction();
+    EditorPush &pushing = m_state->push();
+    pushing.setReplaceConfirmer([this](ReplaceDialogTexts texts) { return confirmReplace(std::move(texts)); });
+    connect(&interaction, &EditorInteraction::selectionChanged, this, &EditorScreen::showSelection);
+    const auto refreshPanel = [this] {
+        if (m_panel && m_state->interaction().selectionSerial() == m_panelSerial)
+            m_panel->setSmartKey(m_state->interaction().selectedKey());
+    };
+    connect(&document, &EditorDocument::changed, this, refreshPanel);
+    connect(&interaction, &EditorInteraction::changed, this, refreshPanel);
+    connect(&pushing, &EditorPush::savingChanged, this, &EditorScreen::refreshPushButton);
+    connect(&pushing, &EditorPush::pushed, this, [this] { close(true); });
+    connect(&pushing, &EditorPush::noticeRequested, this,
             [this](const QString &text, std::chrono::milliseconds duration) { Theme::showNotice(this, text, duration); });
-    m_state->setPendingEditsHook([this] {
-        if (m_panel && m_state->selectionSerial() == m_panelSerial)
+    document.setPendingEditsHook([this] {
+        if (m_panel && m_state->interaction().selectionSerial() == m_panelSerial)
             m_panel->applyPendingEdits();
     });
-    connect(m_state.get(), &EditorState::changed, this, &EditorScreen::refreshTitleBar);
-    connect(m_state.get(), &EditorState::unpushedChangesChanged, this, &EditorScreen::refreshTitleBar);
-    connect(&m_state->undoStack(), &QUndoStack::canUndoChanged, this, &EditorScreen::refreshTitleBar);
-    connect(&m_state->undoStack(), &QUndoStack::canRedoChanged, this, &EditorScreen::refreshTitleBar);
+    connect(&document, &EditorDocument::changed, this, &EditorScreen::refreshTitleBar);
+    connect(&interaction, &EditorInteraction::changed, this, &EditorScreen::refreshTitleBar);
+    connect(&document, &EditorDocument::unpushedChangesChanged, this, &EditorScreen::refreshTitleBar);
+    connect(&document.undoStack(), &QUndoStack::canUndoChanged, this, &EditorScreen::refreshTitleBar);
+    connect(&document.undoStack(), &QUndoStack::canRedoChanged, this, &EditorScreen::refreshTitleBar);
     addShortcuts();
     showSelection();
     refreshPushButton();
@@ -137,8 +143,10 @@ EditorScreen::EditorScreen(state::LayersController &layers, std::optional<domain
 
 EditorScreen::~EditorScreen()
 {
-    QObject::disconnect(&m_state->undoStack(), nullptr, this, nullptr);
-    QObject::disconnect(m_state.get(), nullptr, this, nullptr);
+    QObject::disconnect(&m_state->document().undoStack(), nullptr, this, nullptr);
+    QObject::disconnect(&m_state->document(), nullptr, this, nullptr);
+    QObject::disconnect(&m_state->interaction(), nullptr, this, nullptr);
+    QObject::disconnect(&m_state->push(), nullptr, this, nullptr);
     // The widgets and an open dialog hold references to the state: they go first.
     const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
@@ -158,7 +166,7 @@ QWidget *EditorScreen::buildTitleBar()
     m_back = back;
     row->addWidget(back);
 
-    m_name = new QLineEdit(displayText(m_state->name()), bar);
+    m_name = new QLineEdit(displayText(m_state->document().name()), bar);
     m_name->setObjectName(QStringLiteral("layerName"));
     m_name->setPlaceholderText(tr("Layer name"));
     m_name->setAccessibleName(tr("Layer name"));
@@ -178,13 +186,13 @@ QWidget *EditorScreen::buildTitleBar()
     // A longer name from the phone is shown whole (up to kMaxDisplayCharacters) and kept
     // exact until it is edited; edits keep it to 20 characters.
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString limited = limitTextEdit(displayText(m_state->name()), text, kNameLimit);
+        const QString limited = limitTextEdit(displayText(m_state->document().name()), text, kNameLimit);
         if (limited != text) {
             const int cursor = int(std::min<qsizetype>(m_name->cursorPosition(), limited.size()));
             m_name->setText(limited);
             m_name->setCursorPosition(cursor);
         }
-        m_state->setName(limited);
+        m_state->document().setName(limited);
     });
     row->addWidget(m_name);
     auto *marker = new QLabel(QStringLiteral("\u25CF"), bar);
@@ -213,13 +221,13 @@ QWidget *EditorScreen::buildTitleBar()
     };
     m_undo = iconButton(tr("Undo"), icons::kUndo);
     connect(m_undo, &QPushButton::clicked, this, [this] {
-        m_state->commitPendingEdits();
-        m_state->undoStack().undo();
+        m_state->document().commitPendingEdits();
+        m_state->document().undoStack().undo();
     });
     m_redo = iconButton(tr("Redo"), kRedoIcon);
     connect(m_redo, &QPushButton::clicked, this, [this] {
-        m_state->commitPendingEdits();
-        m_state->undoStack().redo();
+        m_state->document().commitPendingEdits();
+        m_state->document().undoStack().redo();
     });
     m_import = Theme::makeButton(ButtonKind::Text, tr("Import\u2026"), 0, bar);
     connect(m_import, &QPushButton::clicked, this, &EditorScreen::importWithDialog);
@@ -258,10 +266,10 @@ QWidget *EditorScreen::buildSidePanel()
 
 void EditorScreen::showSelection()
 {
-    const domain::SmartKeyPtr selected = m_state->selectedKey();
-    if (m_panel && selected && m_state->selectionSerial() == m_panelSerial)
+    const domain::SmartKeyPtr selected = m_state->interaction().selectedKey();
+    if (m_panel && selected && m_state->interaction().selectionSerial() == m_panelSerial)
         return;
-    m_panelSerial = m_state->selectionSerial();
+    m_panelSerial = m_state->interaction().selectionSerial();
     if (m_panel) {
         // Its own button may have asked for this: let it return first.
         KeyEditorPanel *old = m_panel;
@@ -274,23 +282,24 @@ void EditorScreen::showSelection()
         m_sideStack->setCurrentWidget(m_palette);
         return;
     }
+    EditorInteraction &interaction = m_state->interaction();
     m_panel = new KeyEditorPanel(
-        selected, [this](domain::SmartKeyPtr key) { m_state->applyToSelection(std::move(key)); },
-        [this] { m_state->deleteSelection(); }, [this] { m_state->clearSelection(); }, m_sideStack);
+        selected, [&interaction](domain::SmartKeyPtr key) { interaction.applyToSelection(std::move(key)); },
+        [&interaction] { interaction.deleteSelection(); }, [&interaction] { interaction.clearSelection(); }, m_sideStack);
     m_sideStack->addWidget(m_panel);
     m_sideStack->setCurrentWidget(m_panel);
 }
 
 void EditorScreen::refreshTitleBar()
 {
-    if (const QString shown = displayText(m_state->name()); m_name->text() != shown) {
+    if (const QString shown = displayText(m_state->document().name()); m_name->text() != shown) {
         const QSignalBlocker blocker(m_name);
         m_name->setText(shown);
     }
-    m_marker->setVisible(m_state->hasUnpushedChanges());
-    m_undo->setEnabled(m_state->undoStack().canUndo());
-    m_redo->setEnabled(m_state->undoStack().canRedo());
-    const int unplaced = int(m_state->unplacedIndexes().size());
+    m_marker->setVisible(m_state->document().hasUnpushedChanges());
+    m_undo->setEnabled(m_state->document().undoStack().canUndo());
+    m_redo->setEnabled(m_state->document().undoStack().canRedo());
+    const int unplaced = int(m_state->document().unplacedIndexes().size());
     m_unplaced->setVisible(unplaced > 0);
     m_unplaced->setText(unplaced == 1 ? tr("1 widget doesn't fit the grid")
                                       : tr("%1 widgets don't fit the grid").arg(unplaced));
@@ -300,18 +309,18 @@ void EditorScreen::showUnplacedMenu()
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const std::vector<int> unplaced = m_state->unplacedIndexes();
+    const std::vector<int> unplaced = m_state->document().unplacedIndexes();
     for (int index : unplaced) {
-        const domain::SmartKey &key = *m_state->keys()[size_t(index)];
+        const domain::SmartKey &key = *m_state->document().keys()[size_t(index)];
         const QString text = tr("Select \"%1\" (%2, %3\u00D7%4)")
                                  .arg(displayText(key.label()), widgetTypeView(key.type()).text)
                                  .arg(key.colSpan())
                                  .arg(key.rowSpan());
-        menu->addAction(text, this, [this, index] { m_state->selectIndex(index); });
+        menu->addAction(text, this, [this, index] { m_state->interaction().selectIndex(index); });
     }
     menu->addSeparator();
     menu->addAction(tr("Delete the widgets that don't fit"), this,
-                    [this] { m_state->deleteIndexes(m_state->unplacedIndexes()); });
+                    [this] { m_state->interaction().deleteIndexes(m_state->document().unplacedIndexes()); });
     menu->popup(m_unplaced->mapToGlobal(QPoint(0, m_unplaced->height())));
 }
 
@@ -328,39 +337,41 @@ void EditorScreen::addShortcuts()
     shortcut(QKeySequence::Copy, [this] { copySelection(); });
     shortcut(QKeySequence::Cut, [this] { cutSelection(); });
     shortcut(QKeySequence::Paste, [this] { pasteWidget(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { m_state->duplicateSelection(); });
-    shortcut(QKeySequence::Delete, [this] { m_state->deleteSelection(); });
-    shortcut(QKeySequence(Qt::Key_Escape), [this] { m_state->clearSelection(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { m_state->interaction().duplicateSelection(); });
+    shortcut(QKeySequence::Delete, [this] { m_state->interaction().deleteSelection(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] { m_state->interaction().clearSelection(); });
     shortcut(QKeySequence::Save, [this] { push(); });
 }
 
 void EditorScreen::copySelection()
 {
-    m_state->commitPendingEdits();
-    if (const std::optional<QString> json = m_state->selectedWidgetJson())
+    m_state->document().commitPendingEdits();
+    if (const std::optional<QString> json = m_state->interaction().selectedWidgetJson())
         QGuiApplication::clipboard()->setText(*json);
 }
 
 void EditorScreen::cutSelection()
 {
-    m_state->commitPendingEdits();
-    if (const std::optional<QString> json = m_state->selectedWidgetJson()) {
+    m_state->document().commitPendingEdits();
+    if (const std::optional<QString> json = m_state->interaction().selectedWidgetJson()) {
         QGuiApplication::clipboard()->setText(*json);
-        m_state->deleteSelection();
+        m_state->interaction().deleteSelection();
     }
 }
 
 void EditorScreen::pasteWidget()
 {
-    if (const std::optional<QString> failure = m_state->pasteWidgetJson(QGuiApplication::clipboard()->text()))
-        Theme::showNotice(this, *failure, EditorState::kNoticeDuration);
+    const QString text = QGuiApplication::clipboard()->text();
+    if (const std::optional<QString> failure = m_state->interaction().pasteWidgetJson(text))
+        m_state->push().showNotice(*failure);
 }
 
 std::optional<QString> EditorScreen::exportTo(const QString &path)
 {
-    m_state->commitPendingEdits();
-    const std::string id = m_state->isReplaceMode() ? m_state->openedLayer()->id : state::newCustomLayerId().toStdString();
-    const std::string text = m_state->definitionFor(id, m_state->name().trimmed()).toJsonText();
+    EditorDocument &document = m_state->document();
+    document.commitPendingEdits();
+    const std::string id = document.isReplaceMode() ? document.openedLayer()->id : state::newCustomLayerId().toStdString();
+    const std::string text = document.definitionFor(id, document.name().trimmed()).toJsonText();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
         || !file.commit())
@@ -393,18 +404,18 @@ std::optional<QString> EditorScreen::importFrom(const QString &path)
     } catch (const std::exception &e) {
         return tr("%1 is not a valid layer: %2").arg(path, QString::fromUtf8(e.what()));
     }
-    m_state->importLayer(std::move(layer));
+    m_state->interaction().importLayer(std::move(layer));
     return std::nullopt;
 }
 
 void EditorScreen::exportWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export layer"), m_state->name().trimmed() + QStringLiteral(".json"),
-                                                      tr("Layer files (*.json)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export layer"), m_state->document().name().trimmed() + QStringLiteral(".json"), tr("Layer files (*.json)"));
     if (path.isEmpty())
         return;
     if (const std::optional<QString> failure = exportTo(path))
-        Theme::showNotice(this, *failure, EditorState::kNoticeDuration);
+        m_state->push().showNotice(*failure);
 }
 
 void EditorScreen::importWithDialog()
@@ -413,13 +424,13 @@ void EditorScreen::importWithDialog()
     if (path.isEmpty())
         return;
     if (const std::optional<QString> failure = importFrom(path))
-        Theme::showNotice(this, *failure, EditorState::kNoticeDuration);
+        m_state->push().showNotice(*failure);
 }
 
 void EditorScreen::requestBack()
 {
-    m_state->commitPendingEdits();
-    if (!m_state->hasUnpushedChanges()) {
+    m_state->document().commitPendingEdits();
+    if (!m_state->document().hasUnpushedChanges()) {
         close(false);
         return;
     }
@@ -436,8 +447,8 @@ void EditorScreen::showEvent(QShowEvent *event)
 bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window() && event->type() == QEvent::Close && !m_closed && !m_leaving) {
-        m_state->commitPendingEdits();
-        if (m_state->hasUnpushedChanges()) {
+        m_state->document().commitPendingEdits();
+        if (m_state->document().hasUnpushedChanges()) {
             event->ignore();
             async::startDetached(askBeforeLeaving(true), QStringLiteral("question before closing the window"));
             return true;
@@ -471,18 +482,18 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
         }
     } else if (result == kLeavePush) {
         // A successful push closes the editor; a failed one leaves it open with a notice.
-        co_await m_state->_save();
+        co_await m_state->push().pushLayer();
     }
 }
 
 void EditorScreen::push()
 {
-    async::startDetached(m_state->_save(), QStringLiteral("push of the layer"));
+    async::startDetached(m_state->push().pushLayer(), QStringLiteral("push of the layer"));
 }
 
 void EditorScreen::refreshPushButton()
 {
-    const bool saving = m_state->isSaving();
+    const bool saving = m_state->push().isSaving();
     m_push->setText(saving ? tr(kPushingText) : tr(kPushText));
     m_push->setEnabled(!saving);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/editor_state.h"
+#include "ui/editor/editor_document.h"
 
 #include <QUndoCommand>
 
@@ -11,9 +11,9 @@ namespace zentile::ui {
 class SnapshotCommand : public QUndoCommand
 {
 public:
-    SnapshotCommand(EditorState &state, EditorSnapshot before, EditorSnapshot after, const QString &text, int id)
+    SnapshotCommand(EditorDocument &document, EditorSnapshot before, EditorSnapshot after, const QString &text, int id)
         : QUndoCommand(text)
-        , m_state(state)
+        , m_document(document)
         , m_before(std::move(before))
         , m_after(std::move(after))
         , m_id(id)
@@ -28,16 +28,16 @@ public:
         m_after = static_cast<const SnapshotCommand *>(other)->m_after;
         return true;
     }
-    void undo() override { m_state.restore(m_before); }
+    void undo() override { m_document.restore(m_before); }
     void redo() override
     {
         if (std::exchange(m_first, false))
             return;
-        m_state.restore(m_after);
+        m_document.restore(m_after);
     }
 
 private:
-    EditorState &m_state;
+    EditorDocument &m_document;
     EditorSnapshot m_before;
     EditorSnapshot m_after;
     int m_id;

@@ -65,7 +65,7 @@ void EditorCanvasTest::cellsHaveNamesRolesAndSelection()
     canvas.resize(200, 100);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-    editor.selectIndex(1);
+    editor.interaction().selectIndex(1);
 
     QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&canvas);
     QVERIFY(grid);
@@ -87,14 +87,14 @@ void EditorCanvasTest::changesRepaintWhatTheyChange_data()
     const QRect third(200, 0, 100, 100);
     const QRect grid(0, 0, 300, 200);
     QTest::newRow("another widget selected")
-        << StateChange([](ui::EditorState &s) { s.selectIndex(2); }) << QList<QRect>{first, third};
-    QTest::newRow("selection cleared") << StateChange([](ui::EditorState &s) { s.clearSelection(); })
+        << StateChange([](ui::EditorState &s) { s.interaction().selectIndex(2); }) << QList<QRect>{first, third};
+    QTest::newRow("selection cleared") << StateChange([](ui::EditorState &s) { s.interaction().clearSelection(); })
                                        << QList<QRect>{first};
     QTest::newRow("same widget selected again")
-        << StateChange([](ui::EditorState &s) { s.selectIndex(0); }) << QList<QRect>{};
+        << StateChange([](ui::EditorState &s) { s.interaction().selectIndex(0); }) << QList<QRect>{};
     QTest::newRow("selected widget moved")
-        << StateChange([](ui::EditorState &s) { s.moveSelectionBy(1, 1); }) << QList<QRect>{grid};
-    QTest::newRow("widget deleted") << StateChange([](ui::EditorState &s) { s.deleteSelection(); })
+        << StateChange([](ui::EditorState &s) { s.interaction().moveSelectionBy(1, 1); }) << QList<QRect>{grid};
+    QTest::newRow("widget deleted") << StateChange([](ui::EditorState &s) { s.interaction().deleteSelection(); })
                                     << QList<QRect>{grid};
 }
 
@@ -106,7 +106,7 @@ void EditorCanvasTest::changesRepaintWhatTheyChange()
     ui::EditorState editor(*idle.layers, testing::layerOf(3, 2, {makeKey(domain::LayerWidgetType::key, "Copy"),
                                                                  makeKey(domain::LayerWidgetType::key, "Paste"),
                                                                  makeKey(domain::LayerWidgetType::toggle, "Mute", 0xE4CB)}));
-    editor.selectIndex(0);
+    editor.interaction().selectIndex(0);
     ui::EditorCanvas canvas(editor);
     canvas.resize(300, 200);
     canvas.show();

@@ -154,12 +154,12 @@ private Q_SLOTS:
                                 .arg(seen.pixmapSize.height())));
         QCOMPARE(seen.hotSpot.y(), press.y());
 
-        QTRY_COMPARE(screen->state().keys().size(), size_t(1));
-        const SmartKeyPtr added = screen->state().keys().front();
+        QTRY_COMPARE(screen->state().document().keys().size(), size_t(1));
+        const SmartKeyPtr added = screen->state().document().keys().front();
         QCOMPARE(added->type(), type);
         QCOMPARE(added->col(), std::optional<int64_t>(column));
         QCOMPARE(added->row(), std::optional<int64_t>(row));
-        QVERIFY(!screen->state().hoverTarget());
+        QVERIFY(!screen->state().interaction().hoverTarget());
     }
 
     // The pointer may run well into the next cell before the drag starts; the cell is
@@ -187,13 +187,13 @@ private Q_SLOTS:
         QVERIFY(seen.started);
         QCOMPARE(seen.hotSpot, press); // A's box starts at the canvas's corner
 
-        const auto &keys = screen->state().keys();
+        const auto &keys = screen->state().document().keys();
         QTRY_COMPARE(keys[0]->col(), std::optional<int64_t>(2));
         QCOMPARE(keys[0]->label(), std::string("A"));
         QCOMPARE(keys[0]->row(), std::optional<int64_t>(1));
         QCOMPARE(keys[1]->col(), std::optional<int64_t>(3));
         QCOMPARE(keys[1]->row(), std::optional<int64_t>(3));
-        QVERIFY(!screen->state().grabOffset());
+        QVERIFY(!screen->state().interaction().grabOffset());
     }
 };
 

@@ -129,7 +129,7 @@ private Q_SLOTS:
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(name->text(), QStringLiteral("abcdefghijklmnopqrst"));
-        QCOMPARE(screen->state().name(), name->text());
+        QCOMPARE(screen->state().document().name(), name->text());
     }
 
     void paletteDragOntoCanvas_data()
@@ -162,14 +162,14 @@ private Q_SLOTS:
         const QPointF at = cellCorner(canvas, pointer.x(), pointer.y());
         dragOverCanvas(canvas, *mime, {at - QPointF(5, 5), at}, true);
 
-        QVERIFY(!screen->state().hoverTarget());
+        QVERIFY(!screen->state().interaction().hoverTarget());
         if (column < 0) {
-            QVERIFY(screen->state().keys().empty());
+            QVERIFY(screen->state().document().keys().empty());
             QVERIFY(!screen->keyPanel());
             return;
         }
-        QCOMPARE(screen->state().keys().size(), size_t(1));
-        const SmartKeyPtr added = screen->state().keys().front();
+        QCOMPARE(screen->state().document().keys().size(), size_t(1));
+        const SmartKeyPtr added = screen->state().document().keys().front();
         QCOMPARE(added->type(), type);
         QCOMPARE(added->col(), std::optional<int64_t>(column));
         QCOMPARE(added->row(), std::optional<int64_t>(row));
@@ -184,21 +184,21 @@ private Q_SLOTS:
         const QPointF at = cellCorner(screen->canvas(), 1.1, 1.1);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(screen->canvas(), &enter);
-        QVERIFY(screen->state().hoverTarget());
+        QVERIFY(screen->state().interaction().hoverTarget());
         QDragLeaveEvent leave;
         QApplication::sendEvent(screen->canvas(), &leave);
-        QVERIFY(!screen->state().hoverTarget());
-        QVERIFY(screen->state().keys().empty());
+        QVERIFY(!screen->state().interaction().hoverTarget());
+        QVERIFY(screen->state().document().keys().empty());
     }
 
     void foreignDragIsAcceptedAndIgnored()
     {
         const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
-        const std::vector<SmartKeyPtr> keys = screen->state().keys();
+        const std::vector<SmartKeyPtr> keys = screen->state().document().keys();
         QMimeData text;
         text.setText(QStringLiteral("hello"));
         dragOverCanvas(screen->canvas(), text, {cellCorner(screen->canvas(), 1, 1)}, true);
-        QVERIFY(screen->state().keys() == keys);
+        QVERIFY(screen->state().document().keys() == keys);
     }
 
     void moveCellByDrag()
@@ -211,17 +211,17 @@ private Q_SLOTS:
         const QPointF target = cellCorner(canvas, 2.4, 1.3) + grab;
         dragOverCanvas(canvas, *mime, {grab, target}, false);
         // Left without a drop: nothing moved, the recorded offset stays for the same drag.
-        QCOMPARE(screen->state().keys()[0]->col(), std::optional<int64_t>(0));
-        QCOMPARE(screen->state().grabOffset(), ui::GrabOffset({0, 0}));
+        QCOMPARE(screen->state().document().keys()[0]->col(), std::optional<int64_t>(0));
+        QCOMPARE(screen->state().interaction().grabOffset(), ui::GrabOffset({0, 0}));
 
         dragOverCanvas(canvas, *mime, {target}, true);
-        const auto &keys = screen->state().keys();
+        const auto &keys = screen->state().document().keys();
         QCOMPARE(keys[0]->label(), std::string("A"));
         QCOMPARE(keys[0]->col(), std::optional<int64_t>(2));
         QCOMPARE(keys[0]->row(), std::optional<int64_t>(1));
         QVERIFY(!keys[1]->col() && !keys[1]->row()); // B was under the drop: it floats now
-        QCOMPARE(screen->state().selection(), std::optional<int>(0));
-        QVERIFY(!screen->state().grabOffset());
+        QCOMPARE(screen->state().interaction().selection(), std::optional<int>(0));
+        QVERIFY(!screen->state().interaction().grabOffset());
         QCOMPARE(screen->keyPanel()->state().m_label, QStringLiteral("A"));
     }
 
@@ -230,22 +230,22 @@ private Q_SLOTS:
         const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 3, 3)}));
         ui::EditorCanvas *canvas = screen->canvas();
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCorner(canvas, 3.5, 3.5).toPoint());
-        QCOMPARE(screen->state().selection(), std::optional<int>(1));
+        QCOMPARE(screen->state().interaction().selection(), std::optional<int>(1));
         QVERIFY(screen->keyPanel());
         QVERIFY(screen->keyPanel()->isVisible());
         QCOMPARE(screen->keyPanel()->labelField()->text(), QStringLiteral("B"));
         QVERIFY(!screen->palettePane()->isVisible());
 
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCorner(canvas, 1.5, 1.5).toPoint()); // empty slot
-        QVERIFY(!screen->state().selection());
+        QVERIFY(!screen->state().interaction().selection());
         QVERIFY(!screen->keyPanel());
         QVERIFY(screen->palettePane()->isVisible());
 
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCorner(canvas, 0.5, 0.5).toPoint());
-        QCOMPARE(screen->state().selection(), std::optional<int>(0));
+        QCOMPARE(screen->state().interaction().selection(), std::optional<int>(0));
         QWidget *area = canvas->parentWidget();
         QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(5, 5)); // the margin around the canvas
-        QVERIFY(!screen->state().selection());
+        QVERIFY(!screen->state().interaction().selection());
     }
 
     // The key editor panel keeps its padding in the 300-unit side panel: no control is cut
@@ -276,7 +276,7 @@ private Q_SLOTS:
             fields.action = std::make_shared<const domain::MacroAction>(std::vector<domain::MacroStep>{step, step, step});
         }
         const auto screen = openScreen(layerOf(4, 4, {SmartKey::create(std::move(fields))}));
-        screen->state()._selectPlaced(screen->state().placed().front());
+        screen->state().interaction().selectPlaced(screen->state().document().placed().front());
         ui::KeyEditorPanel *panel = screen->keyPanel();
         QVERIFY(panel);
         QTRY_VERIFY(panel->isVisible());
@@ -306,25 +306,25 @@ private Q_SLOTS:
     {
         const auto screen = openScreen(std::nullopt);
         screen->palettePane()->entry(LayerWidgetType::jogDial)->click();
-        QCOMPARE(screen->state().keys().size(), size_t(1));
-        QCOMPARE(screen->state().keys()[0]->label(), std::string("Jog"));
+        QCOMPARE(screen->state().document().keys().size(), size_t(1));
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Jog"));
         ui::KeyEditorPanel *panel = screen->keyPanel();
         QVERIFY(panel);
         panel->labelField()->selectAll();
         QTest::keyClicks(panel->labelField(), QStringLiteral("Volume"));
         panel->applyButton()->click();
-        QCOMPARE(screen->state().keys()[0]->label(), std::string("Volume"));
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Volume"));
         QCOMPARE(screen->keyPanel(), panel); // same selection: the panel keeps its edits
         panel->deleteButton()->click();
-        QVERIFY(screen->state().keys().empty());
+        QVERIFY(screen->state().document().keys().empty());
         QVERIFY(!screen->keyPanel());
         QTRY_VERIFY(screen->palettePane()->isVisible());
 
         screen->palettePane()->entry(LayerWidgetType::key)->click();
         QVERIFY(screen->keyPanel());
         screen->keyPanel()->closeButton()->click();
-        QVERIFY(!screen->state().selection());
-        QCOMPARE(screen->state().keys().size(), size_t(1));
+        QVERIFY(!screen->state().interaction().selection());
+        QCOMPARE(screen->state().document().keys().size(), size_t(1));
     }
 
     void gridSliders_data()
@@ -347,8 +347,8 @@ private Q_SLOTS:
         const auto screen = openScreen(std::nullopt);
         ui::LayerHeader *header = screen->layerHeader();
         (rowsSlider ? header->rowsSlider() : header->colsSlider())->slider()->setValue(set);
-        QCOMPARE(screen->state().rows(), rows);
-        QCOMPARE(screen->state().cols(), cols);
+        QCOMPARE(screen->state().document().rows(), rows);
+        QCOMPARE(screen->state().document().cols(), cols);
         QCOMPARE(header->rowsSlider()->valueLabel()->text(), QString::number(rows));
         QCOMPARE(header->colsSlider()->valueLabel()->text(), QString::number(cols));
     }
@@ -361,8 +361,8 @@ private Q_SLOTS:
         QTRY_VERIFY((notice = screen->window()->findChild<QFrame *>(QStringLiteral("zentileNotice"))));
         QCOMPARE(notice->findChild<QLabel *>()->text(), QStringLiteral("Grid is full — remove a key first"));
         // The grid stays exactly as it was.
-        QCOMPARE(screen->state().keys().size(), size_t(1));
-        QVERIFY(!screen->state().selection());
+        QCOMPARE(screen->state().document().keys().size(), size_t(1));
+        QVERIFY(!screen->state().interaction().selection());
     }
 
     void backClosesWithoutPushing()
@@ -442,23 +442,23 @@ private Q_SLOTS:
     void pushFailureKeepsTheScreenOpen()
     {
         const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}, "custom_9"));
-        screen->state().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
-        const std::vector<SmartKeyPtr> keys = screen->state().keys();
+        screen->state().push().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
+        const std::vector<SmartKeyPtr> keys = screen->state().document().keys();
         QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
-        QSignalSpy failed(&screen->state(), &ui::EditorState::pushFailed);
+        QSignalSpy failed(&screen->state().push(), &ui::EditorPush::pushFailed);
         screen->pushButton()->click(); // no phone linked
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(closed.count(), 0);
         QVERIFY(screen->pushButton()->isEnabled());
         QCOMPARE(screen->pushButton()->text(), QStringLiteral("Push to phone"));
-        QVERIFY(screen->state().keys() == keys);
+        QVERIFY(screen->state().document().keys() == keys);
     }
 
     void pendingPanelEditsAreApplied()
     {
         LinkedPhone linked(true);
         const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 1, 0)}), linked.layers.get());
-        screen->state().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
+        screen->state().push().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
         ui::EditorCanvas *canvas = screen->canvas();
         const auto retype = [&](const QString &text) {
             QVERIFY(screen->keyPanel());
@@ -469,12 +469,12 @@ private Q_SLOTS:
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 0, 0));
         retype(QStringLiteral("Lost"));
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 1, 0));
-        QCOMPARE(screen->state().keys()[0]->label(), std::string("Lost"));
-        QCOMPARE(screen->state().undoStack().count(), 1);
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Lost"));
+        QCOMPARE(screen->state().document().undoStack().count(), 1);
         // The panel's close button.
         retype(QStringLiteral("Two"));
         screen->keyPanel()->closeButton()->click();
-        QCOMPARE(screen->state().keys()[1]->label(), std::string("Two"));
+        QCOMPARE(screen->state().document().keys()[1]->label(), std::string("Two"));
         // The push.
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 0, 0));
         retype(QStringLiteral("Last"));
@@ -491,14 +491,14 @@ private Q_SLOTS:
         const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
         QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
         QVERIFY(!screen->unpushedMarker()->isVisible());
-        screen->state()._resize(3, 3);
+        screen->state().document().resize(3, 3);
         QVERIFY(screen->unpushedMarker()->isVisible());
         screen->backButton()->click();
         QTRY_VERIFY(screen->leaveDialog() && screen->leaveDialog()->isVisible());
         screen->leaveDialog()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
         QTRY_VERIFY(!screen->leaveDialog());
         QCOMPARE(closed.count(), 0);
-        QCOMPARE(screen->state().rows(), 3);
+        QCOMPARE(screen->state().document().rows(), 3);
         // Undone back to what was opened: nothing to ask.
         screen->undoButton()->click();
         QVERIFY(!screen->unpushedMarker()->isVisible());
@@ -529,7 +529,7 @@ private Q_SLOTS:
         const auto screen = openScreen(layerOf(2, 2, {SmartKey::create(std::move(pad)), floating("X"), floating("Y")}));
         QVERIFY(screen->unplacedButton()->isVisible());
         QCOMPARE(screen->unplacedButton()->text(), QStringLiteral("2 widgets don't fit the grid"));
-        screen->state()._resize(2, 4);
+        screen->state().document().resize(2, 4);
         QVERIFY(!screen->unplacedButton()->isVisible());
     }
 
@@ -539,34 +539,34 @@ private Q_SLOTS:
         const auto screen =
             openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 1, 0), fixedKey("C", 0, 1)}, "custom_8"),
                        linked.layers.get());
-        screen->state().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
+        screen->state().push().setReplaceConfirmer([](ui::ReplaceDialogTexts) -> QCoro::Task<bool> { co_return true; });
         ui::EditorCanvas *canvas = screen->canvas();
         canvas->setFocus();
         QTRY_VERIFY(canvas->hasFocus());
         QTest::keyClick(canvas, Qt::Key_Right); // nothing selected: the first widget
-        QCOMPARE(screen->state().selection(), std::optional<int>(0));
+        QCOMPARE(screen->state().interaction().selection(), std::optional<int>(0));
         QTest::keyClick(canvas, Qt::Key_Right);
-        QCOMPARE(screen->state().selection(), std::optional<int>(1));
+        QCOMPARE(screen->state().interaction().selection(), std::optional<int>(1));
         QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
-        QCOMPARE(screen->state().keys()[1]->col(), std::optional<int64_t>(2));
+        QCOMPARE(screen->state().document().keys()[1]->col(), std::optional<int64_t>(2));
         QTest::keyClick(canvas, Qt::Key_Return);
         QTRY_VERIFY(screen->keyPanel() && screen->keyPanel()->labelField()->hasFocus());
         canvas->setFocus();
         QTest::keyClick(canvas, Qt::Key_Escape);
-        QVERIFY(!screen->state().selection());
+        QVERIFY(!screen->state().interaction().selection());
         QTest::keyClick(canvas, Qt::Key_Down);
         QTest::keyClick(canvas, Qt::Key_Down);
-        QCOMPARE(screen->state().selection(), std::optional<int>(2));
+        QCOMPARE(screen->state().interaction().selection(), std::optional<int>(2));
         QTest::keyClick(canvas, Qt::Key_Delete);
-        QCOMPARE(int(screen->state().keys().size()), 2);
+        QCOMPARE(int(screen->state().document().keys().size()), 2);
         // Undo and redo from the keyboard.
         QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(int(screen->state().keys().size()), 3);
+        QCOMPARE(int(screen->state().document().keys().size()), 3);
         QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(int(screen->state().keys().size()), 2);
+        QCOMPARE(int(screen->state().document().keys().size()), 2);
         QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(int(screen->state().keys().size()), 2);
+        QCOMPARE(int(screen->state().document().keys().size()), 2);
         // The focus is drawn.
         const QImage focused = canvas->grab().toImage();
         screen->nameField()->setFocus();
@@ -587,15 +587,15 @@ private Q_SLOTS:
         QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(canvas, 0, 0));
         QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
         const QString text = QGuiApplication::clipboard()->text();
-        QVERIFY(domain::Json::parse(text.toStdString()) == screen->state().keys()[0]->toJson());
+        QVERIFY(domain::Json::parse(text.toStdString()) == screen->state().document().keys()[0]->toJson());
         QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
-        QCOMPARE(int(screen->state().keys().size()), 3);
+        QCOMPARE(int(screen->state().document().keys().size()), 3);
         QTest::keyClick(canvas, Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(int(screen->state().keys().size()), 2);
+        QCOMPARE(int(screen->state().document().keys().size()), 2);
         QGuiApplication::clipboard()->setText(QStringLiteral("{\"nope\": true}"));
         QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(int(screen->state().keys().size()), 2);
+        QCOMPARE(int(screen->state().document().keys().size()), 2);
     }
 
     void exportAndImport()
@@ -607,7 +607,7 @@ private Q_SLOTS:
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
-        QCOMPARE(bytes.toStdString(), screen->state().definitionFor("custom_3", QStringLiteral("Opened")).toJsonText());
+        QCOMPARE(bytes.toStdString(), screen->state().document().definitionFor("custom_3", QStringLiteral("Opened")).toJsonText());
 
         // A file that is no layer: a message naming the fault, nothing changed.
         const QString bad = dir.filePath(QStringLiteral("bad.json"));
@@ -615,11 +615,11 @@ private Q_SLOTS:
         QVERIFY(badFile.open(QIODevice::WriteOnly));
         badFile.write(R"({"schemaVersion":2,"id":"x","displayName":"X","columns":"four","rows":2,"keys":[]})");
         badFile.close();
-        const ui::EditorSnapshot before = screen->state().snapshot();
+        const ui::EditorSnapshot before = screen->state().document().snapshot();
         const std::optional<QString> error = screen->importFrom(bad);
         QVERIFY(error);
         QVERIFY2(error->contains(QStringLiteral("columns")), qPrintable(*error));
-        QVERIFY(screen->state().snapshot() == before);
+        QVERIFY(screen->state().document().snapshot() == before);
         QVERIFY(screen->importFrom(dir.filePath(QStringLiteral("missing.json"))));
 
         // A layer file opens as a new layer.
@@ -630,12 +630,12 @@ private Q_SLOTS:
         good.write(QByteArray::fromStdString(other.toJsonText()));
         good.close();
         QVERIFY(!screen->importFrom(good.fileName()));
-        QCOMPARE(screen->state().name(), QStringLiteral("Shared"));
+        QCOMPARE(screen->state().document().name(), QStringLiteral("Shared"));
         QCOMPARE(screen->nameField()->text(), QStringLiteral("Shared"));
-        QCOMPARE(screen->state().cols(), 5);
-        QCOMPARE(screen->state().keys()[0]->label(), std::string("Z"));
-        QVERIFY(!screen->state().isReplaceMode());
-        QVERIFY(screen->state().hasUnpushedChanges());
+        QCOMPARE(screen->state().document().cols(), 5);
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Z"));
+        QVERIFY(!screen->state().document().isReplaceMode());
+        QVERIFY(screen->state().document().hasUnpushedChanges());
     }
 
     void importRefusesSpecialFiles_data()
@@ -650,7 +650,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("x.json"));
         ZENTILE_MAKE_SPECIAL_FILE(kind, path, 64 * 1024 * 1024);
         const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
-        const ui::EditorSnapshot before = screen->state().snapshot();
+        const ui::EditorSnapshot before = screen->state().document().snapshot();
         QElapsedTimer clock;
         clock.start();
         // A FIFO would stall the studio for good; a device would fill its memory.
@@ -660,7 +660,7 @@ private Q_SLOTS:
         const QString expected = kind == testing::SpecialFile::OverCap ? QStringLiteral("is too large to be a layer")
                                                                        : QStringLiteral("is not a regular file");
         QVERIFY2(error->contains(expected), qPrintable(*error));
-        QVERIFY(screen->state().snapshot() == before);
+        QVERIFY(screen->state().document().snapshot() == before);
     }
 
     void longNameIsShownShortAndKeptExact()
@@ -671,8 +671,8 @@ private Q_SLOTS:
         QCOMPARE(screen->nameField()->text().size(), ui::kMaxDisplayCharacters);
         QVERIFY(screen->nameField()->text().endsWith(QChar(0x2026)));
         // Unedited, the name goes back exactly as it came.
-        QCOMPARE(screen->state().name().size(), qsizetype(1024 * 1024));
-        QCOMPARE(screen->state().definitionFor("custom_3", screen->state().name()).displayName, layer.displayName);
+        QCOMPARE(screen->state().document().name().size(), qsizetype(1024 * 1024));
+        QCOMPARE(screen->state().document().definitionFor("custom_3", screen->state().document().name()).displayName, layer.displayName);
     }
 
     void paletteChipStaysUnderThePointer()

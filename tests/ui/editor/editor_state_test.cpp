@@ -22,6 +22,7 @@ using domain::SmartKeyPtr;
 using testing::LinkedPhone;
 
 Q_DECLARE_METATYPE(LayerWidgetType)
+Q_DECLARE_METATYPE(ui::DragData)
 
 namespace {
 
@@ -97,7 +98,7 @@ domain::LayerDefinition layerOf(int cols, int rows, std::vector<SmartKeyPtr> key
 
 std::optional<domain::PlacedWidget> placedOf(const ui::EditorState &state, const SmartKeyPtr &key)
 {
-    for (const auto &placed : state.placed()) {
+    for (const auto &placed : state.document().placed()) {
         if (placed.key == key)
             return placed;
     }
@@ -120,8 +121,9 @@ private:
     {
         auto state = std::make_unique<ui::EditorState>(layers ? *layers : *m_idleLayers, std::move(layer));
         ui::EditorState *raw = state.get();
-        state->setCanvasHandle([raw] {
-            return std::optional<QRectF>(QRectF(kOrigin, QSizeF(raw->cols() * kCellWidth, raw->rows() * kCellHeight)));
+        state->interaction().setCanvasHandle([raw] {
+            const QSizeF size(raw->document().cols() * kCellWidth, raw->document().rows() * kCellHeight);
+            return std::optional<QRectF>(QRectF(kOrigin, size));
         });
         return state;
     }
@@ -139,15 +141,17 @@ private Q_SLOTS:
     void createModeStartsEmpty()
     {
         const auto state = makeState(std::nullopt);
-        QCOMPARE(state->name(), QStringLiteral("My Layer"));
-        QCOMPARE(state->cols(), 4);
-        QCOMPARE(state->rows(), 4);
-        QVERIFY(state->keys().empty());
-        QVERIFY(!state->isReplaceMode());
-        QVERIFY(!state->selection());
+        QCOMPARE(state->document().name(), QStringLiteral("My Layer"));
+        QCOMPARE(state->document().cols(), 4);
+        QCOMPARE(state->document().rows(), 4);
+        QVERIFY(state->document().keys().empty());
+        QVERIFY(!state->document().isReplaceMode());
+        QVERIFY(!state->interaction().selection());
     }
 
-    void cellAt_data()
+    // The grid corner nearest to the drag image's corner: where a 1 x 1 palette key's
+    // outline shows and where it lands.
+    void nearestCorner_data()
     {
         QTest::addColumn<int>("cols");
         QTest::addColumn<qreal>("canvasWidth");
@@ -165,7 +169,7 @@ private Q_SLOTS:
         // 116 / 7 units per cell is no exact binary fraction; 58 units is exactly 3.5 cells.
         QTest::newRow("half-way corner on an uneven cell width") << 7 << 116.0 << kOrigin + QPointF(58, 0) << 4 << 0;
     }
-    void cellAt()
+    void nearestCorner()
     {
         QFETCH(int, cols);
         QFETCH(qreal, canvasWidth);
@@ -173,40 +177,59 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(int, row);
         const auto state = makeState(layerOf(cols, 4, {}));
-        state->setCanvasHandle(
+        ui::EditorInteraction &interaction = state->interaction();
+        interaction.setCanvasHandle(
             [canvasWidth] { return std::optional<QRectF>(QRectF(kOrigin, QSizeF(canvasWidth, 4 * kCellHeight))); });
-        const std::optional<ui::GridCell> cell = state->_cellAt(position);
+        const ui::DragData data(LayerWidgetType::key);
+        interaction.updateHover(data, position);
+        const std::optional<ui::HoverTarget> outline =
+            column < 0 ? std::nullopt : std::optional<ui::HoverTarget>(ui::HoverTarget{column, row, 1, 1});
+        QCOMPARE(interaction.hoverTarget(), outline);
+        interaction.drop(data, position);
         if (column < 0) {
-            QVERIFY(!cell);
-        } else {
-            QVERIFY(cell);
-            QCOMPARE(cell->column, column);
-            QCOMPARE(cell->row, row);
+            QVERIFY(state->document().keys().empty());
+            return;
         }
+        QCOMPARE(state->document().keys().size(), size_t(1));
+        QCOMPARE(state->document().keys()[0]->col(), std::optional<int64_t>(column));
+        QCOMPARE(state->document().keys()[0]->row(), std::optional<int64_t>(row));
     }
-
-    void cellAtBeforeLayout()
+    void noCellBeforeLayout()
     {
         ui::EditorState state(*m_idleLayers, std::nullopt);
-        QVERIFY(!state._cellAt(QPointF(10, 10)));
-        state.setCanvasHandle([] { return std::optional<QRectF>(); });
-        QVERIFY(!state._cellAt(QPointF(10, 10)));
+        const ui::DragData data(LayerWidgetType::key);
+        state.interaction().updateHover(data, QPointF(10, 10));
+        QVERIFY(!state.interaction().hoverTarget());
+        state.interaction().setCanvasHandle([] { return std::optional<QRectF>(); });
+        state.interaction().updateHover(data, QPointF(10, 10));
+        QVERIFY(!state.interaction().hoverTarget());
+        state.interaction().drop(data, QPointF(10, 10));
+        QVERIFY(state.document().keys().empty());
     }
 
-    void spanOf()
+    // The outline carries the dragged item's spans, not limited to the grid.
+    void outlineSpans_data()
     {
+        QTest::addColumn<ui::DragData>("data");
+        QTest::addColumn<int>("colSpan");
+        QTest::addColumn<int>("rowSpan");
+        QTest::newRow("palette slider: its default span") << ui::DragData(LayerWidgetType::slider) << 1 << 2;
+        QTest::newRow("widget: its spans, not clamped") << ui::DragData(0) << 12 << 3;
+        QTest::newRow("index past the list") << ui::DragData(1) << 1 << 1;
+        QTest::newRow("negative index") << ui::DragData(-1) << 1 << 1;
+        QTest::newRow("foreign data") << ui::DragData() << 1 << 1;
+    }
+    void outlineSpans()
+    {
+        QFETCH(ui::DragData, data);
+        QFETCH(int, colSpan);
+        QFETCH(int, rowSpan);
         const auto state = makeState(layerOf(4, 4, {makeKey("Wide", 12, 3)}));
-        const domain::Span fromType = state->_spanOf(ui::DragData(LayerWidgetType::slider));
-        QCOMPARE(fromType.columns, 1);
-        QCOMPARE(fromType.rows, 2);
-        const domain::Span fromKey = state->_spanOf(ui::DragData(0)); // not clamped to the grid
-        QCOMPARE(fromKey.columns, 12);
-        QCOMPARE(fromKey.rows, 3);
-        for (const ui::DragData &other : {ui::DragData(1), ui::DragData(-1), ui::DragData()}) {
-            const domain::Span span = state->_spanOf(other);
-            QCOMPARE(span.columns, 1);
-            QCOMPARE(span.rows, 1);
-        }
+        state->interaction().updateHover(data, cellPoint(1, 1));
+        const std::optional<ui::HoverTarget> hover = state->interaction().hoverTarget();
+        QVERIFY(hover);
+        QCOMPARE(hover->columnSpan, colSpan);
+        QCOMPARE(hover->rowSpan, rowSpan);
     }
 
     // The anchoring examples: hover outline and drop agree on where a widget lands.
@@ -246,22 +269,22 @@ private Q_SLOTS:
         const ui::DragData data = fromPalette ? ui::DragData(type) : ui::DragData(0);
         if (!fromPalette) {
             // A cell drag reports its first move at the cell's own top-left corner.
-            state->_updateHover(data, cellPoint(0, 0));
-            QCOMPARE(state->grabOffset(), ui::GrabOffset({0, 0}));
+            state->interaction().updateHover(data, cellPoint(0, 0));
+            QCOMPARE(state->interaction().grabOffset(), ui::GrabOffset({0, 0}));
         }
         const QPointF position = cellPoint(corner.x(), corner.y());
-        state->_updateHover(data, position);
+        state->interaction().updateHover(data, position);
         const ui::HoverTarget expected{anchorColumn, anchorRow, colSpan, rowSpan};
-        QCOMPARE(state->hoverTarget(), std::optional<ui::HoverTarget>(expected));
+        QCOMPARE(state->interaction().hoverTarget(), std::optional<ui::HoverTarget>(expected));
 
-        state->_handleDrop(data, position);
-        QVERIFY(!state->hoverTarget());
-        QVERIFY(!state->grabOffset());
-        QCOMPARE(int(state->keys().size()), 1);
-        const SmartKeyPtr &dropped = state->keys().front();
+        state->interaction().drop(data, position);
+        QVERIFY(!state->interaction().hoverTarget());
+        QVERIFY(!state->interaction().grabOffset());
+        QCOMPARE(int(state->document().keys().size()), 1);
+        const SmartKeyPtr &dropped = state->document().keys().front();
         QCOMPARE(dropped->col(), std::optional<int64_t>(anchorColumn));
         QCOMPARE(dropped->row(), std::optional<int64_t>(anchorRow));
-        QCOMPARE(state->selection(), std::optional<int>(0));
+        QCOMPARE(state->interaction().selection(), std::optional<int>(0));
         if (fromPalette)
             QCOMPARE(dropped->type(), type);
     }
@@ -271,30 +294,30 @@ private Q_SLOTS:
         // A widget at (1, 1) whose first reported move lies one cell right of its corner
         // keeps that offset: the widget moves with the pointer, not with its corner.
         const auto state = makeState(layerOf(4, 4, {makeKey("Big", 2, 2, 1, 1, LayerWidgetType::dpad)}));
-        state->_updateHover(ui::DragData(0), cellPoint(2, 1));
-        QCOMPARE(state->grabOffset(), ui::GrabOffset({1, 0}));
-        state->_updateHover(ui::DragData(0), cellPoint(3, 3));
-        QCOMPARE(state->hoverTarget()->column, 2);
-        QCOMPARE(state->hoverTarget()->row, 2);
-        state->_clearHover();
-        QVERIFY(!state->hoverTarget());
-        QVERIFY(state->grabOffset()); // leaving the canvas keeps the offset
-        state->endDrag();
-        QVERIFY(!state->grabOffset());
+        state->interaction().updateHover(ui::DragData(0), cellPoint(2, 1));
+        QCOMPARE(state->interaction().grabOffset(), ui::GrabOffset({1, 0}));
+        state->interaction().updateHover(ui::DragData(0), cellPoint(3, 3));
+        QCOMPARE(state->interaction().hoverTarget()->column, 2);
+        QCOMPARE(state->interaction().hoverTarget()->row, 2);
+        state->interaction().clearHover();
+        QVERIFY(!state->interaction().hoverTarget());
+        QVERIFY(state->interaction().grabOffset()); // leaving the canvas keeps the offset
+        state->interaction().endDrag();
+        QVERIFY(!state->interaction().grabOffset());
     }
 
     void hoverRedrawsOnlyOnChange()
     {
         const auto state = makeState(std::nullopt);
-        QSignalSpy changed(state.get(), &ui::EditorState::changed);
+        QSignalSpy changed(&state->interaction(), &ui::EditorInteraction::changed);
         const ui::DragData data(LayerWidgetType::key);
-        state->_updateHover(data, cellPoint(1.1, 1.1));
-        state->_updateHover(data, cellPoint(1.2, 0.9));
+        state->interaction().updateHover(data, cellPoint(1.1, 1.1));
+        state->interaction().updateHover(data, cellPoint(1.2, 0.9));
         QCOMPARE(changed.count(), 1);
-        state->_updateHover(data, cellPoint(2.1, 1.1));
+        state->interaction().updateHover(data, cellPoint(2.1, 1.1));
         QCOMPARE(changed.count(), 2);
-        state->_updateHover(data, cellPoint(-1, 1));
-        QVERIFY(!state->hoverTarget());
+        state->interaction().updateHover(data, cellPoint(-1, 1));
+        QVERIFY(!state->interaction().hoverTarget());
         QCOMPARE(changed.count(), 3);
     }
 
@@ -313,22 +336,22 @@ private Q_SLOTS:
         const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A@0,0 B"));
         const auto state = makeState(layerOf(4, 4, keys));
         const ui::DragData data = fromPalette ? ui::DragData(LayerWidgetType::dpad) : ui::DragData(0);
-        state->_updateHover(data, cellPoint(1, 1));
-        state->_handleDrop(data, cellPoint(corner.x(), corner.y()));
-        QVERIFY(state->keys() == keys);
-        QVERIFY(!state->hoverTarget());
-        QVERIFY(!state->grabOffset());
-        QVERIFY(!state->selection());
+        state->interaction().updateHover(data, cellPoint(1, 1));
+        state->interaction().drop(data, cellPoint(corner.x(), corner.y()));
+        QVERIFY(state->document().keys() == keys);
+        QVERIFY(!state->interaction().hoverTarget());
+        QVERIFY(!state->interaction().grabOffset());
+        QVERIFY(!state->interaction().selection());
     }
 
     void dropOfOtherDataChangesNothing()
     {
         const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A@0,0"));
         const auto state = makeState(layerOf(4, 4, keys));
-        state->_handleDrop(ui::DragData(), cellPoint(1, 1));
-        state->_handleDrop(ui::DragData(7), cellPoint(1, 1));
-        QVERIFY(state->keys() == keys);
-        QVERIFY(!state->selection());
+        state->interaction().drop(ui::DragData(), cellPoint(1, 1));
+        state->interaction().drop(ui::DragData(7), cellPoint(1, 1));
+        QVERIFY(state->document().keys() == keys);
+        QVERIFY(!state->interaction().selection());
     }
 
     // Widgets under a drop float away; nothing is swapped or shifted.
@@ -361,16 +384,16 @@ private Q_SLOTS:
         const ui::DragData data = dragged < 0 ? ui::DragData(LayerWidgetType::key) : ui::DragData(dragged);
         if (dragged >= 0) {
             const auto placed = placedOf(*state, before[size_t(dragged)]);
-            state->_updateHover(data, cellPoint(placed->column, placed->row));
+            state->interaction().updateHover(data, cellPoint(placed->column, placed->row));
         }
-        state->_handleDrop(data, cellPoint(corner.x(), corner.y()));
+        state->interaction().drop(data, cellPoint(corner.x(), corner.y()));
 
         const int droppedIndex = dragged < 0 ? int(before.size()) : dragged;
-        QCOMPARE(state->selection(), std::optional<int>(droppedIndex));
+        QCOMPARE(state->interaction().selection(), std::optional<int>(droppedIndex));
         for (size_t i = 0; i < before.size(); ++i) {
             if (int(i) == droppedIndex)
                 continue;
-            const SmartKeyPtr &now = state->keys()[i];
+            const SmartKeyPtr &now = state->document().keys()[i];
             const bool madeFloating = floating.split(QLatin1Char(' ')).contains(QString::fromStdString(now->label()));
             if (!madeFloating) {
                 QCOMPARE(now, before[i]); // untouched: the very same object
@@ -383,7 +406,7 @@ private Q_SLOTS:
             QCOMPARE(now->colSpan(), before[i]->colSpan());
         }
         QStringList placedLayout;
-        for (const auto &placed : state->placed())
+        for (const auto &placed : state->document().placed())
             placedLayout.append(QStringLiteral("%1@%2,%3")
                                     .arg(QString::fromStdString(placed.key->label()))
                                     .arg(placed.column)
@@ -398,15 +421,15 @@ private Q_SLOTS:
         const std::vector<SmartKeyPtr> before = keysFrom(QStringLiteral("A@0,0 B@1,0 C@0,1 D@1,1 \u00B7"));
         auto layer = layerOf(2, 2, before);
         const auto state = makeState(layer);
-        QSignalSpy notices(state.get(), &ui::EditorState::noticeRequested);
-        state->_handleDrop(ui::DragData(LayerWidgetType::toggle), cellPoint(1, 1));
+        QSignalSpy notices(&state->push(), &ui::EditorPush::noticeRequested);
+        state->interaction().drop(ui::DragData(LayerWidgetType::toggle), cellPoint(1, 1));
         QCOMPARE(notices.count(), 0);
-        QCOMPARE(labelsOf(state->keys()), QStringList({"A", "B", "C", "D", "\u00B7", "Toggle"}));
-        QCOMPARE(state->selection(), std::optional<int>(5));
-        QVERIFY(!state->keys()[3]->col());
-        QCOMPARE(placedOf(*state, state->keys()[5])->column, 1);
-        QVERIFY(!placedOf(*state, state->keys()[3]));
-        QVERIFY(!placedOf(*state, state->keys()[4]));
+        QCOMPARE(labelsOf(state->document().keys()), QStringList({"A", "B", "C", "D", "\u00B7", "Toggle"}));
+        QCOMPARE(state->interaction().selection(), std::optional<int>(5));
+        QVERIFY(!state->document().keys()[3]->col());
+        QCOMPARE(placedOf(*state, state->document().keys()[5])->column, 1);
+        QVERIFY(!placedOf(*state, state->document().keys()[3]));
+        QVERIFY(!placedOf(*state, state->document().keys()[4]));
     }
 
     void addWidgetMakesRoom_data()
@@ -441,19 +464,19 @@ private Q_SLOTS:
         QFETCH(bool, notice);
 
         const auto state = makeState(layerOf(cols, rows, keysFrom(keys)));
-        QSignalSpy notices(state.get(), &ui::EditorState::noticeRequested);
-        const std::vector<SmartKeyPtr> before = state->keys();
-        state->_addWidget(type);
-        QCOMPARE(labelsOf(state->keys()), after);
+        QSignalSpy notices(&state->push(), &ui::EditorPush::noticeRequested);
+        const std::vector<SmartKeyPtr> before = state->document().keys();
+        state->interaction().addWidget(type);
+        QCOMPARE(labelsOf(state->document().keys()), after);
         QCOMPARE(notices.count(), notice ? 1 : 0);
         if (notice) {
-            QVERIFY(state->keys() == before);
-            QVERIFY(!state->selection());
-            QVERIFY(!state->undoStack().canUndo());
+            QVERIFY(state->document().keys() == before);
+            QVERIFY(!state->interaction().selection());
+            QVERIFY(!state->document().undoStack().canUndo());
         } else {
             const int added = int(after.size()) - 1;
-            QCOMPARE(state->selection(), std::optional<int>(added));
-            QVERIFY(placedOf(*state, state->keys()[size_t(added)]));
+            QCOMPARE(state->interaction().selection(), std::optional<int>(added));
+            QVERIFY(placedOf(*state, state->document().keys()[size_t(added)]));
         }
         if (notice) {
             QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Grid is full — remove a key first"));
@@ -464,16 +487,16 @@ private Q_SLOTS:
     void tappedWidgetsGoToFirstFreePlace()
     {
         const auto state = makeState(std::nullopt);
-        state->_addWidget(LayerWidgetType::jogDial);
-        QCOMPARE(state->selection(), std::optional<int>(0));
-        const SmartKeyPtr jog = state->keys()[0];
+        state->interaction().addWidget(LayerWidgetType::jogDial);
+        QCOMPARE(state->interaction().selection(), std::optional<int>(0));
+        const SmartKeyPtr jog = state->document().keys()[0];
         QCOMPARE(jog->label(), std::string("Jog"));
         QCOMPARE(placedOf(*state, jog)->column, 0);
         QCOMPARE(placedOf(*state, jog)->columnSpan, 2);
         QCOMPARE(placedOf(*state, jog)->rowSpan, 2);
-        state->_addWidget(LayerWidgetType::slider);
-        QCOMPARE(state->selection(), std::optional<int>(1));
-        const auto slider = placedOf(*state, state->keys()[1]);
+        state->interaction().addWidget(LayerWidgetType::slider);
+        QCOMPARE(state->interaction().selection(), std::optional<int>(1));
+        const auto slider = placedOf(*state, state->document().keys()[1]);
         QCOMPARE(slider->column, 2);
         QCOMPARE(slider->row, 0);
         QCOMPARE(slider->rowSpan, 2);
@@ -503,7 +526,10 @@ private Q_SLOTS:
         QFETCH(QString, params);
         QFETCH(int, colSpan);
         QFETCH(int, rowSpan);
-        const SmartKeyPtr key = ui::EditorState::_newWidget(type);
+        const auto state = makeState(std::nullopt); // an empty 4 x 4 grid: every type fits
+        state->interaction().addWidget(type);
+        QCOMPARE(state->document().keys().size(), size_t(1));
+        const SmartKeyPtr key = state->document().keys()[0];
         QCOMPARE(key->type(), type);
         QCOMPARE(QString::fromStdString(key->label()), label);
         QCOMPARE(QString::fromStdString(key->params()->dump()), params);
@@ -518,25 +544,25 @@ private Q_SLOTS:
     {
         const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A@5,0 B@3,2 C D@0,3"));
         const auto state = makeState(layerOf(6, 4, keys));
-        state->_selectPlaced(*placedOf(*state, keys[1]));
+        state->interaction().selectPlaced(*placedOf(*state, keys[1]));
         const auto layoutOf = [&] {
             QStringList layout;
-            for (const auto &placed : state->placed())
+            for (const auto &placed : state->document().placed())
                 layout.append(QStringLiteral("%1,%2").arg(placed.column).arg(placed.row));
             return layout;
         };
         const QStringList before = layoutOf();
-        state->_resize(4, 3);
-        QVERIFY(state->keys() == keys);
-        QCOMPARE(state->placed().size(), size_t(4)); // A and B are packed elsewhere
-        state->_resize(4, 1);
-        QVERIFY(state->keys() == keys);
-        QCOMPARE(state->placed().size(), size_t(4));
-        state->_resize(4, 6);
-        QVERIFY(state->keys() == keys);
+        state->document().resize(4, 3);
+        QVERIFY(state->document().keys() == keys);
+        QCOMPARE(state->document().placed().size(), size_t(4)); // A and B are packed elsewhere
+        state->document().resize(4, 1);
+        QVERIFY(state->document().keys() == keys);
+        QCOMPARE(state->document().placed().size(), size_t(4));
+        state->document().resize(4, 6);
+        QVERIFY(state->document().keys() == keys);
         QCOMPARE(layoutOf(), before);
-        QCOMPARE(state->selection(), std::optional<int>(1));
-        const domain::LayerDefinition pushed = state->definitionFor("custom_2", QStringLiteral("x"));
+        QCOMPARE(state->interaction().selection(), std::optional<int>(1));
+        const domain::LayerDefinition pushed = state->document().definitionFor("custom_2", QStringLiteral("x"));
         QCOMPARE(pushed.keys.size(), keys.size());
     }
 
@@ -544,24 +570,24 @@ private Q_SLOTS:
     {
         const std::vector<SmartKeyPtr> keys = keysFrom(QStringLiteral("A B C"));
         const auto state = makeState(layerOf(4, 4, keys));
-        QSignalSpy selections(state.get(), &ui::EditorState::selectionChanged);
-        state->_selectPlaced(*placedOf(*state, keys[1]));
-        QCOMPARE(state->selection(), std::optional<int>(1));
-        state->_selectPlaced(*placedOf(*state, keys[1])); // same widget: the panel stays
+        QSignalSpy selections(&state->interaction(), &ui::EditorInteraction::selectionChanged);
+        state->interaction().selectPlaced(*placedOf(*state, keys[1]));
+        QCOMPARE(state->interaction().selection(), std::optional<int>(1));
+        state->interaction().selectPlaced(*placedOf(*state, keys[1])); // same widget: the panel stays
         QCOMPARE(selections.count(), 1);
 
         const SmartKeyPtr replacement = makeKey("B2");
-        state->applyToSelection(replacement);
-        QCOMPARE(state->keys()[1], replacement);
-        QCOMPARE(state->selection(), std::optional<int>(1));
+        state->interaction().applyToSelection(replacement);
+        QCOMPARE(state->document().keys()[1], replacement);
+        QCOMPARE(state->interaction().selection(), std::optional<int>(1));
         QCOMPARE(selections.count(), 1);
 
-        state->deleteSelection();
-        QCOMPARE(labelsOf(state->keys()), QStringList({"A", "C"}));
-        QVERIFY(!state->selection());
-        state->_selectPlaced(*placedOf(*state, keys[2]));
-        state->clearSelection();
-        QVERIFY(!state->selection());
+        state->interaction().deleteSelection();
+        QCOMPARE(labelsOf(state->document().keys()), QStringList({"A", "C"}));
+        QVERIFY(!state->interaction().selection());
+        state->interaction().selectPlaced(*placedOf(*state, keys[2]));
+        state->interaction().clearSelection();
+        QVERIFY(!state->interaction().selection());
         QCOMPARE(selections.count(), 4);
     }
 
@@ -582,8 +608,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, body);
         const auto state = makeState(layerOf(4, 4, {}, id.toStdString(), "Media Keys"));
-        state->setName(QStringLiteral("Renamed")); // the texts name the layer as opened
-        const ui::ReplaceDialogTexts texts = state->replaceDialogTexts();
+        state->document().setName(QStringLiteral("Renamed")); // the texts name the layer as opened
+        const ui::ReplaceDialogTexts texts = state->push().replaceDialogTexts();
         QCOMPARE(texts.title, title);
         QCOMPARE(texts.body, body);
     }
@@ -603,23 +629,23 @@ private Q_SLOTS:
             layer = layerOf(3, 2, keysFrom(QStringLiteral("A@2,1 B")), "media", "Media Keys");
         const auto state = makeState(layer, linked.layers.get());
         int confirmations = 0;
-        state->setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
+        state->push().setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
             ++confirmations;
             co_return true;
         });
-        state->setName(QStringLiteral("  Studio Keys  "));
-        state->_addWidget(LayerWidgetType::trackpad);
-        QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
-        QSignalSpy saving(state.get(), &ui::EditorState::savingChanged);
+        state->document().setName(QStringLiteral("  Studio Keys  "));
+        state->interaction().addWidget(LayerWidgetType::trackpad);
+        QSignalSpy pushed(&state->push(), &ui::EditorPush::pushed);
+        QSignalSpy saving(&state->push(), &ui::EditorPush::savingChanged);
 
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        QCoro::waitFor(state->_save());
+        QCoro::waitFor(state->push().pushLayer());
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
         QCOMPARE(confirmations, replace ? 1 : 0);
         QCOMPARE(pushed.count(), 1);
         QCOMPARE(saving.count(), 2);
-        QVERIFY(!state->isSaving());
+        QVERIFY(!state->push().isSaving());
         const QList<domain::Json> commands = linked.commands();
         QCOMPARE(commands.size(), 2);
         QCOMPARE(commands[0]["cmd"].get<std::string>(), std::string("putLayer"));
@@ -637,7 +663,7 @@ private Q_SLOTS:
         QCOMPARE(definition["displayName"].get<std::string>(), std::string("Studio Keys"));
         QCOMPARE(definition["columns"].get<int>(), replace ? 3 : 4);
         QCOMPARE(definition["rows"].get<int>(), replace ? 2 : 4);
-        QCOMPARE(definition["keys"].dump(), state->definitionFor(id, QStringLiteral("x")).toJson()["keys"].dump());
+        QCOMPARE(definition["keys"].dump(), state->document().definitionFor(id, QStringLiteral("x")).toJson()["keys"].dump());
         // The full preset has no room for the trackpad: it stays as it was.
         QCOMPARE(definition["keys"].back()["type"].get<std::string>(), std::string(replace ? "key" : "trackpad"));
         QCOMPARE(commands[1]["cmd"].get<std::string>(), std::string("setActiveLayer"));
@@ -660,14 +686,14 @@ private Q_SLOTS:
         LinkedPhone linked;
         const auto state = makeState(layerOf(4, 4, keysFrom(QStringLiteral("A"))), linked.layers.get());
         int confirmations = 0;
-        state->setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
+        state->push().setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
             ++confirmations;
             co_return confirm;
         });
-        state->setName(name);
-        QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
-        QSignalSpy saving(state.get(), &ui::EditorState::savingChanged);
-        QCoro::waitFor(state->_save());
+        state->document().setName(name);
+        QSignalSpy pushed(&state->push(), &ui::EditorPush::pushed);
+        QSignalSpy saving(&state->push(), &ui::EditorPush::savingChanged);
+        QCoro::waitFor(state->push().pushLayer());
         QCOMPARE(confirmations, name.trimmed().isEmpty() ? 0 : 1);
         QCOMPARE(pushed.count(), 0);
         QCOMPARE(saving.count(), 0);
@@ -693,10 +719,10 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         LinkedPhone linked(linkPhone);
         const auto state = makeState(std::nullopt, linked.layers.get());
-        state->_addWidget(LayerWidgetType::dpad);
-        state->_resize(3, 5);
-        state->setName(QStringLiteral("Draft"));
-        const std::vector<SmartKeyPtr> keys = state->keys();
+        state->interaction().addWidget(LayerWidgetType::dpad);
+        state->document().resize(3, 5);
+        state->document().setName(QStringLiteral("Draft"));
+        const std::vector<SmartKeyPtr> keys = state->document().keys();
         if (failOn == QStringLiteral("putLayer")) {
             linked.phone->failNextReply(QStringLiteral("storage_full"));
         } else if (failOn == QStringLiteral("setActiveLayer")) {
@@ -713,21 +739,21 @@ private Q_SLOTS:
                     linked.phone->unlink();
             });
         }
-        QSignalSpy pushed(state.get(), &ui::EditorState::pushed);
-        QSignalSpy failed(state.get(), &ui::EditorState::pushFailed);
-        QSignalSpy notices(state.get(), &ui::EditorState::noticeRequested);
-        QCoro::waitFor(state->_save());
+        QSignalSpy pushed(&state->push(), &ui::EditorPush::pushed);
+        QSignalSpy failed(&state->push(), &ui::EditorPush::pushFailed);
+        QSignalSpy notices(&state->push(), &ui::EditorPush::noticeRequested);
+        QCoro::waitFor(state->push().pushLayer());
         QCOMPARE(pushed.count(), 0);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(0).toString(), notice);
-        QVERIFY(state->hasUnpushedChanges());
-        QVERIFY(!state->isSaving());
-        QVERIFY(state->keys() == keys);
-        QCOMPARE(state->name(), QStringLiteral("Draft"));
-        QCOMPARE(state->cols(), 5);
-        QCOMPARE(state->rows(), 3);
-        QCOMPARE(state->selection(), std::optional<int>(0));
+        QVERIFY(state->document().hasUnpushedChanges());
+        QVERIFY(!state->push().isSaving());
+        QVERIFY(state->document().keys() == keys);
+        QCOMPARE(state->document().name(), QStringLiteral("Draft"));
+        QCOMPARE(state->document().cols(), 5);
+        QCOMPARE(state->document().rows(), 3);
+        QCOMPARE(state->interaction().selection(), std::optional<int>(0));
     }
 
     void pushFailureNotices_data()
@@ -749,109 +775,109 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         const std::exception_ptr failure = code.isEmpty() ? std::make_exception_ptr(std::runtime_error("bad reply"))
                                                           : std::make_exception_ptr(link::LinkException(code));
-        QCOMPARE(ui::EditorState::pushFailureNotice(failure), notice);
+        QCOMPARE(ui::EditorPush::pushFailureNotice(failure), notice);
     }
 
     void undoRedoEveryChange()
     {
         const auto state = makeState(layerOf(4, 4, {makeKey("A", 1, 1, 0, 0), makeKey("B", 1, 1, 2, 1)}));
-        QVERIFY(!state->hasUnpushedChanges());
-        QList<ui::EditorSnapshot> seen{state->snapshot()};
+        QVERIFY(!state->document().hasUnpushedChanges());
+        QList<ui::EditorSnapshot> seen{state->document().snapshot()};
         const auto step = [&](const std::function<void()> &change) {
             change();
-            seen.append(state->snapshot());
+            seen.append(state->document().snapshot());
         };
-        step([&] { state->_addWidget(LayerWidgetType::slider); });
-        step([&] { state->_handleDrop(ui::DragData(0), cellPoint(3, 3)); });
-        step([&] { state->_resize(5, 6); });
+        step([&] { state->interaction().addWidget(LayerWidgetType::slider); });
+        step([&] { state->interaction().drop(ui::DragData(0), cellPoint(3, 3)); });
+        step([&] { state->document().resize(5, 6); });
         step([&] {
-            state->selectIndex(1);
-            state->applyToSelection(makeKey("B2", 1, 1, 2, 1));
+            state->interaction().selectIndex(1);
+            state->interaction().applyToSelection(makeKey("B2", 1, 1, 2, 1));
         });
-        step([&] { state->setName(QStringLiteral("Ren")); });
-        step([&] { state->setName(QStringLiteral("Renamed")); }); // merged with the one before
+        step([&] { state->document().setName(QStringLiteral("Ren")); });
+        step([&] { state->document().setName(QStringLiteral("Renamed")); }); // merged with the one before
         step([&] {
-            state->selectIndex(1);
-            state->deleteSelection();
+            state->interaction().selectIndex(1);
+            state->interaction().deleteSelection();
         });
-        QVERIFY(state->hasUnpushedChanges());
-        QCOMPARE(state->undoStack().count(), 6);
+        QVERIFY(state->document().hasUnpushedChanges());
+        QCOMPARE(state->document().undoStack().count(), 6);
         seen.removeAt(5); // the merged rename
         for (int i = int(seen.size()) - 2; i >= 0; --i) {
-            state->undoStack().undo();
-            QVERIFY2(state->snapshot() == seen[i], qPrintable(QStringLiteral("undo to step %1").arg(i)));
+            state->document().undoStack().undo();
+            QVERIFY2(state->document().snapshot() == seen[i], qPrintable(QStringLiteral("undo to step %1").arg(i)));
         }
-        QVERIFY(!state->hasUnpushedChanges());
+        QVERIFY(!state->document().hasUnpushedChanges());
         // The restored widgets are the very objects, at their places.
-        QCOMPARE(state->keys()[1]->col(), std::optional<int64_t>(2));
+        QCOMPARE(state->document().keys()[1]->col(), std::optional<int64_t>(2));
         for (int i = 1; i < int(seen.size()); ++i) {
-            state->undoStack().redo();
-            QVERIFY2(state->snapshot() == seen[i], qPrintable(QStringLiteral("redo to step %1").arg(i)));
+            state->document().undoStack().redo();
+            QVERIFY2(state->document().snapshot() == seen[i], qPrintable(QStringLiteral("redo to step %1").arg(i)));
         }
     }
 
     void undoOfDeleteRestoresTheWidget()
     {
         const auto state = makeState(layerOf(4, 4, keysFrom(QStringLiteral("A@1,1 B C@3,3"))));
-        const std::vector<SmartKeyPtr> keys = state->keys();
-        state->selectIndex(1);
-        state->deleteSelection();
-        QCOMPARE(int(state->keys().size()), 2);
-        state->undoStack().undo();
-        QVERIFY(state->keys() == keys);
+        const std::vector<SmartKeyPtr> keys = state->document().keys();
+        state->interaction().selectIndex(1);
+        state->interaction().deleteSelection();
+        QCOMPARE(int(state->document().keys().size()), 2);
+        state->document().undoStack().undo();
+        QVERIFY(state->document().keys() == keys);
     }
 
     void unplacedWidgetsCountedAndDeleted()
     {
         const auto state = makeState(layerOf(2, 2, {makeKey("Pad", 2, 2, 0, 0, LayerWidgetType::dpad), makeKey("X"),
                                                     makeKey("Y")}));
-        QCOMPARE(state->unplacedIndexes(), std::vector<int>({1, 2}));
-        state->_resize(3, 3);
-        QCOMPARE(state->unplacedIndexes(), std::vector<int>());
-        state->_resize(2, 2);
-        state->deleteIndexes(state->unplacedIndexes());
-        QCOMPARE(labelsOf(state->keys()), QStringList{"Pad"});
-        state->undoStack().undo();
-        QCOMPARE(labelsOf(state->keys()), QStringList({"Pad", "X", "Y"}));
+        QCOMPARE(state->document().unplacedIndexes(), std::vector<int>({1, 2}));
+        state->document().resize(3, 3);
+        QCOMPARE(state->document().unplacedIndexes(), std::vector<int>());
+        state->document().resize(2, 2);
+        state->interaction().deleteIndexes(state->document().unplacedIndexes());
+        QCOMPARE(labelsOf(state->document().keys()), QStringList{"Pad"});
+        state->document().undoStack().undo();
+        QCOMPARE(labelsOf(state->document().keys()), QStringList({"Pad", "X", "Y"}));
     }
 
     void clipboardJsonRoundTrip()
     {
         const auto state = makeState(layerOf(3, 1, {makeKey("A", 1, 1, 0, 0)}));
-        QVERIFY(!state->selectedWidgetJson());
-        state->selectIndex(0);
-        const QString json = *state->selectedWidgetJson();
-        QVERIFY(domain::Json::parse(json.toStdString()) == state->keys()[0]->toJson());
-        QVERIFY(!state->pasteWidgetJson(json));
-        QCOMPARE(int(state->keys().size()), 2);
-        QCOMPARE(placedOf(*state, state->keys()[1])->column, 1); // first free place
-        QCOMPARE(state->selection(), std::optional<int>(1));
-        state->duplicateSelection();
-        QCOMPARE(placedOf(*state, state->keys()[2])->column, 2);
+        QVERIFY(!state->interaction().selectedWidgetJson());
+        state->interaction().selectIndex(0);
+        const QString json = *state->interaction().selectedWidgetJson();
+        QVERIFY(domain::Json::parse(json.toStdString()) == state->document().keys()[0]->toJson());
+        QVERIFY(!state->interaction().pasteWidgetJson(json));
+        QCOMPARE(int(state->document().keys().size()), 2);
+        QCOMPARE(placedOf(*state, state->document().keys()[1])->column, 1); // first free place
+        QCOMPARE(state->interaction().selection(), std::optional<int>(1));
+        state->interaction().duplicateSelection();
+        QCOMPARE(placedOf(*state, state->document().keys()[2])->column, 2);
         // Full now; and text that is no widget changes nothing.
-        const std::vector<SmartKeyPtr> keys = state->keys();
-        QVERIFY(state->pasteWidgetJson(json));
-        QVERIFY(state->pasteWidgetJson(QStringLiteral("{\"type\": 12}")));
-        QVERIFY(state->pasteWidgetJson(QStringLiteral("not json")));
-        QVERIFY(state->keys() == keys);
+        const std::vector<SmartKeyPtr> keys = state->document().keys();
+        QVERIFY(state->interaction().pasteWidgetJson(json));
+        QVERIFY(state->interaction().pasteWidgetJson(QStringLiteral("{\"type\": 12}")));
+        QVERIFY(state->interaction().pasteWidgetJson(QStringLiteral("not json")));
+        QVERIFY(state->document().keys() == keys);
     }
 
     void keyboardMovesSelectionAndWidget()
     {
         const auto state = makeState(layerOf(4, 2, keysFrom(QStringLiteral("A@0,0 B@2,0 C@2,1"))));
-        state->selectNeighbour(1, 0); // nothing selected: the first widget
-        QCOMPARE(state->selection(), std::optional<int>(0));
-        state->selectNeighbour(1, 0);
-        QCOMPARE(state->selection(), std::optional<int>(1));
-        state->selectNeighbour(0, 1);
-        QCOMPARE(state->selection(), std::optional<int>(2));
-        state->selectNeighbour(0, 1); // the edge: stays
-        QCOMPARE(state->selection(), std::optional<int>(2));
-        state->moveSelectionBy(1, 0);
-        QCOMPARE(state->keys()[2]->col(), std::optional<int64_t>(3));
-        state->moveSelectionBy(1, 0); // the edge: stays
-        QCOMPARE(state->keys()[2]->col(), std::optional<int64_t>(3));
-        QCOMPARE(state->undoStack().count(), 1);
+        state->interaction().selectNeighbour(1, 0); // nothing selected: the first widget
+        QCOMPARE(state->interaction().selection(), std::optional<int>(0));
+        state->interaction().selectNeighbour(1, 0);
+        QCOMPARE(state->interaction().selection(), std::optional<int>(1));
+        state->interaction().selectNeighbour(0, 1);
+        QCOMPARE(state->interaction().selection(), std::optional<int>(2));
+        state->interaction().selectNeighbour(0, 1); // the edge: stays
+        QCOMPARE(state->interaction().selection(), std::optional<int>(2));
+        state->interaction().moveSelectionBy(1, 0);
+        QCOMPARE(state->document().keys()[2]->col(), std::optional<int64_t>(3));
+        state->interaction().moveSelectionBy(1, 0); // the edge: stays
+        QCOMPARE(state->document().keys()[2]->col(), std::optional<int64_t>(3));
+        QCOMPARE(state->document().undoStack().count(), 1);
     }
 
     void grabOffsetTakenAtThePress()
@@ -860,13 +886,13 @@ private Q_SLOTS:
         // than half a cell away: the first move then reports a corner one cell off, and
         // the widget must still move with its drag image.
         const auto state = makeState(layerOf(4, 4, {makeKey("Big", 2, 2, 1, 1, LayerWidgetType::dpad)}));
-        state->beginDrag(0, cellPoint(1, 1));
-        QCOMPARE(state->grabOffset(), ui::GrabOffset({0, 0}));
-        state->_updateHover(ui::DragData(0), cellPoint(2, 1));
-        QCOMPARE(state->hoverTarget()->column, 2);
-        state->_handleDrop(ui::DragData(0), cellPoint(2, 2));
-        QCOMPARE(state->keys()[0]->col(), std::optional<int64_t>(2));
-        QCOMPARE(state->keys()[0]->row(), std::optional<int64_t>(2));
+        state->interaction().beginDrag(0, cellPoint(1, 1));
+        QCOMPARE(state->interaction().grabOffset(), ui::GrabOffset({0, 0}));
+        state->interaction().updateHover(ui::DragData(0), cellPoint(2, 1));
+        QCOMPARE(state->interaction().hoverTarget()->column, 2);
+        state->interaction().drop(ui::DragData(0), cellPoint(2, 2));
+        QCOMPARE(state->document().keys()[0]->col(), std::optional<int64_t>(2));
+        QCOMPARE(state->document().keys()[0]->row(), std::optional<int64_t>(2));
     }
 };
 

@@ -99,7 +99,7 @@ private Q_SLOTS:
         fields.row = 0;
         const auto screen = openScreen(layerOf(4, 4, {SmartKey::create(std::move(fields))}));
         QVERIFY(screen);
-        screen->state().selectIndex(0);
+        screen->state().interaction().selectIndex(0);
         QVERIFY(screen->keyPanel());
         const auto removeButtons = [&] {
             QList<QPushButton *> visible;
