@@ -15,7 +15,7 @@
 #include "ui/desktop/studio_tray.h"
 #include "ui/desktop/tray_watcher.h"
 #include "ui/desktop/translations.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/style_sheet.h"
 #include "ui/shell/zentile_studio_app.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/macro_steps_editor.h"
 #include "ui/editor/modifier_chips.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/style_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>

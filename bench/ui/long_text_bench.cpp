@@ -11,7 +11,7 @@
 #include "state/providers.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/zentile_studio_app.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/style_sheet.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

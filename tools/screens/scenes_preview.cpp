@@ -5,8 +5,9 @@
 
 #include "ui/cells/cell_visual.h"
 #include "ui/icons/icon_library.h"
-#include "ui/preview/layer_preview.h"
-#include "ui/theme/theme.h"
+#include "ui/preview/layer_preview_pane.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "scene_registry.h"
 #include "studio_fixture.h"
 
-#include "ui/preview/layer_preview.h"
+#include "ui/preview/layer_preview_pane.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/layer_list_model.h"
 #include "ui/shell/layer_list_view.h"

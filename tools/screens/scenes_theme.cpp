@@ -1,7 +1,11 @@
 // The theme's building blocks side by side: text styles, button kinds, notice, progress.
 #include "scene_registry.h"
 
-#include "ui/theme/theme.h"
+#include "ui/theme/circular_progress_indicator.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/notice.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 //   zentile-screens --grab-display FILE
 #include "scene_registry.h"
 
-#include "ui/theme/theme.h"
+#include "ui/theme/style_sheet.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,7 +1,8 @@
 #include "ui/cells/cell_visual.h"
 
 #include "ui/theme/display_text.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QFontMetricsF>

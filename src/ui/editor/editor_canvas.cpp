@@ -3,7 +3,7 @@
 #include "ui/cells/cell_accessibility.h"
 #include "ui/cells/cell_visual.h"
 #include "ui/icons/icon_library.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/palette.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,6 +1,8 @@
 #include "ui/editor/editor_controls.h"
 
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QLabel>

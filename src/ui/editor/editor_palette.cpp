@@ -2,7 +2,9 @@
 
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_state.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QApplication>

@@ -13,7 +13,10 @@
 #include "ui/editor/widget_type_view.h"
 #include "ui/theme/display_text.h"
 #include "ui/theme/question_dialog.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/notice.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QClipboard>

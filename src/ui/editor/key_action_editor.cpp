@@ -13,7 +13,9 @@
 #include "ui/editor/widget_type_view.h"
 #include "ui/icons/icon_library.h"
 #include "ui/theme/display_text.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QButtonGroup>

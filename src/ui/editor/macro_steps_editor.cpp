@@ -4,7 +4,9 @@
 #include "ui/editor/key_dropdown.h"
 #include "ui/editor/key_names.h"
 #include "ui/editor/modifier_chips.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/editor/modifier_chips.h"
 
 #include "ui/editor/key_names.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

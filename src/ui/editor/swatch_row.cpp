@@ -1,6 +1,6 @@
 #include "ui/editor/swatch_row.h"
 
-#include "ui/theme/theme.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QHelpEvent>

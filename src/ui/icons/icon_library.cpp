@@ -2,7 +2,9 @@
 
 #include "async/dialog_answer.h"
 #include "ui/icons/icons_logging.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QAction>

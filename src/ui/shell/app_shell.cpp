@@ -8,7 +8,10 @@
 #include "ui/shell/layer_list_view.h"
 #include "ui/shell/pairing_view.h"
 #include "ui/shell/shell_logging.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/circular_progress_indicator.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QHBoxLayout>

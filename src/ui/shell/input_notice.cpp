@@ -2,7 +2,9 @@
 
 #include "state/providers.h"
 #include "async/detached.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QClipboard>

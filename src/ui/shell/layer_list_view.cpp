@@ -1,7 +1,9 @@
 #include "ui/shell/layer_list_view.h"
 
 #include "ui/shell/layer_list_model.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QFocusEvent>

@@ -1,6 +1,8 @@
 #include "ui/shell/link_pill.h"
 
-#include "ui/theme/theme.h"
+#include "ui/theme/elided_label.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QAccessible>

@@ -4,7 +4,11 @@
 #include "async/detached.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/shell/qr_code_view.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/circular_progress_indicator.h"
+#include "ui/theme/elided_label.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "async/detached.h"
 #include "ui/editor/editor_screen.h"
 #include "ui/editor/key_action_editor.h" // completes the editor's panel pointer
-#include "ui/preview/layer_preview.h"
-#include "ui/theme/theme.h"
+#include "ui/preview/layer_preview_pane.h"
+#include "ui/theme/palette.h"
 
 #include <QTimer>
 

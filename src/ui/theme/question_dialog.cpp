@@ -1,5 +1,8 @@
 #include "ui/theme/question_dialog.h"
 
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

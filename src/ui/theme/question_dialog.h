@@ -4,7 +4,7 @@
 // buttons on the right. Title and body are plain text (they may quote a layer's name). Each
 // answer finishes the dialog with its result; Escape rejects it.
 
-#include "ui/theme/theme.h"
+#include "ui/theme/widget_factories.h"
 
 #include <QDialog>
 #include <QString>

@@ -11,7 +11,6 @@
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
 #include "ui/theme/display_text.h"
-#include "ui/theme/theme.h"
 #include "support/special_files.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "domain/actions/smart_key_action.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/style_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>

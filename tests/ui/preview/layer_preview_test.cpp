@@ -1,10 +1,12 @@
-#include "ui/preview/layer_preview.h"
+#include "ui/preview/grid_preview.h"
+#include "ui/preview/layer_preview_pane.h"
+#include "ui/theme/elided_label.h"
 
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
 #include "state/layers_controller.h"
 #include "state/providers.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/widget_factories.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

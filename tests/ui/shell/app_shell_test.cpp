@@ -7,7 +7,8 @@
 #include "ui/shell/layer_list_view.h"
 #include "ui/shell/pairing_view.h"
 #include "ui/shell/zentile_studio_app.h"
-#include "ui/preview/layer_preview.h"
+#include "ui/preview/layer_preview_pane.h"
+#include "ui/theme/elided_label.h"
 #include "ui/theme/ui_icon.h"
 
 #include <QAccessible>

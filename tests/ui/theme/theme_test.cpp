@@ -1,6 +1,9 @@
 // The theme: the generated dark scheme of the seed, button kinds, transient notices.
 #include "ui/theme/material_scheme.h"
-#include "ui/theme/theme.h"
+#include "ui/theme/notice.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/style_sheet.h"
+#include "ui/theme/widget_factories.h"
 
 #include <QAction>
 #include <QApplication>

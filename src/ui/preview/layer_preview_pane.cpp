@@ -1,28 +1,28 @@
-#include "ui/preview/layer_preview.h"
+#include "ui/preview/layer_preview_pane.h"
 
 #include "async/detached.h"
 #include "async/dialog_answer.h"
 #include "state/layers_controller.h"
-#include "state/providers.h"
-#include "ui/cells/cell_accessibility.h"
-#include "ui/cells/cell_visual.h"
-#include "ui/icons/icon_library.h"
+#include "state/failure_text.h"
+#include "ui/preview/grid_preview.h"
 #include "ui/preview/preview_logging.h"
+#include "ui/theme/circular_progress_indicator.h"
 #include "ui/theme/display_text.h"
+#include "ui/theme/elided_label.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/question_dialog.h"
-#include "ui/theme/theme.h"
 #include "ui/theme/ui_icon.h"
+#include "ui/theme/widget_factories.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
-
-#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -30,246 +30,19 @@ namespace zentile::ui {
 
 namespace {
 
-// One line of text, cut with an ellipsis when the label is narrower than the text.
-class ElidingLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect box = contentsRect();
-        painter.drawText(box, int(alignment()) | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
-    }
-};
-
 QCoro::Task<> duplicateLayer(state::LayersController *layers, QString id)
 {
     co_await layers->duplicateAsCustom(id);
 }
 
-int clampDimension(int64_t value)
+// The height of one laid-out line of text in `font` (the font's ascent and descent rounded up
+// together, as text layout measures them).
+int lineHeight(const QFont &font)
 {
-    return int(std::clamp<int64_t>(value, 1, 64));
+    return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, QStringLiteral("M")).height();
 }
 
 } // namespace
-
-// ---- Geometry -------------------------------------------------------------------------
-
-GridPreviewGeometry GridPreviewGeometry::compute(const QSizeF &body, int columns, int rows)
-{
-    GridPreviewGeometry g;
-    g.columns = qMax(1, columns);
-    g.rows = qMax(1, rows);
-    const qreal areaWidth = qMax<qreal>(0, qMin(body.width(), kMaxWidth));
-    const qreal areaHeight = qMax<qreal>(0, qMin(body.height(), kMaxHeight));
-    g.area = QRectF((body.width() - areaWidth) / 2, (body.height() - areaHeight) / 2, areaWidth, areaHeight);
-    const QRectF inner = g.area.adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    const qreal cell = qMax<qreal>(0, qMin(inner.width() / g.columns, inner.height() / g.rows));
-    const QSizeF gridSize(cell * g.columns, cell * g.rows);
-    g.grid = QRectF(inner.center() - QPointF(gridSize.width() / 2, gridSize.height() / 2), gridSize);
-    g.cellWidth = gridSize.width() / g.columns;
-    g.cellHeight = gridSize.height() / g.rows;
-    return g;
-}
-
-QRectF GridPreviewGeometry::cellRect(int column, int row) const
-{
-    return {grid.left() + column * cellWidth, grid.top() + row * cellHeight, cellWidth, cellHeight};
-}
-
-QRectF GridPreviewGeometry::slotRect(int column, int row) const
-{
-    return cellRect(column, row).adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
-}
-
-QRectF GridPreviewGeometry::widgetRect(const domain::PlacedWidget &placed) const
-{
-    const QRectF box(grid.left() + placed.column * cellWidth, grid.top() + placed.row * cellHeight,
-                     placed.columnSpan * cellWidth, placed.rowSpan * cellHeight);
-    return box.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
-}
-
-// ---- State ----------------------------------------------------------------------------
-
-state::LayerKind LayerPreviewState::kind(const state::LayerSummary &summary)
-{
-    return state::layerKind(summary);
-}
-
-QString LayerPreviewState::badgeText(const state::LayerSummary &summary)
-{
-    return state::layerKindLabel(kind(summary));
-}
-
-QString LayerPreviewState::subtitle(const state::LayerSummary &summary)
-{
-    QString text = badgeText(summary);
-    if (summary.hidden)
-        text += tr(" · hidden on phone");
-    return text;
-}
-
-QList<PreviewActionButton> LayerPreviewState::allActionButtons()
-{
-    return {
-        {PreviewAction::Duplicate, tr("Duplicate"), tr("Duplicate as custom"), icons::kContentCopyOutlined, false},
-        {PreviewAction::SetActive, tr("Set active"), tr("Set active on phone"), icons::kPlayCircleOutline, false},
-        {PreviewAction::Hide, tr("Hide"), tr("Hide on phone"), icons::kVisibilityOutlined, false},
-        {PreviewAction::Show, tr("Show"), tr("Show on phone"), icons::kVisibilityOffOutlined, false},
-        {PreviewAction::Revert, tr("Revert"), tr("Revert to default"), icons::kUndo, true},
-        {PreviewAction::Delete, tr("Delete"), tr("Delete"), icons::kDeleteOutline, true},
-    };
-}
-
-QList<PreviewActionButton> LayerPreviewState::actionButtons(const state::LayerSummary &summary)
-{
-    const state::LayerKind layerKind = kind(summary);
-    QList<PreviewActionButton> buttons;
-    for (const PreviewActionButton &button : allActionButtons()) {
-        switch (button.action) {
-        case PreviewAction::Duplicate:
-        case PreviewAction::SetActive:
-            break;
-        case PreviewAction::Hide:
-            if (summary.hidden)
-                continue;
-            break;
-        case PreviewAction::Show:
-            if (!summary.hidden)
-                continue;
-            break;
-        case PreviewAction::Revert:
-            if (layerKind != state::LayerKind::ModifiedPreset)
-                continue;
-            break;
-        case PreviewAction::Delete:
-            if (layerKind != state::LayerKind::Custom)
-                continue;
-            break;
-        }
-        buttons.append(button);
-    }
-    return buttons;
-}
-
-std::optional<RemovalTexts> LayerPreviewState::removalTexts(const state::LayerSummary &summary)
-{
-    switch (kind(summary)) {
-    case state::LayerKind::ModifiedPreset:
-        return RemovalTexts{tr("Revert \"%1\" to default?").arg(displayText(summary.displayName)),
-                            tr("Your modifications are removed; the preset returns to its default layout."),
-                            tr("Revert")};
-    case state::LayerKind::Custom:
-        return RemovalTexts{tr("Delete \"%1\"?").arg(displayText(summary.displayName)),
-                            tr("This removes the layer from the phone."), tr("Delete")};
-    case state::LayerKind::Preset:
-        break;
-    }
-    return std::nullopt;
-}
-
-bool LayerPreviewState::setInputs(const state::LayerSummary &summary, int refreshCounter)
-{
-    const bool reload = !m_hasInputs || summary.id != m_summary.id || refreshCounter != m_refreshCounter;
-    m_hasInputs = true;
-    m_summary = summary;
-    m_refreshCounter = refreshCounter;
-    return reload;
-}
-
-quint64 LayerPreviewState::beginRequest()
-{
-    m_loading = true;
-    return ++m_request;
-}
-
-bool LayerPreviewState::finishRequest(quint64 request, domain::LayerDefinition layer)
-{
-    if (request != m_request)
-        return false;
-    m_loading = false;
-    m_hasOutcome = true;
-    m_layer = std::move(layer);
-    m_error.clear();
-    return true;
-}
-
-bool LayerPreviewState::failRequest(quint64 request, QString errorText)
-{
-    if (request != m_request)
-        return false;
-    m_loading = false;
-    m_hasOutcome = true;
-    m_layer.reset();
-    m_error = std::move(errorText);
-    return true;
-}
-
-LayerPreviewState::Body LayerPreviewState::body() const
-{
-    if (!m_hasOutcome)
-        return Body::Progress;
-    return m_layer ? Body::Grid : Body::Error;
-}
-
-// ---- Grid -----------------------------------------------------------------------------
-
-GridPreview::GridPreview(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    // The cells first: naming the grid may already create its accessible interface.
-    setAccessibleCells(this, [this] {
-        std::vector<AccessibleCell> cells;
-        const GridPreviewGeometry g = geometryFor(size());
-        for (const domain::PlacedWidget &placed : m_placed)
-            cells.push_back({cellAccessibleName(*placed.key, iconCatalogName), g.widgetRect(placed).toRect()});
-        return cells;
-    });
-    setAccessibleName(tr("Layer grid"));
-}
-
-void GridPreview::setLayer(std::optional<domain::LayerDefinition> layer)
-{
-    m_layer = std::move(layer);
-    m_placed = m_layer ? domain::packWidgets(clampDimension(m_layer->columns), clampDimension(m_layer->rows),
-                                             m_layer->keys)
-                       : std::vector<domain::PlacedWidget>{};
-    update();
-}
-
-GridPreviewGeometry GridPreview::geometryFor(const QSizeF &size) const
-{
-    if (!m_layer)
-        return GridPreviewGeometry::compute(size, 1, 1);
-    return GridPreviewGeometry::compute(size, clampDimension(m_layer->columns), clampDimension(m_layer->rows));
-}
-
-void GridPreview::paintEvent(QPaintEvent *)
-{
-    if (!m_layer)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const GridPreviewGeometry g = geometryFor(size());
-    painter.setPen(QPen(Theme::white(0.06), 1));
-    painter.setBrush(Qt::NoBrush);
-    for (int row = 0; row < g.rows; ++row)
-        for (int column = 0; column < g.columns; ++column)
-            painter.drawRoundedRect(g.slotRect(column, row).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    for (const domain::PlacedWidget &placed : m_placed)
-        CellVisual(*placed.key, {}).paint(painter, g.widgetRect(placed));
-}
-
-// ---- Pane -----------------------------------------------------------------------------
 
 LayerPreviewPane::LayerPreviewPane(state::LayersController &layers, QWidget *parent)
     : QWidget(parent), m_layers(layers)
@@ -287,13 +60,16 @@ LayerPreviewPane::LayerPreviewPane(state::LayersController &layers, QWidget *par
     header->setSpacing(0);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    m_title = new ElidingLabel(this);
-    Theme::setTextStyle(m_title, TextStyle::TitleLarge, colors.onSurface);
-    QFont titleFont = m_title->font();
+    m_title = new ElidedLabel(QString(), this);
+    QFont titleFont = Theme::font(TextStyle::TitleLarge);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
-    m_subtitle = new ElidingLabel(this);
-    Theme::setTextStyle(m_subtitle, TextStyle::BodySmall, Theme::white(0.55));
+    m_title->setColor(colors.onSurface);
+    m_title->setFixedHeight(lineHeight(titleFont));
+    m_subtitle = new ElidedLabel(QString(), this);
+    m_subtitle->setFont(Theme::font(TextStyle::BodySmall));
+    m_subtitle->setColor(Theme::white(0.55));
+    m_subtitle->setFixedHeight(lineHeight(m_subtitle->font()));
     names->addWidget(m_title);
     names->addWidget(m_subtitle);
     header->addLayout(names, 1);
