@@ -81,8 +81,8 @@ class EditorState : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kMinGrid = 1;
-    static constexpr int kMaxGrid = 8;
+    static constexpr int kMinGrid = domain::kMinGridSize;
+    static constexpr int kMaxGrid = domain::kMaxGridSize;
     static constexpr std::chrono::milliseconds kNoticeDuration{4000};
     static constexpr const char *kGridFullNotice = QT_TR_NOOP("Grid is full — remove a key first");
     static inline const QString kFillerLabel = QStringLiteral("\u00B7");
