@@ -6,12 +6,12 @@
 
 namespace zentile::domain::detail {
 
-std::string quoted(const char *key)
+std::string quoted(std::string_view key)
 {
-    return std::string("\"") + key + "\"";
+    return "\"" + std::string(key) + "\"";
 }
 
-const Json *member(const Json &object, const char *key)
+const Json *member(const Json &object, std::string_view key)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -25,7 +25,7 @@ void requireObject(const Json &json, const std::string &what)
         throw FormatError(what + " must be an object");
 }
 
-int64_t toInteger(const Json &value, const char *key)
+int64_t toInteger(const Json &value, std::string_view key)
 {
     if (value.is_number_unsigned()) {
         const auto unsignedValue = value.get<uint64_t>();
@@ -38,7 +38,7 @@ int64_t toInteger(const Json &value, const char *key)
     throw FormatError(quoted(key) + " must be an integer");
 }
 
-int64_t requiredInteger(const Json &object, const char *key)
+int64_t requiredInteger(const Json &object, std::string_view key)
 {
     const Json *value = member(object, key);
     if (!value)
@@ -46,7 +46,7 @@ int64_t requiredInteger(const Json &object, const char *key)
     return toInteger(*value, key);
 }
 
-std::optional<int64_t> optionalInteger(const Json &object, const char *key)
+std::optional<int64_t> optionalInteger(const Json &object, std::string_view key)
 {
     const Json *value = member(object, key);
     if (!value)
@@ -54,7 +54,7 @@ std::optional<int64_t> optionalInteger(const Json &object, const char *key)
     return toInteger(*value, key);
 }
 
-std::string requiredString(const Json &object, const char *key)
+std::string requiredString(const Json &object, std::string_view key)
 {
     const Json *value = member(object, key);
     if (!value)
@@ -64,7 +64,7 @@ std::string requiredString(const Json &object, const char *key)
     return value->get<std::string>();
 }
 
-std::optional<std::string> optionalString(const Json &object, const char *key)
+std::optional<std::string> optionalString(const Json &object, std::string_view key)
 {
     const Json *value = member(object, key);
     if (!value)

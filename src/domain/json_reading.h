@@ -8,24 +8,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zentile::domain::detail {
 
 // The member named key, or nullptr when it is absent or null.
-const Json *member(const Json &object, const char *key);
+const Json *member(const Json &object, std::string_view key);
 
 // Throws FormatError unless json is an object; what names the value in the message.
 void requireObject(const Json &json, const std::string &what);
 
 // A JSON number without fraction or exponent that fits 64 bits; anything else throws.
-int64_t toInteger(const Json &value, const char *key);
+int64_t toInteger(const Json &value, std::string_view key);
 
-int64_t requiredInteger(const Json &object, const char *key);
-std::optional<int64_t> optionalInteger(const Json &object, const char *key);
-std::string requiredString(const Json &object, const char *key);
-std::optional<std::string> optionalString(const Json &object, const char *key);
+int64_t requiredInteger(const Json &object, std::string_view key);
+std::optional<int64_t> optionalInteger(const Json &object, std::string_view key);
+std::string requiredString(const Json &object, std::string_view key);
+std::optional<std::string> optionalString(const Json &object, std::string_view key);
 
 // "\"key\"" as it appears in messages.
-std::string quoted(const char *key);
+std::string quoted(std::string_view key);
 
 } // namespace zentile::domain::detail

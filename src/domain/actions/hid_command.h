@@ -54,6 +54,9 @@ private:
     std::vector<int64_t> m_many; // none, or two and more
 };
 
+// The pause after a macro step that a document leaves out, and that a new step gets.
+inline constexpr int64_t kDefaultStepDelayMs = 40;
+
 // One timed step of a macro: the report to send, then a pause in milliseconds.
 class MacroStep
 {

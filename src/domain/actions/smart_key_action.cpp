@@ -1,49 +1,22 @@
 #include "domain/actions/smart_key_action.h"
 
 #include "domain/format_error.h"
-#include "domain/json_reading.h"
+#include "domain/record_text.h"
+#include "domain/record_tree.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
 namespace zentile::domain {
 
-using detail::optionalInteger;
-using detail::requiredInteger;
-using detail::requiredString;
-
 namespace {
 
-constexpr int64_t kDefaultStepDelayMs = 40;
+constexpr std::array<std::string_view, kActionKindCount> kActionTypeNames{"keystroke", "text", "macro", "consumer",
+                                                                          "noop"};
 
-} // namespace
-
-SmartKeyActionPtr SmartKeyAction::fromJson(const Json &json)
-{
-    detail::requireObject(json, "action");
-    const Json *typeValue = detail::member(json, "type");
-    if (!typeValue)
-        throw FormatError("action: \"type\" is required");
-    if (!typeValue->is_string())
-        throw FormatError("action: \"type\" must be a string");
-    const auto &type = typeValue->get_ref<const std::string &>();
-    if (type == "keystroke")
-        return KeystrokeAction::fromJson(json);
-    if (type == "text")
-        return TextBlockAction::fromJson(json);
-    if (type == "macro")
-        return MacroAction::fromJson(json);
-    if (type == "consumer")
-        return ConsumerKeyAction::fromJson(json);
-    if (type == "noop")
-        return NoopAction::instance();
-    throw std::invalid_argument("Unknown action type: " + type);
-}
-
-// Every kind reader prefixes its messages with "action: " so that a failure inside a
+// Every reader of a kind prefixes its messages with "action: " so that a failure inside a
 // widget reads as `key 3: action: "keyCode" is required`.
-namespace {
-
 template<typename Read>
 auto withActionContext(Read read)
 {
@@ -54,108 +27,68 @@ auto withActionContext(Read read)
     }
 }
 
-} // namespace
-
-std::shared_ptr<const KeystrokeAction> KeystrokeAction::fromJson(const Json &json)
+template<typename Action>
+std::shared_ptr<const Action> readKind(const Json &json)
 {
     detail::requireObject(json, "action");
     return withActionContext([&] {
-        const Json &object = json;
-        const int64_t keyCode = requiredInteger(object, "keyCode");
-        const int64_t modifiers = optionalInteger(object, "modifiers").value_or(0);
-        return std::make_shared<const KeystrokeAction>(keyCode, modifiers);
+        return std::make_shared<const Action>(record::readFields<Action>(json));
     });
 }
 
-Json KeystrokeAction::toJson() const
+} // namespace
+
+std::string_view actionTypeName(ActionKind kind)
 {
-    Json json = Json::object();
-    json["type"] = "keystroke";
-    json["keyCode"] = m_keyCode;
-    json["modifiers"] = m_modifiers;
-    return json;
+    const auto index = static_cast<std::size_t>(kind);
+    if (index >= kActionTypeNames.size())
+        throw std::invalid_argument("not an action kind: " + std::to_string(index));
+    return kActionTypeNames[index];
+}
+
+SmartKeyActionPtr SmartKeyAction::fromJson(const Json &json)
+{
+    return record::readAction(json);
+}
+
+template<ActionKind K, typename Fields>
+Json ActionOf<K, Fields>::toJson() const
+{
+    using Action = std::tuple_element_t<std::size_t(K), record::ActionKinds>;
+    return record::writeAction(static_cast<const Action &>(*this));
+}
+
+template<ActionKind K, typename Fields>
+void ActionOf<K, Fields>::appendJsonText(std::string &out) const
+{
+    using Action = std::tuple_element_t<std::size_t(K), record::ActionKinds>;
+    record::appendAction(out, static_cast<const Action &>(*this));
+}
+
+template class ActionOf<ActionKind::keystroke, KeystrokeFields>;
+template class ActionOf<ActionKind::text, TextBlockFields>;
+template class ActionOf<ActionKind::macro, MacroFields>;
+template class ActionOf<ActionKind::consumer, ConsumerKeyFields>;
+template class ActionOf<ActionKind::noop, NoopFields>;
+
+std::shared_ptr<const KeystrokeAction> KeystrokeAction::fromJson(const Json &json)
+{
+    return readKind<KeystrokeAction>(json);
 }
 
 std::shared_ptr<const TextBlockAction> TextBlockAction::fromJson(const Json &json)
 {
-    detail::requireObject(json, "action");
-    return withActionContext([&] {
-        const Json &object = json;
-        return std::make_shared<const TextBlockAction>(requiredString(object, "text"));
-    });
-}
-
-Json TextBlockAction::toJson() const
-{
-    Json json = Json::object();
-    json["type"] = "text";
-    json["text"] = m_text;
-    return json;
+    return readKind<TextBlockAction>(json);
 }
 
 std::shared_ptr<const MacroAction> MacroAction::fromJson(const Json &json)
 {
-    detail::requireObject(json, "action");
-    return withActionContext([&] {
-        const Json &object = json;
-        const Json *stepsValue = detail::member(object, "steps");
-        if (!stepsValue)
-            throw FormatError("\"steps\" is required");
-        if (!stepsValue->is_array())
-            throw FormatError("\"steps\" must be a list");
-        std::vector<MacroStep> steps;
-        steps.reserve(stepsValue->size());
-        std::size_t index = 0;
-        for (const Json &step : *stepsValue) {
-            const std::string where = "steps[" + std::to_string(index) + "]";
-            if (!step.is_object())
-                throw FormatError(where + " must be an object");
-            try {
-                const int64_t modifiers = optionalInteger(step, "modifiers").value_or(0);
-                const int64_t keyCode = optionalInteger(step, "keyCode").value_or(0);
-                const int64_t delay = optionalInteger(step, "delayAfterMs").value_or(kDefaultStepDelayMs);
-                steps.emplace_back(HidReport::oneKey(modifiers, keyCode), delay);
-            } catch (const FormatError &e) {
-                throw FormatError(where + ": " + e.what());
-            }
-            ++index;
-        }
-        return std::make_shared<const MacroAction>(std::move(steps));
-    });
-}
-
-Json MacroAction::toJson() const
-{
-    Json steps = Json::array();
-    for (const MacroStep &step : m_steps) {
-        const auto &usages = step.report().usages();
-        Json stepJson = Json::object();
-        stepJson["keyCode"] = usages.empty() ? int64_t{0} : usages.front();
-        stepJson["modifiers"] = step.report().modifiers();
-        stepJson["delayAfterMs"] = step.delayAfterMs();
-        steps.push_back(std::move(stepJson));
-    }
-    Json json = Json::object();
-    json["type"] = "macro";
-    json["steps"] = std::move(steps);
-    return json;
+    return readKind<MacroAction>(json);
 }
 
 std::shared_ptr<const ConsumerKeyAction> ConsumerKeyAction::fromJson(const Json &json)
 {
-    detail::requireObject(json, "action");
-    return withActionContext([&] {
-        const Json &object = json;
-        return std::make_shared<const ConsumerKeyAction>(requiredInteger(object, "usageId"));
-    });
-}
-
-Json ConsumerKeyAction::toJson() const
-{
-    Json json = Json::object();
-    json["type"] = "consumer";
-    json["usageId"] = m_usageId;
-    return json;
+    return readKind<ConsumerKeyAction>(json);
 }
 
 const std::shared_ptr<const NoopAction> &NoopAction::instance()
@@ -164,11 +97,40 @@ const std::shared_ptr<const NoopAction> &NoopAction::instance()
     return shared;
 }
 
-Json NoopAction::toJson() const
+namespace record {
+
+namespace {
+
+template<std::size_t I>
+SmartKeyActionPtr readKindAt(const Json &json)
 {
-    Json json = Json::object();
-    json["type"] = "noop";
-    return json;
+    using Action = std::tuple_element_t<I, ActionKinds>;
+    return withActionContext([&] { return Record<Action>::build(readFields<Action>(json)); });
 }
+
+} // namespace
+
+SmartKeyActionPtr readAction(const Json &json)
+{
+    detail::requireObject(json, "action");
+    const std::string type = withActionContext([&] {
+        const Json *typeValue = detail::member(json, kActionTypeKey.name());
+        if (!typeValue)
+            throw FormatError(detail::quoted(kActionTypeKey.name()) + " is required");
+        if (!typeValue->is_string())
+            throw FormatError(detail::quoted(kActionTypeKey.name()) + " must be a string");
+        return typeValue->get<std::string>();
+    });
+    SmartKeyActionPtr action;
+    // The kinds in their order; the first whose name is the type reads the object.
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (void)((type == actionTypeName(ActionKind(I)) ? (action = readKindAt<I>(json), true) : false) || ...);
+    }(std::make_index_sequence<kActionKindCount>{});
+    if (!action)
+        throw std::invalid_argument("Unknown action type: " + type);
+    return action;
+}
+
+} // namespace record
 
 } // namespace zentile::domain

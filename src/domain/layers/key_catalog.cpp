@@ -9,7 +9,7 @@ namespace {
 std::vector<std::pair<std::string, int>> buildCatalog()
 {
     std::vector<std::pair<std::string, int>> keys = {
-        {"Enter", 40},
+        {"Enter", int(kEnterUsage)},
         {"Esc", 41},
         {"Backspace", 42},
         {"Tab", 43},

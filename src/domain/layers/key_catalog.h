@@ -9,6 +9,10 @@
 
 namespace zentile::domain {
 
+// The usage of Enter: the first catalog entry, and the key a keystroke or macro step gets
+// when none is chosen.
+inline constexpr int64_t kEnterUsage = 40;
+
 // The ordered catalog of key names and their keyboard-page usages (89 entries, main keys
 // then the numeric keypad). Key drop-downs list exactly these names in this order.
 // Every usage occurs once.

@@ -12,6 +12,11 @@
 
 namespace zentile::domain {
 
+// The grid of every layer is 1 to 8 columns wide and 1 to 8 rows high: a document's values
+// are limited to this when read, and the editor offers no more.
+inline constexpr int kMinGridSize = 1;
+inline constexpr int kMaxGridSize = 8;
+
 // One layer: a page of the phone's grid with its widgets. A value; the widgets inside are
 // shared immutable keys, and the order of keys matters for placement.
 struct LayerDefinition
@@ -22,14 +27,14 @@ struct LayerDefinition
     int64_t schemaVersion = kCurrentSchemaVersion;
     std::string id = {};
     std::string displayName = {};
-    int64_t columns = 1; // 1 to 8 when read from a document
-    int64_t rows = 1;    // 1 to 8 when read from a document
+    int64_t columns = 1; // kMinGridSize to kMaxGridSize when read from a document
+    int64_t rows = 1;    // likewise
     std::vector<SmartKeyPtr> keys = {};
 
     // Reads a layer document. A schemaVersion above 2 fails with FormatError
     // "Layer schema v<N> not supported" before anything else is read; other failures are
     // FormatError naming the key, or std::invalid_argument for an unknown action type.
-    // columns and rows are limited to 1..8. There is never a partial result.
+    // columns and rows are limited to the grid sizes. There is never a partial result.
     static LayerDefinition fromJson(const Json &json);
 
     // Reads a document from text: the same layer, or the same exception, as parseJson

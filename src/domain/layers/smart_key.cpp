@@ -2,6 +2,7 @@
 
 #include "domain/format_error.h"
 #include "domain/json_reading.h"
+#include "domain/record_tree.h"
 
 #include <stdexcept>
 
@@ -76,70 +77,12 @@ int64_t SmartKey::paramModifiers() const
 
 SmartKeyPtr SmartKey::fromJson(const Json &json)
 {
-    using detail::optionalInteger;
-    detail::requireObject(json, "widget");
-
-    Fields fields;
-    fields.label = detail::requiredString(json, "label");
-    fields.subLabel = detail::optionalString(json, "subLabel");
-
-    const Json *action = detail::member(json, "action");
-    if (!action)
-        throw FormatError("\"action\" is required");
-    fields.action = SmartKeyAction::fromJson(*action);
-
-    fields.backgroundColorValue = optionalInteger(json, "backgroundColorValue");
-    fields.labelColorValue = optionalInteger(json, "labelColorValue");
-    fields.icon = optionalInteger(json, "icon");
-    fields.col = optionalInteger(json, "col");
-    fields.row = optionalInteger(json, "row");
-
-    // Unknown type names are no error: older and newer phones share the document, and a
-    // widget the studio does not know is shown as a plain key.
-    if (const auto typeName = detail::optionalString(json, "type"))
-        fields.type = widgetTypeFromName(*typeName).value_or(LayerWidgetType::key);
-
-    // "flex" is the older name of the column span; "colSpan" wins when both are there.
-    auto colSpan = optionalInteger(json, "colSpan");
-    if (!colSpan)
-        colSpan = optionalInteger(json, "flex");
-    fields.colSpan = colSpan.value_or(1);
-    fields.rowSpan = optionalInteger(json, "rowSpan").value_or(1);
-
-    if (const Json *params = detail::member(json, "params")) {
-        if (!params->is_object())
-            throw FormatError("\"params\" must be an object");
-        if (!params->empty())
-            fields.params = std::make_shared<const Json>(*params);
-    }
-    return create(std::move(fields));
+    return record::readRecord<SmartKey>(json);
 }
 
 Json SmartKey::toJson() const
 {
-    const auto optionalValue = [](const auto &value) -> Json {
-        if (value)
-            return Json(*value);
-        return Json(nullptr);
-    };
-
-    Json json = Json::object();
-    json["type"] = widgetTypeName(m_fields.type);
-    json["colSpan"] = m_fields.colSpan;
-    json["rowSpan"] = m_fields.rowSpan;
-    json["label"] = m_fields.label;
-    json["subLabel"] = optionalValue(m_fields.subLabel);
-    json["action"] = m_fields.action->toJson();
-    json["backgroundColorValue"] = optionalValue(m_fields.backgroundColorValue);
-    json["labelColorValue"] = optionalValue(m_fields.labelColorValue);
-    json["icon"] = optionalValue(m_fields.icon);
-    if (m_fields.col)
-        json["col"] = *m_fields.col;
-    if (m_fields.row)
-        json["row"] = *m_fields.row;
-    if (!m_fields.params->empty())
-        json["params"] = *m_fields.params;
-    return json;
+    return record::writeRecord(*this);
 }
 
 } // namespace zentile::domain

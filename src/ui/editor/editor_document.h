@@ -35,8 +35,8 @@ class EditorDocument : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kMinGrid = 1;
-    static constexpr int kMaxGrid = 8;
+    static constexpr int kMinGrid = domain::kMinGridSize;
+    static constexpr int kMaxGrid = domain::kMaxGridSize;
     static inline const QString kFillerLabel = QStringLiteral("\u00B7");
 
     // With a layer: replace mode, starting from its name, size and keys. Without: create mode,
