@@ -78,3 +78,51 @@ function(zentile_add_test_folder)
         endif()
     endforeach()
 endfunction()
+
+# The logging category of a library, declared in a header and defined in a source that are
+# written into the build tree:
+#   zentile_add_logging_category(<target> HEADER <folder>/<name>.h IDENTIFIER lcName
+#       CATEGORY zentile.<name> NAMESPACE zentile::<ns> [DEFAULT_SEVERITY Info|Warning|...]
+#       [DESCRIPTION "what the category covers"])
+# Code includes the header by the same path as the library's own headers
+# (`#include "link/link_logging.h"`), and so does code that links the library. Without
+# DEFAULT_SEVERITY every message of the category is on, debug included.
+function(zentile_add_logging_category target)
+    cmake_parse_arguments(ARG "" "HEADER;IDENTIFIER;CATEGORY;NAMESPACE;DEFAULT_SEVERITY;DESCRIPTION" "" ${ARGN})
+    foreach(required HEADER IDENTIFIER CATEGORY NAMESPACE)
+        if(NOT ARG_${required})
+            message(FATAL_ERROR "zentile_add_logging_category(${target}): ${required} is missing")
+        endif()
+    endforeach()
+    set(root ${PROJECT_BINARY_DIR}/generated/${target})
+    string(REGEX REPLACE "\\.h$" ".cpp" source ${ARG_HEADER})
+    set(severity "")
+    if(ARG_DEFAULT_SEVERITY)
+        set(severity ", Qt${ARG_DEFAULT_SEVERITY}Msg")
+    endif()
+    set(comment "")
+    if(ARG_DESCRIPTION)
+        set(comment "// ${ARG_DESCRIPTION}\n")
+    endif()
+    file(CONFIGURE OUTPUT ${root}/${ARG_HEADER} @ONLY CONTENT
+"// Written by zentile_add_logging_category(); change the CMakeLists.txt, not this file.
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace @ARG_NAMESPACE@ {
+@comment@Q_DECLARE_LOGGING_CATEGORY(@ARG_IDENTIFIER@)
+}
+")
+    file(CONFIGURE OUTPUT ${root}/${source} @ONLY CONTENT
+"// Written by zentile_add_logging_category(); change the CMakeLists.txt, not this file.
+#include \"@ARG_HEADER@\"
+
+namespace @ARG_NAMESPACE@ {
+Q_LOGGING_CATEGORY(@ARG_IDENTIFIER@, \"@ARG_CATEGORY@\"@severity@)
+}
+")
+    target_sources(${target} PRIVATE ${root}/${ARG_HEADER} ${root}/${source})
+    set_source_files_properties(${root}/${ARG_HEADER} ${root}/${source} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()

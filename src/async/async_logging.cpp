@@ -1,5 +1,0 @@
-#include "async/async_logging.h"
-
-namespace zentile::async {
-Q_LOGGING_CATEGORY(lcAsync, "zentile.async")
-}
