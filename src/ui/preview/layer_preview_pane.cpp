@@ -5,6 +5,7 @@
 #include "state/failure_text.h"
 #include "ui/preview/grid_preview.h"
 #include "ui/preview/preview_logging.h"
+#include "ui/routes/screen_registry.h"
 #include "ui/theme/circular_progress_indicator.h"
 #include "ui/theme/display_text.h"
 #include "ui/theme/elided_label.h"
@@ -417,5 +418,27 @@ QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, 
     else
         co_await std::move(removal);
 }
+
+namespace {
+
+LayerPreviewCallbacks callbacksFor(const LayerPreviewRoute &route, const ScreenContext &context)
+{
+    return {[edit = context.moves.edit, id = route.layer.id] { return edit(id); }, context.moves.refresh,
+            context.moves.clearSelection};
+}
+
+ZENTILE_SCREEN(
+    LayerPreviewRoute,
+    [](const LayerPreviewRoute &route, const ScreenContext &context, QWidget *parent) -> QWidget * {
+        auto *pane = new LayerPreviewPane(context.services.layers, parent);
+        pane->setInputs(route.layer, route.revision, callbacksFor(route, context));
+        return pane;
+    },
+    [](QWidget *screen, const LayerPreviewRoute &route, const ScreenContext &context) {
+        if (auto *pane = qobject_cast<LayerPreviewPane *>(screen))
+            pane->setInputs(route.layer, route.revision, callbacksFor(route, context));
+    });
+
+} // namespace
 
 } // namespace zentile::ui
