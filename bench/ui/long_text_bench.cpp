@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     overrides.accessibilityTrusted = true;
     state::StateContainer state(overrides);
 
-    ui::AppShell shell(state, ui::ZentileStudioApp::defaultShellViews());
+    ui::AppShell shell(ui::ScreenServices::of(state));
     shell.resize(1280, 820);
     shell.show();
     if (!waitUntil([&] { return state.linkServerProvider().serverPort() != 0; }, 5000))

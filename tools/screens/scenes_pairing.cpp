@@ -46,7 +46,7 @@ const QList<std::pair<QString, QString>> kHome = {{QStringLiteral("wlan0"), QStr
 // A pairing view over its own state; the receiver is started too, so both lines show.
 std::unique_ptr<ui::PairingView> pairingView(screens::SceneContext &context, state::StateContainer &state)
 {
-    auto view = std::make_unique<ui::PairingView>(state);
+    auto view = std::make_unique<ui::PairingView>(ui::PairingView::Services::from(ui::ScreenServices::of(state)));
     state::LinkController &link = state.connectionProvider();
     context.waitUntil([&] { return link.isListening() || link.listenError(); });
     state::InputController &input = state.inputProvider();
@@ -124,13 +124,14 @@ std::unique_ptr<QWidget> notice(screens::SceneContext &context, injector::InputS
 {
     state::StateContainer &state = screens::makeSceneState(context, false);
     state.inputStatusProvider().setValue(injector::InputStatus{kind, backend, {}, dropped});
-    return std::make_unique<ui::InputNotice>(state);
+    return std::make_unique<ui::InputNotice>(state.inputStatusProvider(),
+                                             [&state] { return state.requestAccessibilityAccess(); });
 }
 
 std::unique_ptr<QWidget> fixDialog(screens::SceneContext &context, bool allowAgain)
 {
     state::StateContainer &state = screens::makeSceneState(context, false);
-    return std::make_unique<ui::InputFixDialog>(state, allowAgain);
+    return std::make_unique<ui::InputFixDialog>([&state] { return state.requestAccessibilityAccess(); }, allowAgain);
 }
 
 } // namespace

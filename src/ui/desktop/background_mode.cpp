@@ -1,5 +1,6 @@
 #include "ui/desktop/background_mode.h"
 
+#include "async/detached.h"
 #include "state/app_settings.h"
 #include "ui/desktop/autostart_entry.h"
 #include "ui/desktop/desktop_logging.h"
@@ -8,7 +9,6 @@
 #include "ui/desktop/studio_tray.h"
 
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
@@ -149,17 +149,21 @@ void BackgroundMode::_askBeforeQuitting()
         m_question->raise();
         return;
     }
-    m_question = new QMessageBox(QMessageBox::Question, tr("Quit Zentile Studio?"), tr("Closing stops the phone's keys"),
-                                 QMessageBox::NoButton, &m_window);
-    m_question->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *quit = m_question->addButton(tr("Quit"), QMessageBox::AcceptRole);
-    m_question->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    m_question->setDefaultButton(quit);
-    connect(m_question, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton *button) {
-        if (button == quit)
-            Q_EMIT quitRequested();
-    });
-    m_question->open();
+    async::startDetached(_quitIfConfirmed(), QStringLiteral("question before quitting"));
+}
+
+QCoro::Task<> BackgroundMode::_quitIfConfirmed()
+{
+    const QPointer<BackgroundMode> self(this);
+    Question question;
+    question.title = tr("Quit Zentile Studio?");
+    question.body = tr("Closing stops the phone's keys");
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {tr("Quit"), QStringLiteral("quit"), ButtonKind::Filled, QDialog::Accepted}};
+    question.enter = Question::Enter::LastAnswer;
+    const int answer = co_await ask(&m_window, std::move(question), [this](QuestionDialog &dialog) { m_question = &dialog; });
+    if (self && answer == QDialog::Accepted)
+        Q_EMIT quitRequested();
 }
 
 bool BackgroundMode::_windowHidden() const

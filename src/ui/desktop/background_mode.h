@@ -3,8 +3,10 @@
 #include "state/app_settings.h"
 
 #include "ui/desktop/settings_dialog.h"
+#include "ui/theme/question_dialog.h"
 
-#include <QMessageBox>
+#include <QCoroTask>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,7 +62,7 @@ public:
     void openSettings();
 
     // The question asked before quitting while linked, while it is open.
-    QMessageBox *closeQuestion() const { return m_question; }
+    QuestionDialog *closeQuestion() const { return m_question; }
     SettingsDialog *settingsDialog() const { return m_settingsDialog; }
 
 Q_SIGNALS:
@@ -78,6 +80,7 @@ private:
     void _connectTray();
     void _closeRequested();
     void _askBeforeQuitting();
+    QCoro::Task<> _quitIfConfirmed();
     bool _windowHidden() const;
 
     QWidget &m_window;
@@ -87,7 +90,7 @@ private:
     std::optional<QString> m_linkName;
     bool m_waitingForTray = false;
     bool m_startedMinimized = false;
-    QPointer<QMessageBox> m_question;
+    QPointer<QuestionDialog> m_question;
     QPointer<SettingsDialog> m_settingsDialog;
 };
 

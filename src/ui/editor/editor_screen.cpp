@@ -465,16 +465,15 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
     if (m_leaveDialog)
         co_return;
     const QPointer<EditorScreen> self(this);
-    auto *dialog = new QuestionDialog(tr("Unpushed changes"), tr("This layer has changes that are not on the phone yet."),
-                                      {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
-                                       {tr("Discard"), QStringLiteral("discard"), ButtonKind::Text, kLeaveDiscard},
-                                       {tr("Push"), QStringLiteral("push"), ButtonKind::Filled, kLeavePush}},
-                                      this);
-    dialog->setMinimumWidth(400);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_leaveDialog = dialog;
-    dialog->open();
-    const int result = co_await async::dialogAnswer(dialog, QDialog::Rejected);
+    Question question;
+    question.title = tr("Unpushed changes");
+    question.body = tr("This layer has changes that are not on the phone yet.");
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {tr("Discard"), QStringLiteral("discard"), ButtonKind::Text, kLeaveDiscard},
+                        {tr("Push"), QStringLiteral("push"), ButtonKind::Filled, kLeavePush}};
+    question.minimumWidth = 400;
+    const int result =
+        co_await ask(this, std::move(question), [this](QuestionDialog &dialog) { m_leaveDialog = &dialog; });
     if (!self)
         co_return;
     if (result == kLeaveDiscard) {
@@ -511,18 +510,18 @@ void EditorScreen::close(bool pushed)
 
 QCoro::Task<bool> EditorScreen::confirmReplace(ReplaceDialogTexts texts)
 {
-    auto *dialog = new QuestionDialog(texts.title, texts.body,
-                                      {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
-                                       {tr("Replace"), QStringLiteral("replace"), ButtonKind::Filled, QDialog::Accepted}},
-                                      this);
-    dialog->titleLabel()->setObjectName(QStringLiteral("replaceTitle"));
-    dialog->bodyLabel()->setObjectName(QStringLiteral("replaceBody"));
-    dialog->setMinimumWidth(400);
-    dialog->setMaximumWidth(520);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_dialog = dialog;
-    dialog->open();
-    const int result = co_await async::dialogAnswer(dialog, QDialog::Rejected);
+    Question question;
+    question.title = texts.title;
+    question.body = texts.body;
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {tr("Replace"), QStringLiteral("replace"), ButtonKind::Filled, QDialog::Accepted}};
+    question.minimumWidth = 400;
+    question.maximumWidth = 520;
+    const int result = co_await ask(this, std::move(question), [this](QuestionDialog &dialog) {
+        dialog.titleLabel()->setObjectName(QStringLiteral("replaceTitle"));
+        dialog.bodyLabel()->setObjectName(QStringLiteral("replaceBody"));
+        m_dialog = &dialog;
+    });
     co_return result == QDialog::Accepted;
 }
 

@@ -1,11 +1,11 @@
 #include "ui/preview/layer_preview_pane.h"
 
 #include "async/detached.h"
-#include "async/dialog_answer.h"
 #include "state/layers_controller.h"
 #include "state/failure_text.h"
 #include "ui/preview/grid_preview.h"
 #include "ui/preview/preview_logging.h"
+#include "ui/routes/screen_registry.h"
 #include "ui/theme/circular_progress_indicator.h"
 #include "ui/theme/display_text.h"
 #include "ui/theme/elided_label.h"
@@ -378,39 +378,35 @@ void LayerPreviewPane::_runAction(PreviewAction action)
 void LayerPreviewPane::_delete()
 {
     const state::LayerSummary summary = m_state.summary();
-    const std::optional<RemovalTexts> texts = LayerPreviewState::removalTexts(summary);
+    std::optional<RemovalTexts> texts = LayerPreviewState::removalTexts(summary);
     if (!texts)
         return;
-
-    auto *dialog = new QuestionDialog(texts->title, texts->body,
-                                      {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
-                                       {texts->confirm, QStringLiteral("confirm"), ButtonKind::Filled, QDialog::Accepted}},
-                                      this);
-    dialog->setObjectName(QStringLiteral("removalDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(360);
-    // Enter must not answer this question by itself.
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        button->setAutoDefault(false);
-
-    const QString id = summary.id;
     const PreviewAction action =
         LayerPreviewState::kind(summary) == state::LayerKind::ModifiedPreset ? PreviewAction::Revert : PreviewAction::Delete;
     QAbstractButton *button = actionButton(action);
     button->setEnabled(false); // one question at a time
-    dialog->open();
-    async::startDetached(confirmRemoval(QPointer<LayerPreviewPane>(this), dialog, id, QPointer<QAbstractButton>(button)),
+    // The question opens before this returns: the task runs up to its first wait at once.
+    async::startDetached(confirmRemoval(QPointer<LayerPreviewPane>(this), std::move(*texts), summary.id,
+                                        QPointer<QAbstractButton>(button)),
                          QStringLiteral("Delete"));
 }
 
-QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, QDialog *dialog, QString id,
+QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, RemovalTexts texts, QString id,
                                                QPointer<QAbstractButton> button)
 {
     // Taken now: the answer is handled once the dialog has closed, and the shell may have
     // discarded the pane by then (the removal and its callback must still run).
     state::LayersController *layers = &self->m_layers;
     const std::function<void()> deleted = self->m_callbacks.deleted;
-    const int answer = co_await async::dialogAnswer(dialog, int(QDialog::Rejected));
+    Question question;
+    question.title = texts.title;
+    question.body = texts.body;
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {texts.confirm, QStringLiteral("confirm"), ButtonKind::Filled, QDialog::Accepted}};
+    question.objectName = QStringLiteral("removalDialog");
+    question.minimumWidth = 360;
+    question.enter = Question::Enter::Nothing;
+    const int answer = co_await ask(self, std::move(question));
     if (answer != QDialog::Accepted) {
         if (button)
             button->setEnabled(true);
@@ -422,5 +418,27 @@ QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, 
     else
         co_await std::move(removal);
 }
+
+namespace {
+
+LayerPreviewCallbacks callbacksFor(const LayerPreviewRoute &route, const ScreenContext &context)
+{
+    return {[edit = context.moves.edit, id = route.layer.id] { return edit(id); }, context.moves.refresh,
+            context.moves.clearSelection};
+}
+
+ZENTILE_SCREEN(
+    LayerPreviewRoute,
+    [](const LayerPreviewRoute &route, const ScreenContext &context, QWidget *parent) -> QWidget * {
+        auto *pane = new LayerPreviewPane(context.services.layers, parent);
+        pane->setInputs(route.layer, route.revision, callbacksFor(route, context));
+        return pane;
+    },
+    [](QWidget *screen, const LayerPreviewRoute &route, const ScreenContext &context) {
+        if (auto *pane = qobject_cast<LayerPreviewPane *>(screen))
+            pane->setInputs(route.layer, route.revision, callbacksFor(route, context));
+    });
+
+} // namespace
 
 } // namespace zentile::ui

@@ -17,7 +17,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QDialog;
 class QLabel;
 class QStackedWidget;
 
@@ -96,7 +95,7 @@ private:
     // discarded it). A failing call skips the callback and passes its failure on.
     static QCoro::Task<> _afterCall(QCoro::Task<> call, std::function<void()> callback);
     // Waits for the answer to the delete or revert question, then runs the removal.
-    static QCoro::Task<> confirmRemoval(QPointer<LayerPreviewPane> self, QDialog *dialog, QString id,
+    static QCoro::Task<> confirmRemoval(QPointer<LayerPreviewPane> self, RemovalTexts texts, QString id,
                                         QPointer<QAbstractButton> button);
     static QCoro::Task<> _tracked(QPointer<LayerPreviewPane> self, QPointer<QAbstractButton> button,
                                   QCoro::Task<> call, QString what);

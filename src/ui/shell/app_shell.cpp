@@ -2,7 +2,7 @@
 
 #include "async/detached.h"
 #include "async/dialog_answer.h"
-#include "state/providers.h"
+#include "state/input_status_state.h"
 #include "ui/shell/input_notice.h"
 #include "ui/shell/layer_list_model.h"
 #include "ui/shell/layer_list_view.h"
@@ -11,8 +11,8 @@
 #include "ui/theme/circular_progress_indicator.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/palette.h"
-#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
+#include "ui/theme/widget_factories.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +76,8 @@ QWidget *makeEmptyContent(QWidget *parent)
     return hint;
 }
 
+ZENTILE_SCREEN(HintRoute, [](const HintRoute &, const ScreenContext &, QWidget *parent) { return makeEmptyContent(parent); });
+
 // The preview's Edit. A coroutine of its own, not a lambda's body: the pane may drop the
 // lambda while the edit runs, and the coroutine frame keeps its own copies of the arguments.
 QCoro::Task<> editLayer(QPointer<AppShellState> shellState, QString id)
@@ -89,10 +91,10 @@ QCoro::Task<> editLayer(QPointer<AppShellState> shellState, QString id)
 // ---------------------------------------------------------------------------------------
 // AppShell
 
-AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *parent)
+AppShell::AppShell(const ScreenServices &services, ScreenRegistry screens, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_views(std::move(views))
+    , m_services(services)
+    , m_screens(std::move(screens))
 {
     setObjectName(QStringLiteral("AppShell"));
     const ThemeColors &colors = Theme::colors();
@@ -188,17 +190,31 @@ AppShell::AppShell(state::StateContainer &state, ShellViews views, QWidget *pare
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
-    m_banner = new InputNotice(m_state, content);
+    m_banner = new InputNotice(m_services.inputStatus, m_services.requestInputAccess, content);
     contentColumn->addWidget(m_banner);
     m_contentStack = new QStackedWidget(content);
-    m_emptyContent = makeEmptyContent(m_contentStack);
-    m_contentStack->addWidget(m_emptyContent);
     contentColumn->addWidget(m_contentStack, 1);
     homeRow->addWidget(content, 1);
 
     m_shellState = new AppShellState(
-        m_state, [this](std::optional<domain::LayerDefinition> layer) { return openEditorPage(std::move(layer)); },
-        this);
+        m_services.link, m_services.layers, m_services.accessibility,
+        [this](std::optional<domain::LayerDefinition> layer) { return openEditorPage(std::move(layer)); }, this);
+    // The screens may keep these beyond the shell's life (a pane's call still running): each
+    // checks that the shell's state is still there.
+    const QPointer<AppShellState> shellState(m_shellState);
+    m_moves.edit = [shellState](QString id) { return editLayer(shellState, std::move(id)); };
+    m_moves.refresh = [shellState] {
+        if (shellState)
+            shellState->_refresh();
+    };
+    m_moves.clearSelection = [shellState] {
+        if (shellState)
+            shellState->clearSelection();
+    };
+    m_moves.back = [shellState] {
+        if (shellState)
+            shellState->back();
+    };
 
     connect(m_pill, &LinkPill::tapped, m_shellState, &AppShellState::togglePairing);
     connect(m_refreshButton, &QPushButton::clicked, m_shellState, &AppShellState::_refresh);
@@ -220,7 +236,7 @@ QCoro::Task<> AppShell::openEditorPage(std::optional<domain::LayerDefinition> la
         if (closerGuard)
             Q_EMIT closerGuard->finished(1);
     };
-    QPointer<QWidget> page = m_views.createEditorPage(m_state, std::move(layer), close, this);
+    QPointer<QWidget> page = m_screens.make(EditorRoute{std::move(layer)}, ScreenContext{m_services, m_moves, close}, this);
     if (!page) {
         qCDebug(lcShell) << "no editor page to open";
         closer->deleteLater();
@@ -260,17 +276,18 @@ bool AppShell::isListLoading() const
 
 PairingView *AppShell::pairingView() const
 {
-    return m_pairing && m_contentStack->currentWidget() == m_pairing ? m_pairing.data() : nullptr;
+    return std::holds_alternative<PairingRoute>(m_contentRoute) ? qobject_cast<PairingView *>(m_content.data())
+                                                                 : nullptr;
 }
 
 QWidget *AppShell::previewPane() const
 {
-    return m_preview && m_contentStack->currentWidget() == m_preview ? m_preview.data() : nullptr;
+    return std::holds_alternative<LayerPreviewRoute>(m_contentRoute) ? m_content.data() : nullptr;
 }
 
 bool AppShell::isShowingEmptyContent() const
 {
-    return m_contentStack->currentWidget() == m_emptyContent;
+    return std::holds_alternative<HintRoute>(m_contentRoute) && m_content;
 }
 
 bool AppShell::isShowingAccessibilityNotice() const
@@ -315,72 +332,26 @@ void AppShell::_rebuildList()
     m_listStack->setCurrentWidget(m_layerList);
 }
 
-PreviewPaneInputs AppShell::_previewInputs(const state::LayerSummary &summary)
-{
-    const QPointer<AppShellState> shellState(m_shellState);
-    PreviewPaneInputs inputs;
-    inputs.summary = summary;
-    inputs.revision = m_shellState->previewRevision();
-    inputs.onEdit = [shellState, id = summary.id] { return editLayer(shellState, id); };
-    inputs.onChanged = [shellState] {
-        if (shellState)
-            shellState->_refresh();
-    };
-    inputs.onDeleted = [shellState] {
-        if (shellState)
-            shellState->clearSelection();
-    };
-    return inputs;
-}
-
 void AppShell::_rebuildContent()
 {
-    const AppShellState &s = *m_shellState;
-
-    if (s.pairingShown()) {
-        if (!m_pairing) {
-            m_pairing = new PairingView(m_state, {}, m_contentStack);
-            m_contentStack->addWidget(m_pairing);
+    const Route route = m_shellState->route();
+    const ScreenContext context{m_services, m_moves, {}};
+    if (m_content && keepsScreen(m_contentRoute, route)) {
+        m_screens.update(m_content, route, context);
+    } else {
+        if (m_content) {
+            m_contentStack->removeWidget(m_content);
+            discard(m_content);
         }
-        // A back action only while a phone is linked.
-        if (s.linkName())
-            m_pairing->setBackAction([shellState = QPointer<AppShellState>(m_shellState)] {
-                if (shellState)
-                    shellState->back();
-            });
+        m_content = m_screens.make(route, context, m_contentStack);
+        if (m_content)
+            m_contentStack->addWidget(m_content);
         else
-            m_pairing->setBackAction({});
-        m_contentStack->setCurrentWidget(m_pairing);
+            qCDebug(lcShell) << "no screen for route" << route.index();
     }
-
-    const std::optional<state::LayerSummary> selected = s.pairingShown() ? std::nullopt : s.selectedSummary();
-    if (!selected || selected->id != m_previewId) {
-        if (m_preview) {
-            m_contentStack->removeWidget(m_preview);
-            discard(m_preview);
-        }
-        m_preview = nullptr;
-        m_previewId.clear();
-    }
-    if (selected) {
-        const PreviewPaneInputs inputs = _previewInputs(*selected);
-        if (m_preview) {
-            if (m_views.updatePreviewPane)
-                m_views.updatePreviewPane(m_preview, inputs);
-        } else if (m_views.createPreviewPane) {
-            m_preview = m_views.createPreviewPane(m_state, inputs, m_contentStack);
-            m_previewId = selected->id;
-            if (m_preview)
-                m_contentStack->addWidget(m_preview);
-        }
-    }
-
-    if (s.pairingShown())
-        return;
-    if (m_preview)
-        m_contentStack->setCurrentWidget(m_preview);
-    else
-        m_contentStack->setCurrentWidget(m_emptyContent);
+    m_contentRoute = route;
+    if (m_content)
+        m_contentStack->setCurrentWidget(m_content);
 }
 
 } // namespace zentile::ui

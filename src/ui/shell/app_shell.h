@@ -6,6 +6,9 @@
 
 #include "domain/layers/layer_definition.h"
 #include "state/layers_controller.h"
+#include "ui/routes/route.h"
+#include "ui/routes/screen_registry.h"
+#include "ui/routes/screen_services.h"
 #include "ui/shell/app_shell_state.h"
 #include "ui/shell/link_pill.h"
 
@@ -14,7 +17,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,10 +25,6 @@ class QPushButton;
 class QStackedLayout;
 class QStackedWidget;
 class QVBoxLayout;
-
-namespace zentile::state {
-class StateContainer;
-}
 
 namespace zentile::ui {
 
@@ -38,41 +36,15 @@ class LayerListView;
 class MaterialIconLabel;
 class PairingView;
 
-// What the shell hands to the preview pane of the selected layer.
-struct PreviewPaneInputs
-{
-    state::LayerSummary summary;
-    int revision = 0;               // raised by every refresh of the shell: fetch the layer again
-    // Fetches the layer and opens the editor on it; completes once the editor is open and
-    // fails as the fetch fails.
-    std::function<QCoro::Task<>()> onEdit;
-    std::function<void()> onChanged; // the shell's refresh (after duplicate, hide or show)
-    std::function<void()> onDeleted; // clears the selection (after delete or revert)
-};
-
-// The views the shell hosts without defining them: the preview pane and the editor page.
-struct ShellViews
-{
-    // Creates the preview pane for one layer. The shell keeps it while the same layer id
-    // stays selected and shown; selecting another layer discards it and creates a new one.
-    std::function<QWidget *(state::StateContainer &state, const PreviewPaneInputs &inputs, QWidget *parent)>
-        createPreviewPane;
-    // Hands new inputs to a pane made for the same layer id (a new revision, a new summary).
-    std::function<void(QWidget *pane, const PreviewPaneInputs &inputs)> updatePreviewPane;
-    // Creates the editor page for a fetched layer, or for a new layer when `layer` is
-    // absent. The page calls `close` when the user leaves it; the shell then removes it.
-    std::function<QWidget *(state::StateContainer &state, std::optional<domain::LayerDefinition> layer,
-                            std::function<void()> close, QWidget *parent)>
-        createEditorPage;
-};
-
-// The main window's content. Hosts editor pages above the home view.
+// The main window's content. Its content area hosts the screen of the shell's route, made
+// by the screen registered for that kind of route; editor pages go above the home view.
 class AppShell : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit AppShell(state::StateContainer &state, ShellViews views,
+    // `services` are handed to the screens; the state container behind them outlives the shell.
+    explicit AppShell(const ScreenServices &services, ScreenRegistry screens = ScreenRegistry::studio(),
                       QWidget *parent = nullptr);
     ~AppShell() override;
 
@@ -106,10 +78,10 @@ private:
     void _rebuild();
     void _rebuildList();
     void _rebuildContent();
-    PreviewPaneInputs _previewInputs(const state::LayerSummary &summary);
 
-    state::StateContainer &m_state;
-    ShellViews m_views;
+    ScreenServices m_services;
+    ScreenRegistry m_screens;
+    ShellMoves m_moves;
     AppShellState *m_shellState;
 
     QStackedLayout *m_pages;
@@ -127,10 +99,8 @@ private:
     // Content
     QWidget *m_banner;
     QStackedWidget *m_contentStack;
-    QWidget *m_emptyContent;
-    QPointer<PairingView> m_pairing;
-    QPointer<QWidget> m_preview;
-    QString m_previewId;
+    QPointer<QWidget> m_content; // the screen of m_contentRoute
+    Route m_contentRoute;
 };
 
 } // namespace zentile::ui

@@ -8,31 +8,33 @@
 
 namespace zentile::ui {
 
-AppShellState::AppShellState(state::StateContainer &state, OpenEditor openEditor, QObject *parent)
+AppShellState::AppShellState(state::LinkController &link, state::LayersController &layers,
+                             state::AccessibilityState &accessibility, OpenEditor openEditor, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_link(link)
+    , m_layers(layers)
+    , m_accessibility(accessibility)
     , m_openEditor(std::move(openEditor))
 {
-    connect(&m_state.connectionProvider(), &state::LinkController::linkNameChanged, this,
+    connect(&m_link, &state::LinkController::linkNameChanged, this,
             [this](const std::optional<QString> &, const std::optional<QString> &current) {
                 _onLinkNameChanged(current);
             });
-    connect(&m_state.connectionProvider(), &state::LinkController::linkChanged, this, &AppShellState::_onLinkChanged);
-    connect(&m_state.layersProvider(), &state::LayersController::stateChanged, this, &AppShellState::changed);
-    connect(&m_state.accessibilityTrustedProvider(), &state::AccessibilityState::valueChanged, this,
-            &AppShellState::changed);
+    connect(&m_link, &state::LinkController::linkChanged, this, &AppShellState::_onLinkChanged);
+    connect(&m_layers, &state::LayersController::stateChanged, this, &AppShellState::changed);
+    connect(&m_accessibility, &state::AccessibilityState::valueChanged, this, &AppShellState::changed);
     // The first refresh runs once the current step of the event loop is done.
     QTimer::singleShot(0, this, &AppShellState::_refreshList);
 }
 
 const std::optional<QString> &AppShellState::linkName() const
 {
-    return m_state.connectionProvider().linkName();
+    return m_link.linkName();
 }
 
 const state::LayersState &AppShellState::listState() const
 {
-    return m_state.layersProvider().state();
+    return m_layers.state();
 }
 
 bool AppShellState::pairingShown() const
@@ -59,9 +61,18 @@ std::optional<QString> AppShellState::highlightedId() const
     return m_selectedId;
 }
 
+Route AppShellState::route() const
+{
+    if (pairingShown())
+        return PairingRoute{linkName().has_value()};
+    if (std::optional<state::LayerSummary> selected = selectedSummary())
+        return LayerPreviewRoute{std::move(*selected), m_previewRevision};
+    return HintRoute{};
+}
+
 bool AppShellState::showsAccessibilityNotice() const
 {
-    return m_state.accessibilityTrustedProvider().value() == std::optional<bool>(false);
+    return m_accessibility.value() == std::optional<bool>(false);
 }
 
 void AppShellState::_select(const QString &id)
@@ -83,7 +94,7 @@ void AppShellState::_refresh()
 QCoro::Task<> AppShellState::_edit(QString id)
 {
     const QPointer<AppShellState> self(this);
-    domain::LayerDefinition layer = co_await m_state.layersProvider().fetchLayer(id);
+    domain::LayerDefinition layer = co_await m_layers.fetchLayer(id);
     if (!self)
         co_return;
     // The page is pushed before the task's first suspension, so it is open when this returns.
@@ -144,7 +155,7 @@ void AppShellState::_onLinkChanged()
 void AppShellState::_refreshList()
 {
     // refresh() never fails; the guard only keeps the log honest should that change.
-    async::startDetached(m_state.layersProvider().refresh(), QStringLiteral("refresh of the layer list"));
+    async::startDetached(m_layers.refresh(), QStringLiteral("refresh of the layer list"));
 }
 
 } // namespace zentile::ui

@@ -2,6 +2,7 @@
 
 #include "domain/layers/layer_definition.h"
 #include "state/layers_controller.h"
+#include "ui/routes/route.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,7 +11,8 @@
 #include <optional>
 
 namespace zentile::state {
-class StateContainer;
+class AccessibilityState;
+class LinkController;
 }
 
 namespace zentile::ui {
@@ -27,11 +29,10 @@ public:
     // Opens the editor page for `layer` (none: a new layer) and completes when it is closed.
     using OpenEditor = std::function<QCoro::Task<>(std::optional<domain::LayerDefinition> layer)>;
 
-    // Observes the link state (which starts the link server if nothing has yet), the layer
-    // list and the accessibility state, and queues the first refresh of the list.
-    AppShellState(state::StateContainer &state, OpenEditor openEditor, QObject *parent = nullptr);
-
-    state::StateContainer &container() const { return m_state; }
+    // Observes the link state, the layer list and the accessibility state, and queues the
+    // first refresh of the list. The three outlive the shell (the state container owns them).
+    AppShellState(state::LinkController &link, state::LayersController &layers,
+                  state::AccessibilityState &accessibility, OpenEditor openEditor, QObject *parent = nullptr);
 
     // Fields.
     const std::optional<QString> &selectedId() const { return m_selectedId; }
@@ -47,6 +48,9 @@ public:
     // The accessibility notice shows only for a known false (not while loading).
     bool showsAccessibilityNotice() const;
     bool canCreateLayer() const { return linkName().has_value(); }
+    // What the content area shows: the pairing view while it is shown, else the preview of
+    // the selected layer, else the hint.
+    Route route() const;
 
     // Operations.
     void _select(const QString &id);
@@ -75,7 +79,9 @@ private:
     void _refreshList();
     QCoro::Task<> _openEditorAndRefresh(std::optional<domain::LayerDefinition> layer);
 
-    state::StateContainer &m_state;
+    state::LinkController &m_link;
+    state::LayersController &m_layers;
+    state::AccessibilityState &m_accessibility;
     OpenEditor m_openEditor;
     std::optional<QString> m_selectedId;
     bool m_showPairing = false;

@@ -1,11 +1,11 @@
 #include "ui/shell/input_notice.h"
 
-#include "state/providers.h"
+#include "state/input_status_state.h"
 #include "async/detached.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/palette.h"
-#include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
+#include "ui/theme/widget_factories.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -19,9 +19,10 @@
 
 namespace zentile::ui {
 
-InputNotice::InputNotice(state::StateContainer &state, QWidget *parent)
+InputNotice::InputNotice(state::InputStatusState &inputStatus, AllowAgain allowAgain, QWidget *parent)
     : QFrame(parent)
-    , m_state(state)
+    , m_status(inputStatus)
+    , m_allowAgain(std::move(allowAgain))
 {
     setObjectName(QStringLiteral("_AccessibilityBanner"));
     const ThemeColors &colors = Theme::colors();
@@ -47,14 +48,14 @@ InputNotice::InputNotice(state::StateContainer &state, QWidget *parent)
     m_fix = Theme::makeButton(ButtonKind::Filled, tr("How to fix"), 0, this);
     row->addWidget(m_fix);
     connect(m_fix, &QPushButton::clicked, this, [this] {
-        const std::optional<state::InputStatus> status = m_state.inputStatusProvider().value();
+        const std::optional<state::InputStatus> status = m_status.value();
         // The desktop stopped remote control: one click opens a new session, nothing to explain.
         if (status && status->kind == state::InputStatus::Kind::Stopped)
-            async::startDetached(m_state.requestAccessibilityAccess(), QStringLiteral("Allow again"));
+            async::startDetached(m_allowAgain(), QStringLiteral("Allow again"));
         else
             openFixDialog();
     });
-    connect(&m_state.inputStatusProvider(), &state::InputStatusState::valueChanged, this, &InputNotice::_update);
+    connect(&m_status, &state::InputStatusState::valueChanged, this, &InputNotice::_update);
     _update();
 }
 
@@ -65,11 +66,11 @@ QString InputNotice::text() const
 
 QDialog *InputNotice::openFixDialog()
 {
-    const std::optional<state::InputStatus> status = m_state.inputStatusProvider().value();
+    const std::optional<state::InputStatus> status = m_status.value();
     // The main window is the dialog's parent, so that the desktop centres it over the window
     // (a transient parent on Wayland too) rather than placing it anywhere.
     QWidget *window = this->window();
-    auto *dialog = new InputFixDialog(m_state, status && state::offersAllowAgain(*status), window);
+    auto *dialog = new InputFixDialog(m_allowAgain, status && state::offersAllowAgain(*status), window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
@@ -77,7 +78,7 @@ QDialog *InputNotice::openFixDialog()
 
 void InputNotice::_update()
 {
-    const std::optional<state::InputStatus> status = m_state.inputStatusProvider().value();
+    const std::optional<state::InputStatus> status = m_status.value();
     QString text = status ? state::inputNoticeText(*status) : QString();
     // Shown without a known reason (the shell decides): nothing is known to reach the desktop.
     if (text.isEmpty())
@@ -91,7 +92,7 @@ void InputNotice::_update()
     m_fix->setVisible(!waiting);
 }
 
-InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAgain, QWidget *parent)
+InputFixDialog::InputFixDialog(InputNotice::AllowAgain allowAgain, bool offersAllowAgain, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("InputFixDialog"));
@@ -111,8 +112,8 @@ InputFixDialog::InputFixDialog(state::StateContainer &state, bool offersAllowAga
                    "and the permission was refused or remote control was stopped. Allow it to use the "
                    "phone's keys."));
         m_allowAgain = buttons->addButton(tr("Allow again"), QDialogButtonBox::AcceptRole);
-        connect(m_allowAgain, &QPushButton::clicked, this, [this, &state] {
-            async::startDetached(state.requestAccessibilityAccess(), QStringLiteral("Allow again"));
+        connect(m_allowAgain, &QPushButton::clicked, this, [this, allowAgain = std::move(allowAgain)] {
+            async::startDetached(allowAgain(), QStringLiteral("Allow again"));
             accept();
         });
     } else {

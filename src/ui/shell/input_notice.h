@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QFrame>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
 
 namespace zentile::state {
-class StateContainer;
+class InputStatusState;
 }
 
 namespace zentile::ui {
@@ -21,7 +24,11 @@ class InputNotice : public QFrame
     Q_OBJECT
 
 public:
-    explicit InputNotice(state::StateContainer &state, QWidget *parent = nullptr);
+    // Asks the desktop again to let the studio inject input.
+    using AllowAgain = std::function<QCoro::Task<>()>;
+
+    // `inputStatus` outlives the notice (the state container owns it).
+    InputNotice(state::InputStatusState &inputStatus, AllowAgain allowAgain, QWidget *parent = nullptr);
 
     QString text() const;
     QPushButton *fixButton() const { return m_fix; }
@@ -32,7 +39,8 @@ public:
 private:
     void _update();
 
-    state::StateContainer &m_state;
+    state::InputStatusState &m_status;
+    AllowAgain m_allowAgain;
     QLabel *m_text;
     QPushButton *m_fix;
 };
@@ -45,7 +53,7 @@ class InputFixDialog : public QDialog
     Q_OBJECT
 
 public:
-    InputFixDialog(state::StateContainer &state, bool offersAllowAgain, QWidget *parent = nullptr);
+    InputFixDialog(InputNotice::AllowAgain allowAgain, bool offersAllowAgain, QWidget *parent = nullptr);
 
     // The command that installs the access to /dev/uinput (what Copy puts on the clipboard).
     static QString manualCommands();

@@ -1,9 +1,13 @@
 #include "ui/shell/pairing_view.h"
 
-#include "state/providers.h"
+#include "state/input_controller.h"
+#include "state/input_status_state.h"
+#include "state/link_controller.h"
+#include "state/pairing_address.h"
 #include "async/detached.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/shell/qr_code_view.h"
+#include "ui/routes/screen_registry.h"
 #include "ui/theme/circular_progress_indicator.h"
 #include "ui/theme/elided_label.h"
 #include "ui/theme/fonts.h"
@@ -84,9 +88,9 @@ QWidget *makeFirewallHint(QWidget *parent)
 
 } // namespace
 
-PairingView::PairingView(state::StateContainer &state, std::function<void()> onBack, QWidget *parent)
+PairingView::PairingView(Services services, std::function<void()> onBack, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_services(std::move(services))
     , m_onBack(std::move(onBack))
 {
     setObjectName(QStringLiteral("PairingView"));
@@ -231,32 +235,33 @@ PairingView::PairingView(state::StateContainer &state, std::function<void()> onB
         layout->addSpacing(8);
     }
 
-    state::LinkController &link = m_state.connectionProvider();
-    state::PairingAddressState &addresses = m_state.pairingAddressProvider();
+    state::LinkController &link = m_services.link;
+    state::PairingAddressState &addresses = m_services.addresses;
     m_addressState = &addresses;
 
     connect(m_unlink, &QPushButton::clicked, this, [this] {
-        async::startDetached(m_state.connectionProvider().unlink(), QStringLiteral("Unlink"));
+        async::startDetached(m_services.link.unlink(), QStringLiteral("Unlink"));
     });
     connect(m_newCode, &QPushButton::clicked, this, [this] {
-        m_state.pairingAddressProvider().reread();
-        async::startDetached(m_state.connectionProvider().newQrCode(), QStringLiteral("New QR code"));
+        m_services.addresses.reread();
+        async::startDetached(m_services.link.newQrCode(), QStringLiteral("New QR code"));
     });
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (m_onBack)
             m_onBack();
     });
     connect(m_addresses, &QComboBox::activated, this, [this](int index) {
-        state::PairingAddressState &choice = m_state.pairingAddressProvider();
+        state::PairingAddressState &choice = m_services.addresses;
         if (index >= 0 && std::size_t(index) < choice.candidates().size())
             choice.choose(choice.candidates()[std::size_t(index)]);
     });
     connect(m_showLink, &QPushButton::toggled, this, &PairingView::_rebuild);
     connect(m_linkRetry, &QPushButton::clicked, this, [this] {
-        async::startDetached(m_state.connectionProvider().retryListening(), QStringLiteral("Retry of the link"));
+        async::startDetached(m_services.link.retryListening(), QStringLiteral("Retry of the link"));
     });
     connect(m_inputRetry, &QPushButton::clicked, this, [this] {
-        async::startDetached(m_state.inputProvider().startListening(), QStringLiteral("Retry of the report receiver"));
+        if (state::InputController *input = m_services.receiver())
+            async::startDetached(input->startListening(), QStringLiteral("Retry of the report receiver"));
     });
 
     m_waitTimer.setSingleShot(true);
@@ -268,7 +273,7 @@ PairingView::PairingView(state::StateContainer &state, std::function<void()> onB
     connect(&link, &state::LinkController::linkNameChanged, this, &PairingView::_rebuild);
     connect(&link, &state::LinkController::listeningChanged, this, &PairingView::_rebuild);
     connect(&addresses, &state::PairingAddressState::changed, this, &PairingView::_rebuild);
-    connect(&m_state.inputStatusProvider(), &state::InputStatusState::valueChanged, this,
+    connect(&m_services.inputStatus, &state::InputStatusState::valueChanged, this,
             &PairingView::_rebuildStatusLines);
     _rebuild();
 }
@@ -336,8 +341,8 @@ void PairingView::hideEvent(QHideEvent *event)
 void PairingView::_rebuild()
 {
     const ThemeColors &colors = Theme::colors();
-    state::LinkController &link = m_state.connectionProvider();
-    const state::PairingAddressState &addresses = m_state.pairingAddressProvider();
+    state::LinkController &link = m_services.link;
+    const state::PairingAddressState &addresses = m_services.addresses;
     const std::optional<QString> &linkName = link.linkName();
 
     const std::optional<QString> payload = link.pairingPayload();
@@ -391,9 +396,9 @@ void PairingView::_rebuild()
 
 void PairingView::_rebuildStatusLines()
 {
-    if (m_state.hasInjector()) {
+    if (state::InputController *receiver = m_services.receiver()) {
         // The receiver is created by the studio's start-up, not by this view: follow it once it is there.
-        state::InputController &input = m_state.inputProvider();
+        state::InputController &input = *receiver;
         if (!m_followsReceiver) {
             m_followsReceiver = true;
             connect(&input, &state::InputController::changed, this, &PairingView::_rebuildStatusLines);
@@ -417,7 +422,7 @@ void PairingView::_rebuildStatusLines()
         m_inputRetry->hide();
     }
 
-    const state::LinkController &link = m_state.connectionProvider();
+    const state::LinkController &link = m_services.link;
     const std::optional<QString> linkError = link.listenError();
     if (link.isListening())
         m_linkStatus->setText(tr("Link: listening on TCP %1").arg(link.listeningPort()));
@@ -448,5 +453,29 @@ void PairingView::_followWaiting(bool waitingWithCode)
     if (!m_waitTimer.isActive() && m_firewallHint->isHidden())
         m_waitTimer.start();
 }
+
+PairingView::Services PairingView::Services::from(const ScreenServices &services)
+{
+    return {services.link, services.pairingAddress, services.inputStatus, services.receiver};
+}
+
+namespace {
+
+std::function<void()> backAction(const PairingRoute &route, const ScreenContext &context)
+{
+    return route.canGoBack ? context.moves.back : std::function<void()>();
+}
+
+ZENTILE_SCREEN(
+    PairingRoute,
+    [](const PairingRoute &route, const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new PairingView(PairingView::Services::from(context.services), backAction(route, context), parent);
+    },
+    [](QWidget *screen, const PairingRoute &route, const ScreenContext &context) {
+        if (auto *view = qobject_cast<PairingView *>(screen))
+            view->setBackAction(backAction(route, context));
+    });
+
+} // namespace
 
 } // namespace zentile::ui

@@ -14,8 +14,10 @@ class QPushButton;
 class QStackedWidget;
 
 namespace zentile::state {
+class InputController;
+class InputStatusState;
+class LinkController;
 class PairingAddressState;
-class StateContainer;
 }
 
 namespace zentile::ui {
@@ -24,6 +26,7 @@ class CircularProgressIndicator;
 class ElidedLabel;
 class MaterialIconLabel;
 class QrCodeView;
+struct ScreenServices;
 
 // The screen that links a phone: the pairing payload as a QR code (or why there is none:
 // no network, the link port taken), the address it names with the others to choose from,
@@ -37,8 +40,20 @@ class PairingView : public QWidget
     Q_OBJECT
 
 public:
+    // What the view uses; the state container behind them outlives it.
+    struct Services
+    {
+        state::LinkController &link;
+        state::PairingAddressState &addresses;
+        state::InputStatusState &inputStatus;
+        // The report receiver, null until the studio's start-up made it (the view never creates it).
+        std::function<state::InputController *()> receiver;
+
+        static Services from(const ScreenServices &services);
+    };
+
     // `onBack`: the back action; "Back to layers" shows only with one, and only while linked.
-    explicit PairingView(state::StateContainer &state, std::function<void()> onBack = {}, QWidget *parent = nullptr);
+    explicit PairingView(Services services, std::function<void()> onBack = {}, QWidget *parent = nullptr);
 
     ~PairingView() override;
 
@@ -78,7 +93,7 @@ private:
     void _followWaiting(bool waitingWithCode);
     void fitStatusLine(QLabel *text, QPushButton *retry);
 
-    state::StateContainer &m_state;
+    Services m_services;
     std::function<void()> m_onBack;
     QFrame *m_panel;
     QStackedWidget *m_codeStack;

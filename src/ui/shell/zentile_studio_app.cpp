@@ -2,9 +2,7 @@
 
 #include "state/providers.h"
 #include "async/detached.h"
-#include "ui/editor/editor_screen.h"
-#include "ui/editor/key_action_editor.h" // completes the editor's panel pointer
-#include "ui/preview/layer_preview_pane.h"
+#include "ui/routes/screen_services.h"
 #include "ui/theme/palette.h"
 
 #include <QTimer>
@@ -29,7 +27,7 @@ void ZentileStudioAppState::_startServices()
     Q_EMIT started();
 }
 
-ZentileStudioApp::ZentileStudioApp(state::StateContainer &state, ShellViews views, QWidget *parent)
+ZentileStudioApp::ZentileStudioApp(state::StateContainer &state, QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(tr("Zentile Studio"));
@@ -40,29 +38,8 @@ ZentileStudioApp::ZentileStudioApp(state::StateContainer &state, ShellViews view
     background.setColor(QPalette::Window, Theme::colors().screenBackground);
     setPalette(background);
     m_appState = new ZentileStudioAppState(state, this);
-    m_shell = new AppShell(state, std::move(views), this);
+    m_shell = new AppShell(ScreenServices::of(state), ScreenRegistry::studio(), this);
     setCentralWidget(m_shell);
-}
-
-ShellViews ZentileStudioApp::defaultShellViews()
-{
-    ShellViews views;
-    views.createPreviewPane = [](state::StateContainer &state, const PreviewPaneInputs &inputs, QWidget *parent) {
-        auto *pane = new LayerPreviewPane(state.layersProvider(), parent);
-        pane->setInputs(inputs.summary, inputs.revision, {inputs.onEdit, inputs.onChanged, inputs.onDeleted});
-        return pane;
-    };
-    views.updatePreviewPane = [](QWidget *widget, const PreviewPaneInputs &inputs) {
-        if (auto *pane = qobject_cast<LayerPreviewPane *>(widget))
-            pane->setInputs(inputs.summary, inputs.revision, {inputs.onEdit, inputs.onChanged, inputs.onDeleted});
-    };
-    views.createEditorPage = [](state::StateContainer &state, std::optional<domain::LayerDefinition> layer,
-                                std::function<void()> close, QWidget *parent) {
-        auto *editor = new EditorScreen(state.layersProvider(), std::move(layer), parent);
-        QObject::connect(editor, &EditorScreen::closed, editor, [close = std::move(close)](bool) { close(); });
-        return editor;
-    };
-    return views;
 }
 
 } // namespace zentile::ui

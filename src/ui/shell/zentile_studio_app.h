@@ -38,14 +38,11 @@ class ZentileStudioApp : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit ZentileStudioApp(state::StateContainer &state, ShellViews views = defaultShellViews(),
-                              QWidget *parent = nullptr);
+    // The shell hosts the screens registered with the studio (ScreenRegistry::studio()).
+    explicit ZentileStudioApp(state::StateContainer &state, QWidget *parent = nullptr);
 
     AppShell &shell() const { return *m_shell; }
     ZentileStudioAppState &appState() const { return *m_appState; }
-
-    // The preview pane and editor page the studio uses.
-    static ShellViews defaultShellViews();
 
 private:
     ZentileStudioAppState *m_appState;

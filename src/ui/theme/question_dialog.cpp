@@ -1,5 +1,6 @@
 #include "ui/theme/question_dialog.h"
 
+#include "async/dialog_answer.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/palette.h"
 
@@ -36,6 +37,35 @@ QuestionDialog::QuestionDialog(const QString &title, const QString &body, const 
         buttons->addWidget(button);
     }
     column->addLayout(buttons);
+}
+
+QCoro::Task<int> ask(QWidget *parent, Question question, std::function<void(QuestionDialog &)> opened)
+{
+    auto *dialog = new QuestionDialog(question.title, question.body, question.answers, parent);
+    if (!question.objectName.isEmpty())
+        dialog->setObjectName(question.objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (question.minimumWidth > 0)
+        dialog->setMinimumWidth(question.minimumWidth);
+    if (question.maximumWidth < QWIDGETSIZE_MAX)
+        dialog->setMaximumWidth(question.maximumWidth);
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    switch (question.enter) {
+    case Question::Enter::FocusedAnswer:
+        break;
+    case Question::Enter::Nothing:
+        for (QPushButton *button : buttons)
+            button->setAutoDefault(false);
+        break;
+    case Question::Enter::LastAnswer:
+        if (!buttons.isEmpty())
+            buttons.back()->setDefault(true);
+        break;
+    }
+    if (opened)
+        opened(*dialog);
+    dialog->open();
+    co_return co_await async::dialogAnswer(dialog, int(QDialog::Rejected));
 }
 
 } // namespace zentile::ui

@@ -7,7 +7,8 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
+#include <QLabel>
+#include "ui/theme/question_dialog.h"
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -51,11 +52,11 @@ struct Fixture
     std::unique_ptr<ui::BackgroundMode> mode;
 };
 
-QPushButton *buttonNamed(QMessageBox &box, const QString &text)
+QPushButton *buttonNamed(QDialog &box, const QString &text)
 {
-    for (QAbstractButton *button : box.buttons())
+    for (QPushButton *button : box.findChildren<QPushButton *>())
         if (button->text() == text)
-            return qobject_cast<QPushButton *>(button);
+            return button;
     return nullptr;
 }
 
@@ -139,10 +140,10 @@ void BackgroundModeTest::closingWhileLinkedAsksFirst()
     f.mode->setLinkName(QStringLiteral("Pixel 8"));
     QSignalSpy quit(f.mode.get(), &ui::BackgroundMode::quitRequested);
     f.window.close();
-    QMessageBox *question = f.mode->closeQuestion();
+    ui::QuestionDialog *question = f.mode->closeQuestion();
     QVERIFY(question);
     QVERIFY(question->isVisible());
-    QCOMPARE(question->text(), QStringLiteral("Closing stops the phone's keys"));
+    QCOMPARE(question->bodyLabel()->text(), QStringLiteral("Closing stops the phone's keys"));
     QCOMPARE(quit.count(), 0);
     // A second close while it is open asks nothing more.
     f.window.close();
@@ -151,8 +152,9 @@ void BackgroundModeTest::closingWhileLinkedAsksFirst()
     QPushButton *button = buttonNamed(*question, answer);
     QVERIFY(button);
     button->click();
-    QCOMPARE(quit.count(), quits);
+    // The answer is handled once the dialog has closed.
     QTRY_VERIFY(!f.mode->closeQuestion());
+    QCOMPARE(quit.count(), quits);
     QVERIFY(f.window.isVisible());
 }
 

@@ -32,13 +32,23 @@ std::vector<tools::PhoneSimulator::Layer> sampleLayers()
             phoneLayer("editing", "Editing", true, true), phoneLayer("custom_old", "Old preset", false, true)};
 }
 
-// Records what the shell asks of the preview pane and the editor.
+// Records what the shell asks of the preview pane and the editor: the studio's screens with
+// those two replaced by recording fakes.
 struct FakeViews
 {
+    // What one route of a preview hands the pane.
+    struct Inputs
+    {
+        state::LayerSummary summary;
+        int revision = 0;
+        std::function<QCoro::Task<>()> onEdit;
+        std::function<void()> onChanged;
+        std::function<void()> onDeleted;
+    };
     struct Pane
     {
         QPointer<QWidget> widget;
-        std::vector<ui::PreviewPaneInputs> inputs; // creation first, then every update
+        std::vector<Inputs> inputs; // creation first, then every update
     };
     std::vector<Pane> panes;
     struct Editor
@@ -49,30 +59,37 @@ struct FakeViews
     };
     std::vector<Editor> editors;
 
-    ui::ShellViews views()
+    static Inputs inputsOf(const ui::LayerPreviewRoute &route, const ui::ScreenContext &context)
     {
-        ui::ShellViews views;
-        views.createPreviewPane = [this](state::StateContainer &, const ui::PreviewPaneInputs &inputs, QWidget *parent) {
-            auto *pane = new QWidget(parent);
-            panes.push_back({pane, {inputs}});
-            return pane;
-        };
-        views.updatePreviewPane = [this](QWidget *pane, const ui::PreviewPaneInputs &inputs) {
-            for (auto &entry : panes) {
-                if (entry.widget == pane)
-                    entry.inputs.push_back(inputs);
-            }
-        };
-        views.createEditorPage = [this](state::StateContainer &, std::optional<domain::LayerDefinition> layer,
-                                        std::function<void()> close, QWidget *parent) {
-            auto *page = new QWidget(parent);
-            editors.push_back({page, layer ? std::optional(layer->id) : std::nullopt, std::move(close)});
-            return page;
-        };
-        return views;
+        return {route.layer, route.revision, [edit = context.moves.edit, id = route.layer.id] { return edit(id); },
+                context.moves.refresh, context.moves.clearSelection};
     }
 
-    const ui::PreviewPaneInputs &lastInputs() const { return panes.back().inputs.back(); }
+    ui::ScreenRegistry screens()
+    {
+        ui::ScreenRegistry screens = ui::ScreenRegistry::studio();
+        screens.add<ui::LayerPreviewRoute>(
+            [this](const ui::LayerPreviewRoute &route, const ui::ScreenContext &context, QWidget *parent) -> QWidget * {
+                auto *pane = new QWidget(parent);
+                panes.push_back({pane, {inputsOf(route, context)}});
+                return pane;
+            },
+            [this](QWidget *pane, const ui::LayerPreviewRoute &route, const ui::ScreenContext &context) {
+                for (auto &entry : panes) {
+                    if (entry.widget == pane)
+                        entry.inputs.push_back(inputsOf(route, context));
+                }
+            });
+        screens.add<ui::EditorRoute>(
+            [this](const ui::EditorRoute &route, const ui::ScreenContext &context, QWidget *parent) -> QWidget * {
+                auto *page = new QWidget(parent);
+                editors.push_back({page, route.layer ? std::optional(route.layer->id) : std::nullopt, context.close});
+                return page;
+            });
+        return screens;
+    }
+
+    const Inputs &lastInputs() const { return panes.back().inputs.back(); }
 };
 
 int tileCount(ui::AppShell &shell)
@@ -98,7 +115,7 @@ struct LinkedShell
 {
     explicit LinkedShell(std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(), bool trusted = true)
         : studio(testing::StudioOptions{trusted})
-        , shell(*studio.state, fakes.views())
+        , shell(ui::ScreenServices::of(*studio.state), fakes.screens())
     {
         shell.resize(1100, 720);
         shell.show();
@@ -154,7 +171,7 @@ void AppShellTest::settingsButtonAsksForSettings()
 {
     TestStudio studio;
     FakeViews fakes;
-    ui::AppShell shell(*studio.state, fakes.views());
+    ui::AppShell shell(ui::ScreenServices::of(*studio.state), fakes.screens());
     shell.show();
     QPushButton *settings = shell.settingsButton();
     QVERIFY(settings);
@@ -169,7 +186,7 @@ void AppShellTest::unlinkedWindowShowsPairing()
 {
     TestStudio studio;
     FakeViews fakes;
-    ui::AppShell shell(*studio.state, fakes.views());
+    ui::AppShell shell(ui::ScreenServices::of(*studio.state), fakes.screens());
     shell.show();
 
     QVERIFY(shell.pairingView());
@@ -187,7 +204,7 @@ void AppShellTest::linkingRefreshesTheList()
 {
     TestStudio studio;
     FakeViews fakes;
-    ui::AppShell shell(*studio.state, fakes.views());
+    ui::AppShell shell(ui::ScreenServices::of(*studio.state), fakes.screens());
     shell.show();
     QTRY_COMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
 
@@ -263,7 +280,7 @@ void AppShellTest::pairingRequestedBeforeLinkingStays()
 {
     TestStudio studio;
     FakeViews fakes;
-    ui::AppShell shell(*studio.state, fakes.views());
+    ui::AppShell shell(ui::ScreenServices::of(*studio.state), fakes.screens());
     shell.show();
     QTest::mouseClick(shell.linkPill(), Qt::LeftButton);
     QTest::mouseClick(shell.linkPill(), Qt::LeftButton); // while unlinked a tap only ever shows it
@@ -415,7 +432,7 @@ void AppShellTest::editOpensEditorPagesAndRefreshesOnClose()
     QVERIFY(linked.ready());
     ui::AppShell &shell = linked.shell;
     shell.shellState()._select(QStringLiteral("custom_1700000000000"));
-    const ui::PreviewPaneInputs inputs = linked.fakes.lastInputs();
+    const FakeViews::Inputs inputs = linked.fakes.lastInputs();
 
     // Pressed twice before the first fetch completes: two pages, the second on top.
     inputs.onEdit();
@@ -477,7 +494,7 @@ void AppShellTest::accessibilityNotice()
     QFETCH(bool, trusted);
     TestStudio studio(testing::StudioOptions{trusted});
     FakeViews fakes;
-    ui::AppShell shell(*studio.state, fakes.views());
+    ui::AppShell shell(ui::ScreenServices::of(*studio.state), fakes.screens());
     shell.show();
     QCOMPARE(shell.isShowingAccessibilityNotice(), !trusted);
     if (!trusted) {
@@ -498,16 +515,18 @@ void AppShellTest::defaultViewsHostThePreviewPane()
     overrides.linkServerOptions = options;
     state::StateContainer container(overrides);
 
-    ui::PreviewPaneInputs inputs;
-    inputs.summary = {QStringLiteral("media"), QStringLiteral("Media"), false, false};
+    ui::LayerPreviewRoute route{{QStringLiteral("media"), QStringLiteral("Media"), false, false}, 0};
     int edits = 0;
-    inputs.onEdit = [&edits]() -> QCoro::Task<> {
+    ui::ShellMoves moves;
+    moves.edit = [&edits](QString) -> QCoro::Task<> {
         ++edits;
         co_return;
     };
+    const ui::ScreenServices services = ui::ScreenServices::of(container);
+    const ui::ScreenContext context{services, moves, {}};
     QWidget host;
-    const ui::ShellViews views = ui::ZentileStudioApp::defaultShellViews();
-    std::unique_ptr<QWidget> widget(views.createPreviewPane(container, inputs, &host));
+    const ui::ScreenRegistry &screens = ui::ScreenRegistry::studio();
+    std::unique_ptr<QWidget> widget(screens.make(route, context, &host));
     auto *pane = qobject_cast<ui::LayerPreviewPane *>(widget.get());
     QVERIFY(pane);
     QCOMPARE(pane->parentWidget(), &host);
@@ -517,10 +536,10 @@ void AppShellTest::defaultViewsHostThePreviewPane()
     QTest::mouseClick(pane->editButton(), Qt::LeftButton);
     QCOMPARE(edits, 1);
 
-    inputs.revision = 1;
-    inputs.summary.displayName = QStringLiteral("Media (renamed)");
+    route.revision = 1;
+    route.layer.displayName = QStringLiteral("Media (renamed)");
     const quint64 request = pane->state().currentRequest();
-    views.updatePreviewPane(pane, inputs);
+    screens.update(pane, route, context);
     QCOMPARE(pane->state().currentRequest(), request + 1);
     QCOMPARE(pane->titleLabel()->text(), QStringLiteral("Media (renamed)"));
 }
@@ -621,7 +640,7 @@ void AppShellTest::openPageEndsWithTheShell()
 {
     TestStudio studio;
     FakeViews fakes;
-    auto shell = std::make_unique<ui::AppShell>(*studio.state, fakes.views());
+    auto shell = std::make_unique<ui::AppShell>(ui::ScreenServices::of(*studio.state), fakes.screens());
     QCoro::Task<> page = shell->openEditorPage(std::nullopt);
     QCOMPARE(int(shell->pages().size()), 1);
     shell.reset();

@@ -14,6 +14,17 @@ using namespace zentile;
 using testing::TestStudio;
 using Kind = injector::InputStatus::Kind;
 
+namespace {
+
+// The notice as the shell makes it: the input status, and "Allow again" through the container.
+std::unique_ptr<ui::InputNotice> makeNotice(state::StateContainer &state, QWidget *parent = nullptr)
+{
+    return std::make_unique<ui::InputNotice>(state.inputStatusProvider(),
+                                             [&state] { return state.requestAccessibilityAccess(); }, parent);
+}
+
+} // namespace
+
 Q_DECLARE_METATYPE(injector::InputStatus::Kind)
 
 class InputNoticeTest : public QObject
@@ -52,7 +63,8 @@ void InputNoticeTest::textAndFix()
     QFETCH(bool, allowAgain);
     TestStudio studio;
     studio.state->inputStatusProvider().setValue(injector::InputStatus{kind, backend.toStdString(), {}});
-    ui::InputNotice notice(*studio.state);
+    auto owned = makeNotice(*studio.state);
+    ui::InputNotice &notice = *owned;
     notice.show();
     QCOMPARE(notice.text(), text);
 
@@ -83,7 +95,8 @@ void InputNoticeTest::followsTheStatus()
 {
     TestStudio studio;
     studio.state->inputStatusProvider().setValue(injector::InputStatus{Kind::Partial, "xtest", {}});
-    ui::InputNotice notice(*studio.state);
+    auto owned = makeNotice(*studio.state);
+    ui::InputNotice &notice = *owned;
     QCOMPARE(notice.text(), QStringLiteral("Keys reach only X11 apps on this Wayland desktop"));
     studio.state->inputStatusProvider().setValue(injector::InputStatus{Kind::Refused, "unavailable", {}});
     QCOMPARE(notice.text(), QStringLiteral("Input permission was refused"));
@@ -113,7 +126,8 @@ void InputNoticeTest::buttonFollowsTheStatus()
     TestStudio studio;
     // Starts on another status, so that the row's status is a change the notice follows.
     studio.state->inputStatusProvider().setValue(injector::InputStatus{Kind::Unavailable, "unavailable", {}});
-    ui::InputNotice notice(*studio.state);
+    auto owned = makeNotice(*studio.state);
+    ui::InputNotice &notice = *owned;
     notice.show();
     studio.state->inputStatusProvider().setValue(injector::InputStatus{kind, backend.toStdString(), {}});
     QCOMPARE(notice.fixButton()->isVisible(), visible);
@@ -136,7 +150,7 @@ void InputNoticeTest::fixDialogOverTheWindow()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     window.resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
     window.move(screen.center() - window.rect().center() + QPoint(screen.width() / 16, screen.height() / 16));
-    auto *notice = new ui::InputNotice(*studio.state, &window);
+    auto *notice = makeNotice(*studio.state, &window).release();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QDialog *dialog = notice->openFixDialog();

@@ -1,6 +1,7 @@
 // The pairing view on a real link server (loopback) with a simulated phone.
 #include "state/studio_fixture.h"
 
+#include "ui/routes/screen_services.h"
 #include "ui/shell/pairing_view.h"
 #include "ui/shell/qr_code_view.h"
 
@@ -43,6 +44,11 @@ struct FakeNetwork
     }
 };
 
+ui::PairingView::Services pairingServices(TestStudio &studio)
+{
+    return ui::PairingView::Services::from(ui::ScreenServices::of(*studio.state));
+}
+
 QString payloadHost(const QString &payload)
 {
     return QUrlQuery(QUrl(payload)).queryItemValue(QStringLiteral("host"));
@@ -73,7 +79,7 @@ private Q_SLOTS:
 void PairingViewTest::unlinkedShowsTheCodeAndWaits()
 {
     TestStudio studio;
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     QVERIFY(studio.waitListening());
 
@@ -107,7 +113,7 @@ void PairingViewTest::linkedShowsThePhone()
     QFETCH(QString, status);
     TestStudio studio;
     int backs = 0;
-    ui::PairingView view(*studio.state, withBack ? std::function<void()>([&] { ++backs; }) : std::function<void()>());
+    ui::PairingView view(pairingServices(studio), withBack ? std::function<void()>([&] { ++backs; }) : std::function<void()>());
     view.show();
     auto phone = studio.linkPhone(device);
     QVERIFY(phone);
@@ -125,7 +131,7 @@ void PairingViewTest::linkedShowsThePhone()
 void PairingViewTest::newQrCodeRedrawsAndEndsTheLink()
 {
     TestStudio studio;
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     auto phone = studio.linkPhone();
     QVERIFY(phone);
@@ -144,7 +150,7 @@ void PairingViewTest::newQrCodeRedrawsAndEndsTheLink()
 void PairingViewTest::unlinkEndsTheLink()
 {
     TestStudio studio;
-    ui::PairingView view(*studio.state, [] {});
+    ui::PairingView view(pairingServices(studio), [] {});
     view.show();
     auto phone = studio.linkPhone();
     QVERIFY(phone);
@@ -160,7 +166,7 @@ void PairingViewTest::unlinkEndsTheLink()
 void PairingViewTest::statusLinesNameTheServices()
 {
     TestStudio studio;
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     QVERIFY(studio.waitListening());
     QTRY_COMPARE(view.linkStatusText(), QStringLiteral("Link: listening on TCP %1").arg(studio.server().serverPort()));
@@ -205,7 +211,7 @@ void PairingViewTest::linkPortTakenShowsWhyAndRetries()
     options.linkPort = port;
     options.interfaceLister = network.lister();
     TestStudio studio(options);
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
 
     const QString why = QStringLiteral("Link: port %1 is used by another program").arg(port);
@@ -234,7 +240,7 @@ void PairingViewTest::inputPortTakenShowsWhyAndRetries()
     options.receiverPort = port;
     TestStudio studio(options);
     // On screen before the studio's start-up creates the receiver: the line follows it then.
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     QVERIFY(!studio.state->hasInjector());
     state::InputController &input = studio.state->inputProvider();
@@ -260,7 +266,7 @@ void PairingViewTest::noAddressTurnsIntoTheCode()
     options.interfaceLister = network.lister();
     TestStudio studio(options);
     studio.state->pairingAddressProvider().setPollInterval(std::chrono::milliseconds(20));
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     QVERIFY(studio.waitListening());
 
@@ -290,7 +296,7 @@ void PairingViewTest::addressChoiceIsRememberedForItsInterface()
     testing::StudioOptions options;
     options.interfaceLister = network.lister();
     TestStudio studio(options);
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     QVERIFY(studio.waitListening());
     QTRY_VERIFY(view.isShowingCode());
@@ -324,7 +330,7 @@ void PairingViewTest::newQrCodeRereadsTheAddress()
     options.interfaceLister = network.lister();
     TestStudio studio(options);
     studio.state->pairingAddressProvider().setPollInterval(std::chrono::hours(1));
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     QVERIFY(studio.waitListening());
     QTRY_VERIFY(view.isShowingCode());
@@ -342,7 +348,7 @@ void PairingViewTest::firewallHintAfterWaiting()
     testing::StudioOptions options;
     options.interfaceLister = network.lister();
     TestStudio studio(options);
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.setFirewallHintDelay(std::chrono::milliseconds(50));
     view.show();
     QVERIFY(studio.waitListening());
@@ -372,7 +378,7 @@ void PairingViewTest::linkTextOnlyOnRequest()
     testing::StudioOptions options;
     options.interfaceLister = network.lister();
     TestStudio studio(options);
-    ui::PairingView view(*studio.state);
+    ui::PairingView view(pairingServices(studio));
     view.show();
     QVERIFY(studio.waitListening());
     QTRY_VERIFY(view.isShowingCode());
