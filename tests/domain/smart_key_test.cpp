@@ -37,6 +37,7 @@ class SmartKeyTest : public QObject
 private Q_SLOTS:
     void widgetTypes_data();
     void widgetTypes();
+    void everyTypeRoundTrips();
     void roundTrip_data();
     void roundTrip();
     void readsFields();
@@ -50,34 +51,43 @@ private Q_SLOTS:
     void constructorGuards();
 };
 
+// The types as the phone's documents name them: each reads as its type and is written back
+// under the same name.
 void SmartKeyTest::widgetTypes_data()
 {
+    QTest::addColumn<QByteArray>("name");
     QTest::addColumn<LayerWidgetType>("type");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("position"); // in allWidgetTypes
-    QTest::newRow("key") << LayerWidgetType::key << "key" << 1 << 1 << 0;
-    QTest::newRow("slider") << LayerWidgetType::slider << "slider" << 1 << 2 << 1;
-    QTest::newRow("jogDial") << LayerWidgetType::jogDial << "jogDial" << 2 << 2 << 2;
-    QTest::newRow("dpad") << LayerWidgetType::dpad << "dpad" << 2 << 2 << 3;
-    QTest::newRow("toggle") << LayerWidgetType::toggle << "toggle" << 1 << 1 << 4;
-    QTest::newRow("label") << LayerWidgetType::label << "label" << 1 << 1 << 5;
-    QTest::newRow("trackpad") << LayerWidgetType::trackpad << "trackpad" << 2 << 2 << 6;
+    QTest::newRow("key") << QByteArray("key") << LayerWidgetType::key;
+    QTest::newRow("slider") << QByteArray("slider") << LayerWidgetType::slider;
+    QTest::newRow("jog dial") << QByteArray("jogDial") << LayerWidgetType::jogDial;
+    QTest::newRow("D-pad") << QByteArray("dpad") << LayerWidgetType::dpad;
+    QTest::newRow("toggle") << QByteArray("toggle") << LayerWidgetType::toggle;
+    QTest::newRow("label") << QByteArray("label") << LayerWidgetType::label;
+    QTest::newRow("trackpad") << QByteArray("trackpad") << LayerWidgetType::trackpad;
 }
 
 void SmartKeyTest::widgetTypes()
 {
+    QFETCH(QByteArray, name);
     QFETCH(LayerWidgetType, type);
-    QFETCH(QString, name);
-    QFETCH(int, columns);
-    QFETCH(int, rows);
-    QCOMPARE(QString::fromStdString(domain::widgetTypeName(type)), name);
-    QCOMPARE(domain::widgetTypeFromName(name.toStdString()), std::optional(type));
-    QCOMPARE(domain::defaultSpan(type).columns, columns);
-    QCOMPARE(domain::defaultSpan(type).rows, rows);
-    QFETCH(int, position);
-    QCOMPARE(domain::allWidgetTypes().at(static_cast<std::size_t>(position)), type);
+    const QByteArray typeMember = "{\"type\":\"" + name + "\"";
+    const auto key = readKey(typeMember + ",\"label\":\"A\",\"action\":{\"type\":\"noop\"}}");
+    QCOMPARE(key->type(), type);
+    const QByteArray text = written(key);
+    QVERIFY2(text.startsWith(typeMember), text.constData());
+}
+
+// Every type, also one a document has not shown yet, comes back from its own document as
+// itself: no two types share a name.
+void SmartKeyTest::everyTypeRoundTrips()
+{
+    for (const LayerWidgetType type : domain::allWidgetTypes()) {
+        domain::SmartKey::Fields fields;
+        fields.type = type;
+        fields.label = "A";
+        const auto key = domain::SmartKey::create(std::move(fields));
+        QCOMPARE(domain::SmartKey::fromJson(key->toJson())->type(), type);
+    }
 }
 
 void SmartKeyTest::roundTrip_data()

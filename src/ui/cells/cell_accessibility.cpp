@@ -1,5 +1,6 @@
 #include "ui/cells/cell_accessibility.h"
 
+#include "ui/cells/widget_type_view.h"
 #include "ui/theme/display_text.h"
 
 #include <QAccessible>
@@ -168,28 +169,6 @@ QAccessibleInterface *cellGridFactory(const QString &, QObject *object)
     return sourceOf(widget) ? new CellGridAccessible(widget) : nullptr;
 }
 
-QString typeName(domain::LayerWidgetType type)
-{
-    using domain::LayerWidgetType;
-    switch (type) {
-    case LayerWidgetType::key:
-        return QCoreApplication::translate("zentile::ui::CellVisual", "key");
-    case LayerWidgetType::slider:
-        return QCoreApplication::translate("zentile::ui::CellVisual", "slider");
-    case LayerWidgetType::jogDial:
-        return QCoreApplication::translate("zentile::ui::CellVisual", "jog dial");
-    case LayerWidgetType::dpad:
-        return QCoreApplication::translate("zentile::ui::CellVisual", "D-pad");
-    case LayerWidgetType::toggle:
-        return QCoreApplication::translate("zentile::ui::CellVisual", "toggle");
-    case LayerWidgetType::label:
-        return QCoreApplication::translate("zentile::ui::CellVisual", "label");
-    case LayerWidgetType::trackpad:
-        return QCoreApplication::translate("zentile::ui::CellVisual", "trackpad");
-    }
-    return {};
-}
-
 } // namespace
 
 void setAccessibleCells(QWidget *grid, AccessibleCellsFunction cells)
@@ -209,7 +188,7 @@ QString cellAccessibleName(const domain::SmartKey &key,
     QString caption = displayText(key.label()).simplified();
     if (caption.isEmpty() && key.icon() && iconName)
         caption = iconName(int(*key.icon())).value_or(QString());
-    const QString kind = typeName(key.type());
+    const QString kind = widgetTypeSpokenName(key.type());
     if (caption.isEmpty()) {
         QString name = kind;
         if (!name.isEmpty())

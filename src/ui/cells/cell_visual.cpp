@@ -1,5 +1,6 @@
 #include "ui/cells/cell_visual.h"
 
+#include "ui/cells/widget_type_view.h"
 #include "ui/theme/display_text.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/palette.h"
@@ -15,8 +16,6 @@
 namespace zentile::ui {
 
 namespace {
-
-using domain::LayerWidgetType;
 
 int mixChannel(int a, int b, double t)
 {
@@ -118,47 +117,9 @@ CellVisual::CellVisual(const domain::SmartKey &key, CellVisualOptions options)
 {
 }
 
-CellVisual::Body CellVisual::body() const
-{
-    switch (m_key.type()) {
-    case LayerWidgetType::label:
-        if (m_key.label().empty())
-            return m_options.editing ? Body::Placeholder : Body::Nothing;
-        return Body::LabelText;
-    case LayerWidgetType::trackpad:
-        return Body::Trackpad;
-    case LayerWidgetType::key:
-    case LayerWidgetType::toggle:
-    case LayerWidgetType::jogDial:
-    case LayerWidgetType::slider:
-    case LayerWidgetType::dpad:
-        break;
-    }
-    return Body::Keycap;
-}
-
-CellVisual::Face CellVisual::face() const
-{
-    switch (m_key.type()) {
-    case LayerWidgetType::key:
-    case LayerWidgetType::toggle:
-        return m_key.icon() ? Face::Icon : Face::Text;
-    case LayerWidgetType::jogDial:
-        return Face::JogDial;
-    case LayerWidgetType::slider:
-        return Face::Slider;
-    case LayerWidgetType::dpad:
-        return Face::Dpad;
-    case LayerWidgetType::label:
-    case LayerWidgetType::trackpad:
-        break;
-    }
-    return Face::None;
-}
-
 std::optional<int> CellVisual::icon() const
 {
-    if (face() != Face::Icon)
+    if (!m_key.icon())
         return std::nullopt;
     const int64_t value = *m_key.icon();
     // A code point outside int cannot be a glyph; -1 draws nothing.
@@ -223,26 +184,11 @@ void CellVisual::paint(QPainter &painter, const QRectF &box) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    switch (body()) {
-    case Body::Nothing:
-        break;
-    case Body::Placeholder:
-        _paintPlaceholder(painter, box);
-        break;
-    case Body::Keycap:
-        _paintKeycap(painter, box);
-        break;
-    case Body::LabelText:
-        _paintLabelText(painter, box);
-        break;
-    case Body::Trackpad:
-        _paintTrackpad(painter, box);
-        break;
-    }
+    widgetTypeView(m_key.type()).paint(*this, painter, box);
     painter.restore();
 }
 
-void CellVisual::_paintKeycap(QPainter &painter, const QRectF &box) const
+QRectF CellVisual::_paintKeycap(QPainter &painter, const QRectF &box) const
 {
     const KeycapGeometry g = keycapGeometry(box);
     const Frame f = frame();
@@ -264,48 +210,48 @@ void CellVisual::_paintKeycap(QPainter &painter, const QRectF &box) const
     painter.restore();
 
     strokeInside(painter, g.outer, kRadius, f.width, f.color);
-    _paintFace(painter, g.content);
+    return g.content;
 }
 
-void CellVisual::_paintFace(QPainter &painter, const QRectF &content) const
+void CellVisual::paintKey(const CellVisual &visual, QPainter &painter, const QRectF &box)
 {
-    switch (face()) {
-    case Face::None:
-        break;
-    case Face::Text:
-        drawElided(painter, captionBox(content), singleLine(m_key.label()), Theme::font(TextStyle::BodyMedium), ink());
-        break;
-    case Face::Icon:
-        materialIcon(*icon()).paint(painter, content, kIconSize, ink());
-        break;
-    case Face::JogDial: {
-        const JogDialGeometry g = jogDialGeometry(content);
-        painter.setPen(QPen(withOpacity(m_ink, 0.40), 2.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(g.ring.adjusted(1.25, 1.25, -1.25, -1.25));
-        painter.setPen(QPen(withOpacity(kCellAccent, 0.70), 2));
-        painter.setBrush(background());
-        painter.drawEllipse(g.knob.adjusted(1, 1, -1, -1));
-        break;
-    }
-    case Face::Slider: {
-        const SliderGeometry g = sliderGeometry(content);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(m_ink, 0.25));
-        painter.drawRoundedRect(g.track, 2, 2);
-        painter.setBrush(withOpacity(kCellAccent, 0.80));
-        painter.drawRoundedRect(g.thumb, 5, 5);
-        break;
-    }
-    case Face::Dpad: {
-        const DpadGeometry g = dpadGeometry(content);
-        materialIcon(icons::kKeyboardArrowUp).paint(painter, g.up, kArrowSize, ink());
-        materialIcon(icons::kKeyboardArrowLeft).paint(painter, g.left, kArrowSize, ink());
-        materialIcon(icons::kKeyboardArrowRight).paint(painter, g.right, kArrowSize, ink());
-        materialIcon(icons::kKeyboardArrowDown).paint(painter, g.down, kArrowSize, ink());
-        break;
-    }
-    }
+    const QRectF content = visual._paintKeycap(painter, box);
+    if (const std::optional<int> glyph = visual.icon())
+        materialIcon(*glyph).paint(painter, content, kIconSize, visual.ink());
+    else
+        drawElided(painter, captionBox(content), singleLine(visual.m_key.label()), Theme::font(TextStyle::BodyMedium),
+                   visual.ink());
+}
+
+void CellVisual::paintJogDial(const CellVisual &visual, QPainter &painter, const QRectF &box)
+{
+    const JogDialGeometry g = jogDialGeometry(visual._paintKeycap(painter, box));
+    painter.setPen(QPen(withOpacity(visual.m_ink, 0.40), 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(g.ring.adjusted(1.25, 1.25, -1.25, -1.25));
+    painter.setPen(QPen(withOpacity(kCellAccent, 0.70), 2));
+    painter.setBrush(visual.background());
+    painter.drawEllipse(g.knob.adjusted(1, 1, -1, -1));
+}
+
+void CellVisual::paintSlider(const CellVisual &visual, QPainter &painter, const QRectF &box)
+{
+    const SliderGeometry g = sliderGeometry(visual._paintKeycap(painter, box));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(visual.m_ink, 0.25));
+    painter.drawRoundedRect(g.track, 2, 2);
+    painter.setBrush(withOpacity(kCellAccent, 0.80));
+    painter.drawRoundedRect(g.thumb, 5, 5);
+}
+
+void CellVisual::paintDpad(const CellVisual &visual, QPainter &painter, const QRectF &box)
+{
+    const DpadGeometry g = dpadGeometry(visual._paintKeycap(painter, box));
+    const QColor ink = visual.ink();
+    materialIcon(icons::kKeyboardArrowUp).paint(painter, g.up, kArrowSize, ink);
+    materialIcon(icons::kKeyboardArrowLeft).paint(painter, g.left, kArrowSize, ink);
+    materialIcon(icons::kKeyboardArrowRight).paint(painter, g.right, kArrowSize, ink);
+    materialIcon(icons::kKeyboardArrowDown).paint(painter, g.down, kArrowSize, ink);
 }
 
 QRectF CellVisual::captionBox(const QRectF &area)
@@ -314,16 +260,23 @@ QRectF CellVisual::captionBox(const QRectF &area)
     return box.width() > 0 ? box : QRectF(area.center().x(), area.top(), 0, area.height());
 }
 
-void CellVisual::_paintLabelText(QPainter &painter, const QRectF &box) const
+void CellVisual::paintLabel(const CellVisual &visual, QPainter &painter, const QRectF &box)
 {
-    drawElided(painter, captionBox(box), singleLine(m_key.label()), labelWidgetFont(), withOpacity(m_ink, 0.50));
+    if (!visual.m_key.label().empty()) {
+        drawElided(painter, captionBox(box), singleLine(visual.m_key.label()), labelWidgetFont(),
+                   withOpacity(visual.m_ink, 0.50));
+    } else if (visual.m_options.editing) {
+        // An empty label keeps its place visible in the editor only.
+        const Frame f = visual.placeholderFrame();
+        strokeInside(painter, box, kRadius, f.width, f.color);
+    }
 }
 
-void CellVisual::_paintTrackpad(QPainter &painter, const QRectF &box) const
+void CellVisual::paintTrackpad(const CellVisual &visual, QPainter &painter, const QRectF &box)
 {
-    const Frame f = frame();
+    const Frame f = visual.frame();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(background());
+    painter.setBrush(visual.background());
     painter.drawRoundedRect(box, kRadius, kRadius);
     strokeInside(painter, box, kRadius, f.width, f.color);
 
@@ -334,15 +287,9 @@ void CellVisual::_paintTrackpad(QPainter &painter, const QRectF &box) const
     const qreal top = box.center().y() - columnHeight / 2;
     const QRectF inner = box.adjusted(f.width, 0, -f.width, 0);
     materialIcon(icons::kMouseOutlined)
-        .paint(painter, QRectF(inner.left(), top, inner.width(), kMouseSize), kMouseSize, withOpacity(m_ink, 0.70));
+        .paint(painter, QRectF(inner.left(), top, inner.width(), kMouseSize), kMouseSize, withOpacity(visual.m_ink, 0.70));
     drawElided(painter, captionBox(QRectF(inner.left(), top + kMouseSize + 4, inner.width(), lineHeight)),
-               singleLine(m_key.label()), font, withOpacity(m_ink, 0.60));
-}
-
-void CellVisual::_paintPlaceholder(QPainter &painter, const QRectF &box) const
-{
-    const Frame f = placeholderFrame();
-    strokeInside(painter, box, kRadius, f.width, f.color);
+               singleLine(visual.m_key.label()), font, withOpacity(visual.m_ink, 0.60));
 }
 
 CellVisualWidget::CellVisualWidget(domain::SmartKeyPtr key, CellVisualOptions options, QWidget *parent)

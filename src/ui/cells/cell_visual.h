@@ -44,16 +44,9 @@ struct CellVisualOptions
 class CellVisual
 {
 public:
-    // What is drawn for the widget.
-    enum class Body {
-        Nothing,     // an empty label in the preview
-        Placeholder, // an empty label in the editor: an outline only
-        Keycap,      // keys, toggles, jog dials, sliders, D-pads
-        LabelText,   // a label with text: no keycap, no outline
-        Trackpad,    // its own flat body
-    };
-    // What the keycap holds.
-    enum class Face { None, Text, Icon, JogDial, Slider, Dpad };
+    // The drawing of one type of widget, filling `box`. The ui's table of widget types
+    // (widget_type_view.h) names the painter of each type.
+    using Painter = void (*)(const CellVisual &visual, QPainter &painter, const QRectF &box);
 
     struct Frame
     {
@@ -98,9 +91,8 @@ public:
 
     CellVisual(const domain::SmartKey &key, CellVisualOptions options);
 
-    Body body() const;
-    Face face() const;
-    // The icon drawn on the keycap (only when face() is Icon).
+    // The glyph of the key's icon, drawn instead of its label on keys and toggles: -1 (draws
+    // nothing) for a value that can be no code point; nothing without an icon.
     std::optional<int> icon() const;
 
     QColor background() const { return QColor::fromRgba(m_background); }
@@ -118,15 +110,22 @@ public:
     // caption margin at both sides.
     static QRectF captionBox(const QRectF &area);
 
-    // Draws the widget filling `box`.
+    // Draws the widget filling `box`, with the painter of its type.
     void paint(QPainter &painter, const QRectF &box) const;
 
+    // The painters of the types.
+    // Keys and toggles: the keycap with the label, or the icon instead of it.
+    static void paintKey(const CellVisual &visual, QPainter &painter, const QRectF &box);
+    static void paintJogDial(const CellVisual &visual, QPainter &painter, const QRectF &box);
+    static void paintSlider(const CellVisual &visual, QPainter &painter, const QRectF &box);
+    static void paintDpad(const CellVisual &visual, QPainter &painter, const QRectF &box);
+    // Its text without keycap or outline; an empty label is an outline in the editor only.
+    static void paintLabel(const CellVisual &visual, QPainter &painter, const QRectF &box);
+    static void paintTrackpad(const CellVisual &visual, QPainter &painter, const QRectF &box);
+
 private:
-    void _paintKeycap(QPainter &painter, const QRectF &box) const;
-    void _paintFace(QPainter &painter, const QRectF &content) const;
-    void _paintLabelText(QPainter &painter, const QRectF &box) const;
-    void _paintTrackpad(QPainter &painter, const QRectF &box) const;
-    void _paintPlaceholder(QPainter &painter, const QRectF &box) const;
+    // Draws the keycap filling `box` and returns its content area.
+    QRectF _paintKeycap(QPainter &painter, const QRectF &box) const;
 
     const domain::SmartKey &m_key;
     CellVisualOptions m_options;

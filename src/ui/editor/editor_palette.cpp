@@ -1,5 +1,6 @@
 #include "ui/editor/editor_palette.h"
 
+#include "ui/cells/widget_type_view.h"
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_state.h"
 #include "ui/theme/fonts.h"
@@ -123,23 +124,25 @@ constexpr int kEntryIcon = 16;
 
 } // namespace
 
-PaletteEntry::PaletteEntry(const WidgetTypeView &item, EditorState &state, QWidget *parent)
-    : QPushButton(item.text, parent)
-    , m_item(item)
+PaletteEntry::PaletteEntry(LayerWidgetType type, EditorState &state, QWidget *parent)
+    : QPushButton(widgetTypeText(type), parent)
+    , m_type(type)
+    , m_text(widgetTypeText(type))
+    , m_icon(widgetTypeView(type).icon)
     , m_state(state)
 {
     setFixedHeight(kEntryHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_Hover);
-    connect(this, &QPushButton::clicked, this, [this] { m_state.interaction().addWidget(m_item.type); });
+    connect(this, &QPushButton::clicked, this, [this] { m_state.interaction().addWidget(m_type); });
 }
 
 QPixmap PaletteEntry::chipImage() const
 {
     const QFont font = Theme::font(TextStyle::LabelLarge);
     const QFontMetrics metrics(font);
-    const QSize size(kEntryPadding + kEntryIcon + 8 + metrics.horizontalAdvance(m_item.text) + kEntryPadding, 32);
+    const QSize size(kEntryPadding + kEntryIcon + 8 + metrics.horizontalAdvance(m_text) + kEntryPadding, 32);
     const qreal ratio = devicePixelRatioF();
     QPixmap pixmap(size * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -151,11 +154,11 @@ QPixmap PaletteEntry::chipImage() const
     painter.setPen(QPen(Theme::colors().accentCyan, 1));
     painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const QRectF icon(kEntryPadding, (size.height() - kEntryIcon) / 2.0, kEntryIcon, kEntryIcon);
-    materialIcon(m_item.icon).paint(painter, icon, kEntryIcon, Theme::colors().onSurface);
+    materialIcon(m_icon).paint(painter, icon, kEntryIcon, Theme::colors().onSurface);
     painter.setFont(font);
     painter.setPen(Theme::colors().onSurface);
     painter.drawText(box.adjusted(kEntryPadding + kEntryIcon + 8, 0, -kEntryPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     m_item.text);
+                     m_text);
     return pixmap;
 }
 
@@ -177,7 +180,7 @@ void PaletteEntry::startDrag(QPointF grabOffset)
     // stays under the pointer and its top-left corner (which the canvas maps to a cell)
     // stays near it.
     const QPointF hotSpot = chipHotSpot(grabOffset);
-    drag->setMimeData(dragmime::forType(m_item.type, hotSpot).release());
+    drag->setMimeData(dragmime::forType(m_type, hotSpot).release());
     drag->setPixmap(chip);
     drag->setHotSpot(hotSpot.toPoint());
     drag->exec(Qt::CopyAction);
@@ -223,11 +226,11 @@ void PaletteEntry::paintEvent(QPaintEvent *)
     painter.setPen(QPen(hasFocus() ? colors.primary : colors.outline, 1));
     painter.drawRoundedRect(box, 8, 8);
     const QRectF icon(kEntryPadding, (height() - kEntryIcon) / 2.0, kEntryIcon, kEntryIcon);
-    materialIcon(m_item.icon).paint(painter, icon, kEntryIcon, colors.primary);
+    materialIcon(m_icon).paint(painter, icon, kEntryIcon, colors.primary);
     painter.setFont(Theme::font(TextStyle::LabelLarge));
     painter.setPen(colors.onSurface);
     painter.drawText(QRectF(rect()).adjusted(kEntryPadding + kEntryIcon + 8, 0, -kEntryPadding, 0),
-                     Qt::AlignVCenter | Qt::AlignLeft, m_item.text);
+                     Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
 PalettePane::PalettePane(EditorState &state, QWidget *parent)
@@ -244,8 +247,8 @@ PalettePane::PalettePane(EditorState &state, QWidget *parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     column->addWidget(_sectionHeader(tr("Add widget"), content));
-    for (const WidgetTypeView &item : widgetTypeViews()) {
-        auto *entry = new PaletteEntry(item, state, content);
+    for (LayerWidgetType type : domain::allWidgetTypes()) {
+        auto *entry = new PaletteEntry(type, state, content);
         m_entries.push_back(entry);
         column->addWidget(entry);
     }

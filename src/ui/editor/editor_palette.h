@@ -5,7 +5,7 @@
 // Both act on EditorState only. Owned by EditorScreen; GUI thread.
 
 #include "domain/layers/smart_key.h"
-#include "ui/editor/widget_type_view.h"
+#include "domain/layers/widget_types.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -68,8 +68,8 @@ class PaletteEntry : public QPushButton
 public:
     static constexpr qreal kDraggedOpacity = 0.4;
 
-    PaletteEntry(const WidgetTypeView &item, EditorState &state, QWidget *parent = nullptr);
-    domain::LayerWidgetType type() const { return m_item.type; }
+    PaletteEntry(domain::LayerWidgetType type, EditorState &state, QWidget *parent = nullptr);
+    domain::LayerWidgetType type() const { return m_type; }
     // The drag image: a small chip with the entry's icon and text.
     QPixmap chipImage() const;
     // Starts the platform drag, grabbed at `grabOffset` from the entry's top-left corner;
@@ -86,7 +86,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    WidgetTypeView m_item;
+    domain::LayerWidgetType m_type;
+    QString m_text;
+    int m_icon;
     EditorState &m_state;
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;

@@ -5,12 +5,12 @@
 #include "domain/format_error.h"
 #include "files/bounded_file.h"
 #include "state/layers_controller.h"
+#include "ui/cells/widget_type_view.h"
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_names.h"
-#include "ui/editor/widget_type_view.h"
 #include "ui/theme/display_text.h"
 #include "ui/theme/question_dialog.h"
 #include "ui/theme/fonts.h"
@@ -316,7 +316,7 @@ void EditorScreen::showUnplacedMenu()
     for (int index : unplaced) {
         const domain::SmartKey &key = *m_state->document().keys()[size_t(index)];
         const QString text = tr("Select \"%1\" (%2, %3\u00D7%4)")
-                                 .arg(displayText(key.label()), widgetTypeView(key.type()).text)
+                                 .arg(displayText(key.label()), widgetTypeText(key.type()))
                                  .arg(key.colSpan())
                                  .arg(key.rowSpan());
         menu->addAction(text, this, [this, index] { m_state->interaction().selectIndex(index); });

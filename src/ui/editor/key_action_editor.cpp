@@ -2,6 +2,7 @@
 
 #include "async/detached.h"
 #include "domain/layers/media_keys.h"
+#include "ui/cells/widget_type_view.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_dropdown.h"
@@ -10,7 +11,6 @@
 #include "ui/editor/modifier_chips.h"
 #include "ui/editor/swatch_row.h"
 #include "ui/editor/widget_param_editors.h"
-#include "ui/editor/widget_type_view.h"
 #include "ui/icons/icon_library.h"
 #include "ui/theme/display_text.h"
 #include "ui/theme/fonts.h"
@@ -47,6 +47,7 @@
 
 namespace zentile::ui {
 
+using domain::ActionKind;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
@@ -242,13 +243,13 @@ void KeyEditorPanel::buildBody(QWidget *body)
     connect(m_labelField, &QLineEdit::textEdited, this, [this](const QString &text) {
         // A label too long to show is kept exact until it is edited; the edit starts from
         // what the field shows.
-        const QString limited = KeyEditorPanelState::limitLabel(displayText(m_state.m_label), text);
+        const QString limited = KeyEditorPanelState::limitLabel(displayText(m_state.draft().label), text);
         if (limited != text) {
             const int cursor = int(std::min<qsizetype>(m_labelField->cursorPosition(), limited.size()));
             m_labelField->setText(limited);
             m_labelField->setCursorPosition(cursor);
         }
-        m_state.m_label = limited;
+        m_state.draft().label = limited;
         m_counter->setText(QStringLiteral("%1/%2")
                                .arg(characterCount(limited))
                                .arg(KeyEditorPanelState::kLabelLimit));
@@ -267,19 +268,19 @@ void KeyEditorPanel::buildBody(QWidget *body)
     column->addLayout(labelRow);
 
     column->addWidget(_subHeader(tr("Background"), body));
-    m_bgRow = new SwatchRow({kBackgroundSwatches.begin(), kBackgroundSwatches.end()}, m_state.m_bgColor,
-                            [this](std::optional<int64_t> color) { m_state.m_bgColor = color; }, body);
+    m_bgRow = new SwatchRow({kBackgroundSwatches.begin(), kBackgroundSwatches.end()}, m_state.draft().backgroundColor,
+                            [this](std::optional<int64_t> color) { m_state.draft().backgroundColor = color; }, body);
     column->addWidget(m_bgRow);
     column->addWidget(_subHeader(tr("Content (label & icon)"), body));
-    m_fgRow = new SwatchRow({kContentSwatches.begin(), kContentSwatches.end()}, m_state.m_fgColor,
-                            [this](std::optional<int64_t> color) { m_state.m_fgColor = color; }, body);
+    m_fgRow = new SwatchRow({kContentSwatches.begin(), kContentSwatches.end()}, m_state.draft().contentColor,
+                            [this](std::optional<int64_t> color) { m_state.draft().contentColor = color; }, body);
     column->addWidget(m_fgRow);
 
     column->addWidget(fieldCaption(tr("Widget type"), body));
     m_typeBox = new Dropdown(body);
     m_typeBox->setAccessibleName(tr("Widget type"));
     for (LayerWidgetType type : domain::allWidgetTypes())
-        m_typeBox->addItem(widgetTypeView(type).text, int(type));
+        m_typeBox->addItem(widgetTypeText(type), int(type));
     connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
         if (index < 0)
             return;
@@ -290,7 +291,7 @@ void KeyEditorPanel::buildBody(QWidget *body)
 
     auto *spans = new QHBoxLayout;
     spans->setSpacing(12);
-    const auto addSpanBox = [&](const QString &label, QComboBox *&box, int KeyEditorPanelState::*field) {
+    const auto addSpanBox = [&](const QString &label, QComboBox *&box, int KeyDraft::*field) {
         auto *spanColumn = new QVBoxLayout;
         spanColumn->setSpacing(4);
         spanColumn->addWidget(fieldCaption(label, body));
@@ -300,13 +301,13 @@ void KeyEditorPanel::buildBody(QWidget *body)
         connect(box, &QComboBox::activated, this, [this, self, field](int index) {
             if (index < 0)
                 return;
-            m_state.*field = self->itemData(index).toInt();
+            m_state.draft().*field = self->itemData(index).toInt();
         });
         spanColumn->addWidget(box);
         spans->addLayout(spanColumn, 1);
     };
-    addSpanBox(tr("Col span"), m_colSpanBox, &KeyEditorPanelState::m_colSpan);
-    addSpanBox(tr("Row span"), m_rowSpanBox, &KeyEditorPanelState::m_rowSpan);
+    addSpanBox(tr("Col span"), m_colSpanBox, &KeyDraft::colSpan);
+    addSpanBox(tr("Row span"), m_rowSpanBox, &KeyDraft::rowSpan);
     column->addLayout(spans);
 
     // The action section of keys and toggles.
@@ -318,22 +319,24 @@ void KeyEditorPanel::buildBody(QWidget *body)
     segmentRow->setSpacing(0);
     m_segments = new QButtonGroup(this);
     m_segments->setExclusive(true);
-    const std::pair<QString, QString> segments[] = {{KeyEditorPanelState::kKeystroke, tr("Key")},
-                                                    {KeyEditorPanelState::kText, tr("Text")},
-                                                    {KeyEditorPanelState::kMacro, tr("Macro")},
-                                                    {KeyEditorPanelState::kMedia, tr("Media")}};
+    const std::pair<ActionKind, QString> segments[] = {{ActionKind::keystroke, tr("Key")},
+                                                       {ActionKind::text, tr("Text")},
+                                                       {ActionKind::macro, tr("Macro")},
+                                                       {ActionKind::consumer, tr("Media")}};
     for (size_t i = 0; i < std::size(segments); ++i) {
         auto *button = new QPushButton(segments[i].second, m_actionSection);
         button->setCheckable(true);
-        button->setObjectName(segments[i].first);
+        const std::string_view kindName = domain::actionTypeName(segments[i].first);
+        button->setObjectName(QString::fromLatin1(kindName.data(), qsizetype(kindName.size())));
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("segment", true);
         button->setProperty("segmentEnd", i == 0 ? "first" : i + 1 == std::size(segments) ? "last" : "middle");
         m_segments->addButton(button);
         segmentRow->addWidget(button, 1);
-        const QString value = segments[i].first;
+        const ActionKind value = segments[i].first;
+        m_segmentButtons[std::size_t(value)] = button;
         connect(button, &QPushButton::clicked, this, [this, value] {
-            m_state.m_actionType = value;
+            m_state.draft().actionKind = value;
             refresh();
         });
     }
@@ -346,27 +349,31 @@ void KeyEditorPanel::buildBody(QWidget *body)
     m_macroPage = new QWidget(m_pagesHost);
     auto *macroColumn = new QVBoxLayout(m_macroPage);
     macroColumn->setContentsMargins(0, 0, 0, 0);
-    m_macroEditor = new MacroStepsEditor(m_state.m_steps, [this] { refresh(); },
-                                         m_macroPage);
+    m_macroEditor = new MacroStepsEditor(m_state.draft().steps, [this] { refresh(); }, m_macroPage);
     macroColumn->addWidget(m_macroEditor);
     macroColumn->addStretch();
     m_actionPages->addWidget(m_macroPage);
     actionColumn->addWidget(m_pagesHost);
     column->addWidget(m_actionSection);
 
-    m_paramEditor = new WidgetParamEditor(m_state, [this] { refresh(); }, body);
+    m_paramEditor = new WidgetParamEditor(m_state.draft().params, [this] { refresh(); }, body);
     column->addWidget(m_paramEditor);
     column->addStretch();
 }
 
-QWidget *KeyEditorPanel::actionPage(const QString &actionType)
+QWidget *KeyEditorPanel::actionPage(ActionKind kind)
 {
-    if (actionType == KeyEditorPanelState::kMacro)
+    switch (kind) {
+    case ActionKind::macro:
         return m_macroPage;
-    if (actionType == KeyEditorPanelState::kText)
+    case ActionKind::text:
         return m_textPage ? m_textPage : buildTextPage();
-    if (actionType == KeyEditorPanelState::kMedia)
+    case ActionKind::consumer:
         return m_mediaPage ? m_mediaPage : buildMediaPage();
+    case ActionKind::keystroke:
+    case ActionKind::noop:
+        break;
+    }
     return m_keystrokePage ? m_keystrokePage : buildKeystrokePage();
 }
 
@@ -382,16 +389,16 @@ QWidget *KeyEditorPanel::buildKeystrokePage()
     m_keystrokePage = new QWidget(m_pagesHost);
     auto *keystrokeColumn = new QVBoxLayout(m_keystrokePage);
     keystrokeColumn->setContentsMargins(0, 0, 0, 0);
-    m_keyDropdown = new KeyDropdown(tr("Key"), m_state.m_keyName,
+    m_keyDropdown = new KeyDropdown(tr("Key"), m_state.draft().keyName,
                                     [this](const QString &name) {
-                                        m_state.m_keyName = name;
+                                        m_state.draft().keyName = name;
                                         refresh();
                                     },
                                     m_keystrokePage);
     keystrokeColumn->addWidget(m_keyDropdown);
-    m_chips = new ModifierChips(m_state.m_modifiers,
+    m_chips = new ModifierChips(m_state.draft().modifiers,
                                 [this](int64_t modifiers) {
-                                    m_state.m_modifiers = modifiers;
+                                    m_state.draft().modifiers = modifiers;
                                     refresh();
                                 },
                                 m_keystrokePage);
@@ -413,10 +420,10 @@ QWidget *KeyEditorPanel::buildTextPage()
     m_textField->setTabChangesFocus(true);
     const int lineHeight = QFontMetrics(m_textField->font()).lineSpacing();
     m_textField->setFixedHeight(2 * lineHeight + 24);
-    m_textField->setPlainText(m_state.m_text);
+    m_textField->setPlainText(m_state.draft().text);
     connect(m_textField, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_refreshing)
-            m_state.m_text = m_textField->toPlainText();
+            m_state.draft().text = m_textField->toPlainText();
     });
     textColumn->addWidget(m_textField);
     textColumn->addStretch();
@@ -439,7 +446,7 @@ QWidget *KeyEditorPanel::buildMediaPage()
     connect(m_mediaBox, &QComboBox::activated, this, [this](int index) {
         if (index < 0)
             return;
-        m_state.m_mediaUsage = m_mediaBox->itemData(index).toLongLong();
+        m_state.draft().mediaUsage = m_mediaBox->itemData(index).toLongLong();
         refresh();
     });
     mediaColumn->addWidget(m_mediaBox);
@@ -450,25 +457,25 @@ QWidget *KeyEditorPanel::buildMediaPage()
 
 KeyDropdown *KeyEditorPanel::keyDropdown()
 {
-    actionPage(KeyEditorPanelState::kKeystroke);
+    actionPage(ActionKind::keystroke);
     return m_keyDropdown;
 }
 
 ModifierChips *KeyEditorPanel::modifierChips()
 {
-    actionPage(KeyEditorPanelState::kKeystroke);
+    actionPage(ActionKind::keystroke);
     return m_chips;
 }
 
 QPlainTextEdit *KeyEditorPanel::textField()
 {
-    actionPage(KeyEditorPanelState::kText);
+    actionPage(ActionKind::text);
     return m_textField;
 }
 
 QComboBox *KeyEditorPanel::mediaBox()
 {
-    actionPage(KeyEditorPanelState::kMedia);
+    actionPage(ActionKind::consumer);
     return m_mediaBox;
 }
 
@@ -484,10 +491,10 @@ bool KeyEditorPanel::applyPendingEdits()
 void KeyEditorPanel::refreshMediaBox()
 {
     const QSignalBlocker blocker(m_mediaBox);
-    int index = m_mediaBox->findData(qlonglong(m_state.m_mediaUsage));
+    int index = m_mediaBox->findData(qlonglong(m_state.draft().mediaUsage));
     if (index < 0) {
         // A usage the list does not name is shown by number and kept.
-        m_mediaBox->addItem(tr("Media 0x%1").arg(m_state.m_mediaUsage, 0, 16), qlonglong(m_state.m_mediaUsage));
+        m_mediaBox->addItem(tr("Media 0x%1").arg(m_state.draft().mediaUsage, 0, 16), qlonglong(m_state.draft().mediaUsage));
         index = m_mediaBox->count() - 1;
     }
     m_mediaBox->setCurrentIndex(index);
@@ -498,60 +505,56 @@ void KeyEditorPanel::setSmartKey(SmartKeyPtr smartKey)
     m_state.setSmartKey(std::move(smartKey));
 }
 
-QAbstractButton *KeyEditorPanel::segment(const QString &actionType) const
+QAbstractButton *KeyEditorPanel::segment(ActionKind kind) const
 {
-    for (QAbstractButton *button : m_segments->buttons()) {
-        if (button->objectName() == actionType)
-            return button;
-    }
-    return nullptr;
+    return m_segmentButtons.at(std::size_t(kind));
 }
 
 void KeyEditorPanel::refresh()
 {
     m_refreshing = true;
-    if (const QString shown = displayText(m_state.m_label); m_labelField->text() != shown)
+    if (const QString shown = displayText(m_state.draft().label); m_labelField->text() != shown)
         m_labelField->setText(shown);
     m_counter->setText(QStringLiteral("%1/%2")
-                           .arg(characterCount(m_state.m_label))
+                           .arg(characterCount(m_state.draft().label))
                            .arg(KeyEditorPanelState::kLabelLimit));
     refreshIconButton();
-    m_bgRow->setCurrent(m_state.m_bgColor);
-    m_fgRow->setCurrent(m_state.m_fgColor);
+    m_bgRow->setCurrent(m_state.draft().backgroundColor);
+    m_fgRow->setCurrent(m_state.draft().contentColor);
     {
         const QSignalBlocker blocker(m_typeBox);
-        m_typeBox->setCurrentIndex(m_typeBox->findData(int(m_state.m_type)));
+        m_typeBox->setCurrentIndex(m_typeBox->findData(int(m_state.draft().type)));
     }
     refreshSpans();
 
     m_actionSection->setVisible(m_state.hasActionSection());
-    if (QAbstractButton *selected = segment(m_state.m_actionType))
+    if (QAbstractButton *selected = segment(m_state.draft().actionKind))
         selected->setChecked(true);
     if (m_state.hasActionSection())
-        m_actionPages->setCurrentWidget(actionPage(m_state.m_actionType));
+        m_actionPages->setCurrentWidget(actionPage(m_state.draft().actionKind));
     if (m_keyDropdown) {
-        m_keyDropdown->setCurrentName(m_state.m_keyName);
-        m_chips->setModifiers(m_state.m_modifiers);
+        m_keyDropdown->setCurrentName(m_state.draft().keyName);
+        m_chips->setModifiers(m_state.draft().modifiers);
     }
-    if (m_textField && m_textField->toPlainText() != m_state.m_text)
-        m_textField->setPlainText(m_state.m_text);
+    if (m_textField && m_textField->toPlainText() != m_state.draft().text)
+        m_textField->setPlainText(m_state.draft().text);
     if (m_mediaBox)
         refreshMediaBox();
     m_macroEditor->sync();
-    m_paramEditor->refresh(m_state.m_type);
+    m_paramEditor->refresh(m_state.draft().type);
     m_refreshing = false;
 }
 
 void KeyEditorPanel::refreshSpans()
 {
-    fillSpanBox(m_colSpanBox, m_state.colSpanChoices(), m_state.m_colSpan);
-    fillSpanBox(m_rowSpanBox, m_state.rowSpanChoices(), m_state.m_rowSpan);
+    fillSpanBox(m_colSpanBox, m_state.colSpanChoices(), m_state.draft().colSpan);
+    fillSpanBox(m_rowSpanBox, m_state.rowSpanChoices(), m_state.draft().rowSpan);
 }
 
 void KeyEditorPanel::refreshIconButton()
 {
-    if (m_state.m_icon)
-        m_iconButton->setIcon(materialIcon(int(*m_state.m_icon)).icon(Qt::white));
+    if (m_state.draft().icon)
+        m_iconButton->setIcon(materialIcon(int(*m_state.draft().icon)).icon(Qt::white));
     else
         m_iconButton->setIcon(materialIcon(icons::kAddPhotoAlternate).icon(Theme::white(0.5)));
 }
@@ -559,11 +562,11 @@ void KeyEditorPanel::refreshIconButton()
 QCoro::Task<> KeyEditorPanel::chooseIcon()
 {
     const QPointer<KeyEditorPanel> self(this);
-    const std::optional<int64_t> current = m_state.m_icon;
+    const std::optional<int64_t> current = m_state.draft().icon;
     const std::optional<int64_t> chosen = co_await m_iconChooser(this, current);
     if (!self)
         co_return;
-    m_state.m_icon = chosen;
+    m_state.draft().icon = chosen;
     refresh();
 }
 

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -69,7 +70,8 @@ public:
     QComboBox *typeBox() const { return m_typeBox; }
     QComboBox *colSpanBox() const { return m_colSpanBox; }
     QComboBox *rowSpanBox() const { return m_rowSpanBox; }
-    QAbstractButton *segment(const QString &actionType) const;
+    // The segment of an action kind; none for noop, which has no page of its own.
+    QAbstractButton *segment(domain::ActionKind kind) const;
     QWidget *actionSection() const { return m_actionSection; }
     // The controls of the key, text and media pages; their page is made now if it was not yet.
     KeyDropdown *keyDropdown();
@@ -85,7 +87,7 @@ public:
 private:
     void buildBody(QWidget *body);
     // The page of an action kind, made now if it was not yet.
-    QWidget *actionPage(const QString &actionType);
+    QWidget *actionPage(domain::ActionKind kind);
     QWidget *addActionPage(QWidget *page);
     QWidget *buildKeystrokePage();
     QWidget *buildTextPage();
@@ -111,6 +113,7 @@ private:
     QComboBox *m_colSpanBox = nullptr;
     QComboBox *m_rowSpanBox = nullptr;
     QButtonGroup *m_segments = nullptr;
+    std::array<QAbstractButton *, domain::kActionKindCount> m_segmentButtons{}; // none for noop
     QWidget *m_actionSection = nullptr;
     QWidget *m_pagesHost = nullptr;
     QStackedLayout *m_actionPages = nullptr;

@@ -2,12 +2,14 @@
 
 #include "ui/editor/key_names.h"
 
+#include "domain/layers/key_catalog.h"
 #include "domain/layers/widget_types.h"
 
 #include <algorithm>
 
 namespace zentile::ui {
 
+using domain::ActionKind;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
@@ -19,7 +21,6 @@ int clampSpan(int64_t span, int minimum)
     return int(std::clamp<int64_t>(span, minimum, KeyEditorPanelState::kMaxSpan));
 }
 
-
 std::vector<int> spanChoices(int minimum)
 {
     std::vector<int> choices;
@@ -28,51 +29,70 @@ std::vector<int> spanChoices(int minimum)
     return choices;
 }
 
+QString enterName()
+{
+    return _nameForUsage(domain::kEnterUsage, QString());
+}
+
 } // namespace
+
+KeyDraft KeyDraft::load(const SmartKey &key)
+{
+    KeyDraft draft;
+    draft.label = QString::fromStdString(key.label());
+    draft.icon = key.icon();
+    draft.backgroundColor = key.backgroundColorValue();
+    draft.contentColor = key.labelColorValue();
+    draft.type = key.type();
+    const domain::Span minimum = domain::defaultSpan(draft.type);
+    draft.colSpan = clampSpan(key.colSpan(), minimum.columns);
+    draft.rowSpan = clampSpan(key.rowSpan(), minimum.rows);
+    draft.params = ParamDrafts::load(key);
+
+    const domain::SmartKeyAction &action = *key.action();
+    switch (action.kind()) {
+    case ActionKind::keystroke: {
+        const auto &keystroke = *action.as<domain::KeystrokeAction>();
+        draft.actionKind = ActionKind::keystroke;
+        draft.modifiers = keystroke.modifiers();
+        draft.keyName = _nameForUsage(keystroke.keyCode(), enterName());
+        break;
+    }
+    case ActionKind::text:
+        draft.actionKind = ActionKind::text;
+        draft.text = QString::fromStdString(action.as<domain::TextBlockAction>()->text());
+        break;
+    case ActionKind::macro:
+        draft.actionKind = ActionKind::macro;
+        for (const auto &step : action.as<domain::MacroAction>()->steps()) {
+            const auto &usages = step.report().usages();
+            MacroStepDraft stepDraft;
+            stepDraft.keyName = _nameForUsage(usages.empty() ? 0 : usages.front(), enterName());
+            stepDraft.modifiers = step.report().modifiers();
+            stepDraft.delayMs = step.delayAfterMs();
+            draft.steps.push_back(stepDraft);
+        }
+        break;
+    case ActionKind::consumer:
+        draft.actionKind = ActionKind::consumer;
+        draft.mediaUsage = action.as<domain::ConsumerKeyAction>()->usageId();
+        break;
+    case ActionKind::noop:
+        // A no-op shows the keystroke page with no key chosen.
+        draft.actionKind = ActionKind::keystroke;
+        break;
+    }
+    if (draft.steps.empty())
+        draft.steps.push_back(MacroStepDraft{});
+    return draft;
+}
 
 KeyEditorPanelState::KeyEditorPanelState(SmartKeyPtr smartKey)
     : m_smartKey(std::move(smartKey))
 {
     Q_ASSERT(m_smartKey);
-    const SmartKey &key = *m_smartKey;
-    m_label = QString::fromStdString(key.label());
-    m_icon = key.icon();
-    m_bgColor = key.backgroundColorValue();
-    m_fgColor = key.labelColorValue();
-    m_type = key.type();
-    const domain::Span minimum = domain::defaultSpan(m_type);
-    m_colSpan = clampSpan(key.colSpan(), minimum.columns);
-    m_rowSpan = clampSpan(key.rowSpan(), minimum.rows);
-    loadParams(key);
-
-    const auto &action = key.action();
-    if (const auto keystroke = std::dynamic_pointer_cast<const domain::KeystrokeAction>(action)) {
-        m_actionType = kKeystroke;
-        m_modifiers = keystroke->modifiers();
-        m_keyName = _nameForUsage(keystroke->keyCode(), QStringLiteral("Enter"));
-    } else if (const auto text = std::dynamic_pointer_cast<const domain::TextBlockAction>(action)) {
-        m_actionType = kText;
-        m_text = QString::fromStdString(text->text());
-    } else if (const auto macro = std::dynamic_pointer_cast<const domain::MacroAction>(action)) {
-        m_actionType = kMacro;
-        for (const auto &step : macro->steps()) {
-            const auto &usages = step.report().usages();
-            MacroStepDraft draft;
-            draft.keyName = _nameForUsage(usages.empty() ? 0 : usages.front(), QStringLiteral("Enter"));
-            draft.modifiers = step.report().modifiers();
-            draft.delayMs = step.delayAfterMs();
-            m_steps.push_back(draft);
-        }
-    } else if (const auto media = std::dynamic_pointer_cast<const domain::ConsumerKeyAction>(action)) {
-        m_actionType = kMedia;
-        m_mediaUsage = media->usageId();
-    } else {
-        // A no-op shows the keystroke page with no key chosen.
-        m_actionType = kKeystroke;
-    }
-    if (m_steps.empty())
-        m_steps.push_back(MacroStepDraft{});
-    m_loaded = std::make_shared<const KeyEditorPanelState>(*this);
+    m_loaded = KeyDraft::load(*m_smartKey);
+    m_draft = m_loaded;
 }
 
 void KeyEditorPanelState::setSmartKey(SmartKeyPtr smartKey)
@@ -83,53 +103,55 @@ void KeyEditorPanelState::setSmartKey(SmartKeyPtr smartKey)
 
 void KeyEditorPanelState::setType(LayerWidgetType type)
 {
-    m_type = type;
+    m_draft.type = type;
     const domain::Span minimum = domain::defaultSpan(type);
-    m_colSpan = std::max(m_colSpan, minimum.columns);
-    m_rowSpan = std::max(m_rowSpan, minimum.rows);
+    m_draft.colSpan = std::max(m_draft.colSpan, minimum.columns);
+    m_draft.rowSpan = std::max(m_draft.rowSpan, minimum.rows);
 }
 
 std::vector<int> KeyEditorPanelState::colSpanChoices() const
 {
-    return spanChoices(domain::defaultSpan(m_type).columns);
+    return spanChoices(domain::defaultSpan(m_draft.type).columns);
 }
 
 std::vector<int> KeyEditorPanelState::rowSpanChoices() const
 {
-    return spanChoices(domain::defaultSpan(m_type).rows);
+    return spanChoices(domain::defaultSpan(m_draft.type).rows);
 }
 
 bool KeyEditorPanelState::hasActionSection() const
 {
-    return domain::widgetTypeInfo(m_type).hasAction;
+    return domain::widgetTypeInfo(m_draft.type).hasAction;
 }
 
 SmartKeyPtr KeyEditorPanelState::_build() const
 {
-    const KeyEditorPanelState &was = *m_loaded;
+    const KeyDraft &was = m_loaded;
+    const KeyDraft &now = m_draft;
     SmartKey::Fields fields = m_smartKey->fields();
-    const bool typeEdited = m_type != was.m_type;
-    const domain::Span minimum = domain::defaultSpan(m_type);
-    fields.type = m_type;
-    if (m_colSpan != was.m_colSpan)
-        fields.colSpan = clampSpan(m_colSpan, minimum.columns);
-    if (m_rowSpan != was.m_rowSpan)
-        fields.rowSpan = clampSpan(m_rowSpan, minimum.rows);
-    if (m_label != was.m_label)
-        fields.label = m_label.isEmpty() ? std::string("?") : m_label.toStdString();
-    if (m_bgColor != was.m_bgColor)
-        fields.backgroundColorValue = m_bgColor;
-    if (m_fgColor != was.m_fgColor)
-        fields.labelColorValue = m_fgColor;
-    if (m_icon != was.m_icon)
-        fields.icon = m_icon;
+    const bool typeEdited = now.type != was.type;
+    const domain::Span minimum = domain::defaultSpan(now.type);
+    fields.type = now.type;
+    if (now.colSpan != was.colSpan)
+        fields.colSpan = clampSpan(now.colSpan, minimum.columns);
+    if (now.rowSpan != was.rowSpan)
+        fields.rowSpan = clampSpan(now.rowSpan, minimum.rows);
+    if (now.label != was.label)
+        fields.label = now.label.isEmpty() ? std::string("?") : now.label.toStdString();
+    if (now.backgroundColor != was.backgroundColor)
+        fields.backgroundColorValue = now.backgroundColor;
+    if (now.contentColor != was.contentColor)
+        fields.labelColorValue = now.contentColor;
+    if (now.icon != was.icon)
+        fields.icon = now.icon;
     if (!hasActionSection()) {
         if (typeEdited)
             fields.action = domain::NoopAction::instance();
-    } else if (actionEdited() || (typeEdited && !domain::widgetTypeInfo(was.m_type).hasAction)) {
+    } else if (actionEdited() || (typeEdited && !domain::widgetTypeInfo(was.type).hasAction)) {
         fields.action = _buildAction();
     }
-    domain::Json params = typeEdited ? buildParams(m_type) : mergeParams(m_type, was, *m_smartKey->params());
+    domain::Json params = typeEdited ? now.params.build(now.type)
+                                     : now.params.merge(now.type, was.params, *m_smartKey->params());
     fields.params = params.empty() ? SmartKey::emptyParams() : std::make_shared<const domain::Json>(std::move(params));
     return SmartKey::create(std::move(fields));
 }
@@ -141,37 +163,49 @@ bool KeyEditorPanelState::hasPendingEdits() const
 
 bool KeyEditorPanelState::actionEdited() const
 {
-    const KeyEditorPanelState &was = *m_loaded;
-    if (m_actionType != was.m_actionType)
+    const KeyDraft &was = m_loaded;
+    const KeyDraft &now = m_draft;
+    if (now.actionKind != was.actionKind)
         return true;
-    if (m_actionType == kKeystroke)
-        return m_keyName != was.m_keyName || m_modifiers != was.m_modifiers;
-    if (m_actionType == kText)
-        return m_text != was.m_text;
-    if (m_actionType == kMacro)
-        return m_steps != was.m_steps;
-    return m_mediaUsage != was.m_mediaUsage;
+    switch (now.actionKind) {
+    case ActionKind::keystroke:
+        return now.keyName != was.keyName || now.modifiers != was.modifiers;
+    case ActionKind::text:
+        return now.text != was.text;
+    case ActionKind::macro:
+        return now.steps != was.steps;
+    case ActionKind::consumer:
+        return now.mediaUsage != was.mediaUsage;
+    case ActionKind::noop:
+        break;
+    }
+    return false;
 }
 
 domain::SmartKeyActionPtr KeyEditorPanelState::_buildAction() const
 {
-    constexpr int64_t kEnter = 40;
-    if (m_actionType == kText)
-        return std::make_shared<const domain::TextBlockAction>(m_text.toStdString());
-    if (m_actionType == kMedia)
-        return std::make_shared<const domain::ConsumerKeyAction>(m_mediaUsage);
-    if (m_actionType == kMacro) {
+    switch (m_draft.actionKind) {
+    case ActionKind::text:
+        return std::make_shared<const domain::TextBlockAction>(m_draft.text.toStdString());
+    case ActionKind::consumer:
+        return std::make_shared<const domain::ConsumerKeyAction>(m_draft.mediaUsage);
+    case ActionKind::macro: {
         std::vector<domain::MacroStep> steps;
-        steps.reserve(m_steps.size());
-        for (const MacroStepDraft &draft : m_steps) {
-            domain::HidReport report(draft.modifiers, {usageForKeyName(draft.keyName, kEnter)});
+        steps.reserve(m_draft.steps.size());
+        for (const MacroStepDraft &draft : m_draft.steps) {
+            domain::HidReport report(draft.modifiers, {usageForKeyName(draft.keyName, domain::kEnterUsage)});
             steps.emplace_back(std::move(report), draft.delayMs);
         }
         return std::make_shared<const domain::MacroAction>(std::move(steps));
     }
-    if (m_keyName.isEmpty())
+    case ActionKind::keystroke:
+    case ActionKind::noop:
+        break;
+    }
+    if (m_draft.keyName.isEmpty())
         return domain::NoopAction::instance(); // no key chosen yet
-    return std::make_shared<const domain::KeystrokeAction>(usageForKeyName(m_keyName, kEnter), m_modifiers);
+    return std::make_shared<const domain::KeystrokeAction>(usageForKeyName(m_draft.keyName, domain::kEnterUsage),
+                                                           m_draft.modifiers);
 }
 
 QString KeyEditorPanelState::limitLabel(const QString &before, const QString &after)

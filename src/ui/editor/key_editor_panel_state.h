@@ -1,9 +1,11 @@
 #pragma once
 
-// The key editor panel's editing state: the fields the panel shows, loaded from a widget,
-// and the widget "Apply" builds from them. No widgets; GUI thread.
+// The key editor panel's editing state: the draft of a widget that the panel's controls
+// change, loaded from the widget, and the widget "Apply" builds from it. No widgets; GUI
+// thread.
 
 #include "domain/actions/smart_key_action.h"
+#include "domain/layers/layer_definition.h"
 #include "domain/layers/smart_key.h"
 #include "ui/editor/macro_steps_editor.h"
 #include "ui/editor/widget_param_editors.h"
@@ -11,26 +13,52 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace zentile::ui {
 
-class KeyEditorPanelState : public WidgetParamFields
+// Everything the panel shows of a widget, as the user edits it. The keystroke, text, macro
+// and media fields all live side by side, so switching the action kind or the widget type
+// loses nothing the user has typed.
+struct KeyDraft
+{
+    QString label;
+    std::optional<int64_t> icon;
+    std::optional<int64_t> backgroundColor;
+    std::optional<int64_t> contentColor; // label and icon
+    domain::LayerWidgetType type = domain::LayerWidgetType::key;
+    int colSpan = 1;
+    int rowSpan = 1;
+    // The action page shown for keys and toggles: keystroke, text, macro or consumer.
+    domain::ActionKind actionKind = domain::ActionKind::keystroke;
+    QString keyName; // empty: no key chosen (a no-op widget)
+    int64_t modifiers = 0;
+    QString text;
+    std::vector<MacroStepDraft> steps; // never empty
+    int64_t mediaUsage = 0xCD;         // Play/Pause
+    ParamDrafts params;
+
+    // The draft of a widget as the panel opens it.
+    static KeyDraft load(const domain::SmartKey &key);
+
+    friend bool operator==(const KeyDraft &, const KeyDraft &) = default;
+};
+
+class KeyEditorPanelState
 {
 public:
-    static constexpr int kMaxSpan = 8;
+    static constexpr int kMaxSpan = domain::kMaxGridSize;
     static constexpr int kLabelLimit = 8;
-    static inline const QString kKeystroke = QStringLiteral("keystroke");
-    static inline const QString kText = QStringLiteral("text");
-    static inline const QString kMacro = QStringLiteral("macro");
-    static inline const QString kMedia = QStringLiteral("media");
 
     explicit KeyEditorPanelState(domain::SmartKeyPtr smartKey);
 
+    // What the controls change.
+    KeyDraft &draft() { return m_draft; }
+    const KeyDraft &draft() const { return m_draft; }
+
     // The widget whose position and second caption "Apply" keeps. The editor hands over the
-    // key now at the selected index (after a move, say) without reloading the fields.
+    // key now at the selected index (after a move, say) without reloading the draft.
     void setSmartKey(domain::SmartKeyPtr smartKey);
     const domain::SmartKeyPtr &smartKey() const { return m_smartKey; }
 
@@ -53,26 +81,12 @@ public:
     // The label field's rule for one edit: limitTextEdit with 8 characters.
     static QString limitLabel(const QString &before, const QString &after);
 
-    QString m_label;
-    std::optional<int64_t> m_icon;
-    std::optional<int64_t> m_bgColor;
-    std::optional<int64_t> m_fgColor;
-    domain::LayerWidgetType m_type = domain::LayerWidgetType::key;
-    int m_colSpan = 1;
-    int m_rowSpan = 1;
-    QString m_actionType = kKeystroke;
-    QString m_keyName; // empty: no key chosen (a no-op widget)
-    int64_t m_modifiers = 0;
-    QString m_text;
-    std::vector<MacroStepDraft> m_steps;
-    int64_t m_mediaUsage = 0xCD; // Play/Pause
-
 private:
     bool actionEdited() const;
 
     domain::SmartKeyPtr m_smartKey;
-    // The fields as loaded, to tell edited fields from untouched ones.
-    std::shared_ptr<const KeyEditorPanelState> m_loaded;
+    KeyDraft m_loaded; // as loaded, to tell edited fields from untouched ones
+    KeyDraft m_draft;
 };
 
 } // namespace zentile::ui

@@ -6,6 +6,8 @@
 // they come near the visible part (a long macro opens without making all its cards); a
 // block of their height stands for the steps whose cards are not made yet.
 
+#include "domain/actions/hid_command.h"
+
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -26,12 +28,13 @@ namespace zentile::ui {
 class KeyDropdown;
 class ModifierChips;
 
-// One editable macro step. A new draft is "Enter" with no modifiers and 40 ms after it.
+// One editable macro step. A new draft is "Enter" with no modifiers and the default pause
+// after it.
 struct MacroStepDraft
 {
     QString keyName = QStringLiteral("Enter");
     int64_t modifiers = 0;
-    int64_t delayMs = 40;
+    int64_t delayMs = domain::kDefaultStepDelayMs;
     friend bool operator==(const MacroStepDraft &, const MacroStepDraft &) = default;
 };
 

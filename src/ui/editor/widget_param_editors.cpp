@@ -1,6 +1,6 @@
 #include "ui/editor/widget_param_editors.h"
 
-#include "domain/format_error.h"
+#include "ui/cells/widget_type_view.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/editor/key_dropdown.h"
 #include "ui/editor/key_names.h"
@@ -9,6 +9,7 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/widget_factories.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -23,21 +24,10 @@ using domain::LayerWidgetType;
 
 namespace {
 
-using domain::kDefaultDetents;
-using domain::kDefaultGain;
-using domain::kDefaultStepPx;
-using domain::ParamPage;
-constexpr int64_t kUpUsage = domain::kUpArrowUsage;
-constexpr int64_t kDownUsage = domain::kDownArrowUsage;
-constexpr int64_t kLeftUsage = domain::kLeftArrowUsage;
-constexpr int64_t kRightUsage = domain::kRightArrowUsage;
+using domain::ParamKind;
+using domain::WidgetParam;
 
-QString arrowName(int64_t usage)
-{
-    return _nameForUsage(usage, QString());
-}
-
-const Json *param(const domain::SmartKey &key, const char *name)
+const Json *param(const domain::SmartKey &key, std::string_view name)
 {
     const Json &params = *key.params();
     const auto found = params.find(name);
@@ -46,25 +36,89 @@ const Json *param(const domain::SmartKey &key, const char *name)
     return &*found;
 }
 
-// A key usage parameter as a name; absent values and values that are no integer take the
-// fallback name.
-QString keyParam(const domain::SmartKey &key, const char *name, const QString &fallback)
+// The field of one parameter as loaded from a widget; values of an unexpected JSON type
+// count as absent.
+ParamDraft loadParam(const domain::SmartKey &key, const WidgetParam &p)
 {
-    const Json *value = param(key, name);
-    if (!value || !value->is_number_integer())
-        return fallback;
-    return _nameForUsage(value->get<int64_t>(), fallback);
+    const Json *value = param(key, p.key);
+    const bool integer = value && value->is_number_integer();
+    switch (p.kind) {
+    case ParamKind::keyUsage: {
+        const QString fallback = _nameForUsage(p.fallback, QString());
+        return {integer ? _nameForUsage(value->get<int64_t>(), fallback) : fallback};
+    }
+    case ParamKind::modifiers:
+        return {QString(), integer ? value->get<int64_t>() : p.fallback};
+    case ParamKind::integer:
+        return {QString::number(integer ? value->get<int64_t>() : p.fallback)};
+    case ParamKind::real: {
+        const std::optional<QString> text = value ? numberText(*value) : std::nullopt;
+        return {text.value_or(QString::fromStdString(Json(p.realFallback).dump()))};
+    }
+    }
+    return {};
 }
 
-QString integerParam(const domain::SmartKey &key, const char *name, int64_t fallback)
+// The value a field writes, or nothing when it is left out of the map.
+std::optional<Json> paramValue(const WidgetParam &p, const ParamDraft &draft)
 {
-    const Json *value = param(key, name);
-    if (!value || !value->is_number_integer())
-        return QString::number(fallback);
-    return QString::number(value->get<int64_t>());
+    const auto inRange = [&](double value) { return value >= p.min && value <= p.max; };
+    switch (p.kind) {
+    case ParamKind::keyUsage:
+        return Json(usageForKeyName(draft.text, p.fallback));
+    case ParamKind::modifiers:
+        if (draft.modifiers == 0)
+            return std::nullopt;
+        return Json(draft.modifiers);
+    case ParamKind::integer: {
+        std::optional<int64_t> value = readInteger(draft.text);
+        if (value && !inRange(double(*value)))
+            value.reset();
+        return Json(value.value_or(p.fallback));
+    }
+    case ParamKind::real: {
+        std::optional<double> value = readDecimal(draft.text);
+        if (value && !inRange(*value))
+            value.reset();
+        return Json(value.value_or(p.realFallback)); // always a real
+    }
+    }
+    return std::nullopt;
+}
+
+std::size_t paramIndex(LayerWidgetType type, std::string_view key)
+{
+    const auto params = domain::widgetTypeInfo(type).params;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (params[i].key == key)
+            return i;
+    }
+    throw std::out_of_range("widget type " + std::string(domain::widgetTypeName(type)) + " has no parameter "
+                            + std::string(key));
 }
 
 } // namespace
+
+ParamDrafts ParamDrafts::load(const domain::SmartKey &key)
+{
+    ParamDrafts drafts;
+    for (LayerWidgetType type : domain::allWidgetTypes()) {
+        auto &values = drafts.m_values[std::size_t(type)];
+        for (const WidgetParam &p : domain::widgetTypeInfo(type).params)
+            values.push_back(loadParam(key, p));
+    }
+    return drafts;
+}
+
+ParamDraft &ParamDrafts::at(LayerWidgetType type, std::string_view key)
+{
+    return m_values.at(std::size_t(type)).at(paramIndex(type, key));
+}
+
+const ParamDraft &ParamDrafts::at(LayerWidgetType type, std::string_view key) const
+{
+    return m_values.at(std::size_t(type)).at(paramIndex(type, key));
+}
 
 std::optional<double> readDecimal(const QString &text)
 {
@@ -86,100 +140,41 @@ std::optional<QString> numberText(const Json &value)
     return std::nullopt;
 }
 
-void WidgetParamFields::loadParams(const domain::SmartKey &key)
-{
-    m_sliderUp = keyParam(key, "up", arrowName(kUpUsage));
-    m_sliderDown = keyParam(key, "down", arrowName(kDownUsage));
-    const Json *modifiers = param(key, "modifiers");
-    m_sliderModifiers = modifiers && modifiers->is_number_integer() ? modifiers->get<int64_t>() : 0;
-    m_stepPx = integerParam(key, "stepPx", kDefaultStepPx);
-    m_jogLeft = keyParam(key, "left", arrowName(kLeftUsage));
-    m_jogRight = keyParam(key, "right", arrowName(kRightUsage));
-    m_detents = integerParam(key, "detents", kDefaultDetents);
-    m_dpadUp = keyParam(key, "up", arrowName(kUpUsage));
-    m_dpadDown = keyParam(key, "down", arrowName(kDownUsage));
-    m_dpadLeft = keyParam(key, "left", arrowName(kLeftUsage));
-    m_dpadRight = keyParam(key, "right", arrowName(kRightUsage));
-    const Json *gain = param(key, "gain");
-    const std::optional<QString> gainText = gain ? numberText(*gain) : std::nullopt;
-    m_gain = gainText.value_or(QString::fromStdString(Json(kDefaultGain).dump()));
-}
-
-Json WidgetParamFields::buildParams(LayerWidgetType type) const
+Json ParamDrafts::build(LayerWidgetType type) const
 {
     Json params = Json::object();
-    switch (domain::widgetTypeInfo(type).paramPage) {
-    case ParamPage::slider:
-        params["up"] = usageForKeyName(m_sliderUp, kUpUsage);
-        params["down"] = usageForKeyName(m_sliderDown, kDownUsage);
-        if (m_sliderModifiers != 0)
-            params["modifiers"] = m_sliderModifiers;
-        params["stepPx"] = readInteger(m_stepPx).value_or(kDefaultStepPx);
-        break;
-    case ParamPage::jogDial:
-        params["left"] = usageForKeyName(m_jogLeft, kLeftUsage);
-        params["right"] = usageForKeyName(m_jogRight, kRightUsage);
-        params["detents"] = readInteger(m_detents).value_or(kDefaultDetents);
-        break;
-    case ParamPage::dpad:
-        params["up"] = usageForKeyName(m_dpadUp, kUpUsage);
-        params["down"] = usageForKeyName(m_dpadDown, kDownUsage);
-        params["left"] = usageForKeyName(m_dpadLeft, kLeftUsage);
-        params["right"] = usageForKeyName(m_dpadRight, kRightUsage);
-        break;
-    case ParamPage::trackpad:
-        params["gain"] = readDecimal(m_gain).value_or(kDefaultGain); // always a real
-        break;
-    case ParamPage::none:
-        break;
+    const auto row = domain::widgetTypeInfo(type).params;
+    const auto &values = m_values.at(std::size_t(type));
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (std::optional<Json> value = paramValue(row[i], values[i]))
+            params[std::string(row[i].key)] = std::move(*value);
     }
     return params;
 }
 
-Json WidgetParamFields::mergeParams(LayerWidgetType type, const WidgetParamFields &loaded, const Json &original) const
+Json ParamDrafts::merge(LayerWidgetType type, const ParamDrafts &loaded, const Json &original) const
 {
-    const Json built = buildParams(type);
     Json params = original.is_object() ? original : Json::object();
-    const auto put = [&](const char *key, bool edited) {
-        if (!edited)
-            return;
-        if (const auto found = built.find(key); found != built.end())
-            params[key] = *found;
+    const auto row = domain::widgetTypeInfo(type).params;
+    const auto &values = m_values.at(std::size_t(type));
+    const auto &was = loaded.m_values.at(std::size_t(type));
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (values[i] == was[i])
+            continue;
+        const std::string key(row[i].key);
+        if (std::optional<Json> value = paramValue(row[i], values[i]))
+            params[key] = std::move(*value);
         else
             params.erase(key);
-    };
-    switch (domain::widgetTypeInfo(type).paramPage) {
-    case ParamPage::slider:
-        put("up", m_sliderUp != loaded.m_sliderUp);
-        put("down", m_sliderDown != loaded.m_sliderDown);
-        put("modifiers", m_sliderModifiers != loaded.m_sliderModifiers);
-        put("stepPx", m_stepPx != loaded.m_stepPx);
-        break;
-    case ParamPage::jogDial:
-        put("left", m_jogLeft != loaded.m_jogLeft);
-        put("right", m_jogRight != loaded.m_jogRight);
-        put("detents", m_detents != loaded.m_detents);
-        break;
-    case ParamPage::dpad:
-        put("up", m_dpadUp != loaded.m_dpadUp);
-        put("down", m_dpadDown != loaded.m_dpadDown);
-        put("left", m_dpadLeft != loaded.m_dpadLeft);
-        put("right", m_dpadRight != loaded.m_dpadRight);
-        break;
-    case ParamPage::trackpad:
-        put("gain", m_gain != loaded.m_gain);
-        break;
-    case ParamPage::none:
-        break;
     }
     return params;
 }
 
 // ---- WidgetParamEditor ----
 
-WidgetParamEditor::WidgetParamEditor(WidgetParamFields &fields, std::function<void()> onChanged, QWidget *parent)
+WidgetParamEditor::WidgetParamEditor(ParamDrafts &params, std::function<void()> onChanged, QWidget *parent)
     : QWidget(parent)
-    , m_fields(fields)
+    , m_params(params)
     , m_onChanged(std::move(onChanged))
 {
     m_pages = new QStackedLayout(this);
@@ -191,7 +186,7 @@ WidgetParamEditor::WidgetParamEditor(WidgetParamFields &fields, std::function<vo
 
 bool WidgetParamEditor::hasSection(LayerWidgetType type)
 {
-    return domain::widgetTypeInfo(type).paramPage != ParamPage::none;
+    return !widgetTypeView(type).editorPage.empty();
 }
 
 void WidgetParamEditor::refresh(LayerWidgetType type)
@@ -199,132 +194,91 @@ void WidgetParamEditor::refresh(LayerWidgetType type)
     for (const auto &refresher : m_refreshers)
         refresher();
     QWidget *page = m_empty;
-    switch (domain::widgetTypeInfo(type).paramPage) {
-    case ParamPage::slider:
-        page = m_slider ? m_slider : addPage(m_slider = buildSlider());
-        break;
-    case ParamPage::jogDial:
-        page = m_jogDial ? m_jogDial : addPage(m_jogDial = buildJogDial());
-        break;
-    case ParamPage::dpad:
-        page = m_dpad ? m_dpad : addPage(m_dpad = buildDpad());
-        break;
-    case ParamPage::trackpad:
-        page = m_trackpad ? m_trackpad : addPage(m_trackpad = buildTrackpad());
-        break;
-    case ParamPage::none:
-        break;
+    if (hasSection(type)) {
+        QWidget *&typePage = m_typePages[std::size_t(type)];
+        if (!typePage) {
+            typePage = buildPage(type);
+            m_pages->addWidget(typePage);
+            placeInTabOrder(typePage, this);
+        }
+        page = typePage;
     }
     m_pages->setCurrentWidget(page);
     // A stacked layout sizes to its largest page; only the shown one may take room.
-    for (QWidget *candidate : {m_empty, m_slider, m_jogDial, m_dpad, m_trackpad}) {
-        if (candidate)
-            candidate->setSizePolicy(QSizePolicy::Preferred,
-                                     candidate == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    for (int i = 0; i < m_pages->count(); ++i) {
+        QWidget *candidate = m_pages->widget(i);
+        candidate->setSizePolicy(QSizePolicy::Preferred,
+                                 candidate == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     }
     setVisible(page != m_empty);
     updateGeometry();
 }
 
-QWidget *WidgetParamEditor::addPage(QWidget *page)
+QWidget *WidgetParamEditor::buildPage(LayerWidgetType type)
 {
-    m_pages->addWidget(page);
-    placeInTabOrder(page, this);
-    return page;
-}
-
-KeyDropdown *WidgetParamEditor::addKeyDropdown(QWidget *page, const QString &label, QString WidgetParamFields::*field)
-{
-    auto *dropdown = new KeyDropdown(label, m_fields.*field,
-                                     [this, field](const QString &name) {
-                                         m_fields.*field = name;
-                                         if (m_onChanged)
-                                             m_onChanged();
-                                     },
-                                     page);
-    page->layout()->addWidget(dropdown);
-    m_refreshers.push_back([this, dropdown, field] { dropdown->setCurrentName(m_fields.*field); });
-    return dropdown;
-}
-
-QLineEdit *WidgetParamEditor::addTextField(QWidget *page, const QString &label, const QString &hint,
-                                           QString WidgetParamFields::*field, bool decimal)
-{
-    page->layout()->addWidget(Theme::makeLabel(label, TextStyle::BodySmall, Theme::white(0.6), page));
-    auto *edit = new QLineEdit(page);
-    edit->setAccessibleName(label);
-    edit->setPlaceholderText(hint);
-    edit->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
-    edit->setText(m_fields.*field);
-    // Any text is accepted while typing; it is read when the widget is built.
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_fields.*field = text; });
-    page->layout()->addWidget(edit);
-    m_refreshers.push_back([this, edit, field] {
-        if (edit->text() != m_fields.*field)
-            edit->setText(m_fields.*field);
-    });
-    return edit;
-}
-
-namespace {
-
-QWidget *makePage(QWidget *parent)
-{
-    auto *page = new QWidget(parent);
+    auto *page = new QWidget(this);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(4);
-    return page;
-}
-
-} // namespace
-
-QWidget *WidgetParamEditor::buildSlider()
-{
-    QWidget *page = makePage(this);
-    addKeyDropdown(page, tr("Up"), &WidgetParamFields::m_sliderUp);
-    addKeyDropdown(page, tr("Down"), &WidgetParamFields::m_sliderDown);
-    addTextField(page, tr("Pixels per step"), QStringLiteral("24"), &WidgetParamFields::m_stepPx, false);
-    auto *column = static_cast<QVBoxLayout *>(page->layout());
-    column->addSpacing(8);
-    column->addWidget(_subHeader(tr("Modifiers"), page));
-    m_sliderChips = new ModifierChips(m_fields.m_sliderModifiers,
-                                      [this](int64_t modifiers) {
-                                          m_fields.m_sliderModifiers = modifiers;
-                                          if (m_onChanged)
-                                              m_onChanged();
-                                      },
-                                      page);
-    column->addWidget(m_sliderChips);
-    m_refreshers.push_back([this] { m_sliderChips->setModifiers(m_fields.m_sliderModifiers); });
-    return page;
-}
-
-QWidget *WidgetParamEditor::buildJogDial()
-{
-    QWidget *page = makePage(this);
-    addKeyDropdown(page, tr("Left"), &WidgetParamFields::m_jogLeft);
-    addKeyDropdown(page, tr("Right"), &WidgetParamFields::m_jogRight);
-    addTextField(page, tr("Detents per turn"), QString(), &WidgetParamFields::m_detents, false);
-    return page;
-}
-
-QWidget *WidgetParamEditor::buildDpad()
-{
-    QWidget *page = makePage(this);
-    addKeyDropdown(page, tr("Up"), &WidgetParamFields::m_dpadUp);
-    addKeyDropdown(page, tr("Down"), &WidgetParamFields::m_dpadDown);
-    addKeyDropdown(page, tr("Left"), &WidgetParamFields::m_dpadLeft);
-    addKeyDropdown(page, tr("Right"), &WidgetParamFields::m_dpadRight);
-    return page;
-}
-
-QWidget *WidgetParamEditor::buildTrackpad()
-{
-    QWidget *page = makePage(this);
-    addTextField(page, tr("Cursor gain"), QStringLiteral("2.0"), &WidgetParamFields::m_gain, true);
-    page->layout()->addWidget(Theme::makeLabel(tr("Host pixels moved per phone pixel dragged"),
-                                               TextStyle::BodySmall, Theme::white(0.45), page));
+    const auto translated = [](const char *text) {
+        return QCoreApplication::translate("zentile::ui::WidgetParamEditor", text);
+    };
+    for (const ParamControl &control : widgetTypeView(type).editorPage) {
+        const domain::WidgetParam *p = domain::widgetParam(type, control.key);
+        Q_ASSERT(p);
+        // Looked up on every use: the drafts may be replaced as a whole.
+        const auto field = [this, type, key = control.key]() -> ParamDraft & { return m_params.at(type, key); };
+        const QString label = translated(control.label);
+        switch (p->kind) {
+        case domain::ParamKind::keyUsage: {
+            auto *dropdown = new KeyDropdown(label, field().text,
+                                             [this, field](const QString &name) {
+                                                 field().text = name;
+                                                 if (m_onChanged)
+                                                     m_onChanged();
+                                             },
+                                             page);
+            column->addWidget(dropdown);
+            m_refreshers.push_back([dropdown, field] { dropdown->setCurrentName(field().text); });
+            break;
+        }
+        case domain::ParamKind::integer:
+        case domain::ParamKind::real: {
+            column->addWidget(Theme::makeLabel(label, TextStyle::BodySmall, Theme::white(0.6), page));
+            auto *edit = new QLineEdit(page);
+            edit->setAccessibleName(label);
+            edit->setPlaceholderText(control.hint ? QString::fromUtf8(control.hint) : QString());
+            edit->setInputMethodHints(p->kind == domain::ParamKind::real ? Qt::ImhFormattedNumbersOnly
+                                                                        : Qt::ImhDigitsOnly);
+            edit->setText(field().text);
+            // Any text is accepted while typing; it is read when the widget is built.
+            connect(edit, &QLineEdit::textEdited, this, [field](const QString &text) { field().text = text; });
+            column->addWidget(edit);
+            m_refreshers.push_back([edit, field] {
+                if (edit->text() != field().text)
+                    edit->setText(field().text);
+            });
+            if (control.helper)
+                column->addWidget(
+                    Theme::makeLabel(translated(control.helper), TextStyle::BodySmall, Theme::white(0.45), page));
+            break;
+        }
+        case domain::ParamKind::modifiers: {
+            column->addSpacing(8);
+            column->addWidget(_subHeader(label, page));
+            auto *chips = new ModifierChips(field().modifiers,
+                                            [this, field](int64_t modifiers) {
+                                                field().modifiers = modifiers;
+                                                if (m_onChanged)
+                                                    m_onChanged();
+                                            },
+                                            page);
+            column->addWidget(chips);
+            m_refreshers.push_back([chips, field] { chips->setModifiers(field().modifiers); });
+            break;
+        }
+        }
+    }
     return page;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// The parameters of sliders, jog dials, D-pads and trackpads in the key editor panel: the
-// editing fields, their loading from a widget's params, the parameter section's controls
-// and the params map that "Apply" writes. GUI thread.
+// The parameters of sliders, jog dials, D-pads and trackpads in the key editor panel: their
+// drafts, loaded from a widget's params and written back as a params map, and the
+// parameter section's controls. Which parameters a type has, and of what kind, is the
+// domain's table; the controls of each type's page are the ui's (widget_type_view.h).
+// GUI thread.
 
 #include "domain/json.h"
 #include "domain/layers/smart_key.h"
@@ -10,45 +12,54 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
-class QLineEdit;
 class QStackedLayout;
 
 namespace zentile::ui {
 
-class KeyDropdown;
-class ModifierChips;
-
-// Parameter fields of the panel's editing state. Every field is loaded for every widget,
-// whatever its type, so a type change starts from what the params already held.
-struct WidgetParamFields
+// One parameter as the panel edits it: a key name or a number as typed (`text`), or a
+// modifier byte (`modifiers`), by the parameter's kind.
+struct ParamDraft
 {
-    QString m_sliderUp;
-    QString m_sliderDown;
-    int64_t m_sliderModifiers = 0;
-    QString m_stepPx;
-    QString m_jogLeft;
-    QString m_jogRight;
-    QString m_detents;
-    QString m_dpadUp;
-    QString m_dpadDown;
-    QString m_dpadLeft;
-    QString m_dpadRight;
-    QString m_gain;
+    QString text;
+    int64_t modifiers = 0;
+    friend bool operator==(const ParamDraft &, const ParamDraft &) = default;
+};
 
-    // Reads the fields from a widget's params; absent values take the arrow keys, 24 and
-    // 2.0. Values of an unexpected JSON type count as absent.
-    void loadParams(const domain::SmartKey &key);
-    // The params map for a widget of `type`, keys in their fixed order; empty for key,
-    // toggle and label.
-    domain::Json buildParams(domain::LayerWidgetType type) const;
+// The parameters of every type, each type with fields of its own. All are loaded for every
+// widget, whatever its type, so a type change starts from what the params already held.
+class ParamDrafts
+{
+public:
+    // Reads every type's fields from a widget's params: key names by the naming rule,
+    // numbers as they are written. Absent values, and values of an unexpected JSON type,
+    // take the fallbacks of the domain's table.
+    static ParamDrafts load(const domain::SmartKey &key);
+
+    // The field of the type's parameter under `key`; throws std::out_of_range when the type
+    // has no such parameter.
+    ParamDraft &at(domain::LayerWidgetType type, std::string_view key);
+    const ParamDraft &at(domain::LayerWidgetType type, std::string_view key) const;
+
+    // The params map for a widget of `type`, keys in their fixed order (empty for key,
+    // toggle and label). Text that does not read as a number of the parameter's kind and
+    // range takes the fallback; a modifier byte of 0 is left out.
+    domain::Json build(domain::LayerWidgetType type) const;
     // `original` with only the keys of the fields that differ from `loaded` written anew
     // (for a widget whose type stays `type`); every other key keeps its value and place.
-    domain::Json mergeParams(domain::LayerWidgetType type, const WidgetParamFields &loaded,
-                             const domain::Json &original) const;
+    domain::Json merge(domain::LayerWidgetType type, const ParamDrafts &loaded, const domain::Json &original) const;
+
+    friend bool operator==(const ParamDrafts &, const ParamDrafts &) = default;
+
+private:
+    // Per type, one field per parameter of its row, in the row's order.
+    std::array<std::vector<ParamDraft>, domain::kWidgetTypeCount> m_values;
 };
 
 // A decimal number with an optional sign and blanks around it (3, -2.5, 1e3); nothing for
@@ -63,8 +74,8 @@ class WidgetParamEditor : public QWidget
 {
     Q_OBJECT
 public:
-    // `fields` must outlive the editor. `onChanged` runs after a drop-down or chip change.
-    WidgetParamEditor(WidgetParamFields &fields, std::function<void()> onChanged, QWidget *parent = nullptr);
+    // `params` must outlive the editor. `onChanged` runs after a drop-down or chip change.
+    WidgetParamEditor(ParamDrafts &params, std::function<void()> onChanged, QWidget *parent = nullptr);
 
     // Shows the section of `type` with the fields' current values.
     void refresh(domain::LayerWidgetType type);
@@ -72,25 +83,14 @@ public:
     static bool hasSection(domain::LayerWidgetType type);
 
 private:
-    // Adds a page made now to the section.
-    QWidget *addPage(QWidget *page);
-    QWidget *buildSlider();
-    QWidget *buildJogDial();
-    QWidget *buildDpad();
-    QWidget *buildTrackpad();
-    KeyDropdown *addKeyDropdown(QWidget *page, const QString &label, QString WidgetParamFields::*field);
-    QLineEdit *addTextField(QWidget *page, const QString &label, const QString &hint, QString WidgetParamFields::*field,
-                            bool decimal);
+    // The page of a type, made from the ui's table.
+    QWidget *buildPage(domain::LayerWidgetType type);
 
-    WidgetParamFields &m_fields;
+    ParamDrafts &m_params;
     std::function<void()> m_onChanged;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_empty = nullptr;
-    QWidget *m_slider = nullptr;
-    QWidget *m_jogDial = nullptr;
-    QWidget *m_dpad = nullptr;
-    QWidget *m_trackpad = nullptr;
-    ModifierChips *m_sliderChips = nullptr;
+    std::array<QWidget *, domain::kWidgetTypeCount> m_typePages{}; // made when first shown
     std::vector<std::function<void()>> m_refreshers;
 };
 

@@ -6,12 +6,8 @@
 
 using namespace zentile;
 using domain::LayerWidgetType;
-using Body = ui::CellVisual::Body;
-using Face = ui::CellVisual::Face;
 
 Q_DECLARE_METATYPE(LayerWidgetType)
-Q_DECLARE_METATYPE(Body)
-Q_DECLARE_METATYPE(Face)
 
 namespace {
 
@@ -56,8 +52,14 @@ private Q_SLOTS:
     void keycapColours();
     void defaultAndOwnColours_data();
     void defaultAndOwnColours();
-    void bodyAndFace_data();
-    void bodyAndFace();
+    void whatEachTypeDraws_data();
+    void whatEachTypeDraws();
+    void facesDiffer();
+    void toggleLooksLikeAKey_data();
+    void toggleLooksLikeAKey();
+    void labelShowsNoSelection();
+    void iconOfTheKey_data();
+    void iconOfTheKey();
     void frames_data();
     void frames();
     void keycapGeometry_data();
@@ -121,47 +123,89 @@ void CellVisualTest::defaultAndOwnColours()
     QCOMPARE(visual.ink().rgba(), expectedInk);
 }
 
-void CellVisualTest::bodyAndFace_data()
+// What each type draws, told from the pixels: the keycap's lip along the bottom, and
+// whether the caption shows (a jog dial, slider or D-pad shows its face instead).
+void CellVisualTest::whatEachTypeDraws_data()
 {
     QTest::addColumn<LayerWidgetType>("type");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<std::optional<int64_t>>("icon");
-    QTest::addColumn<bool>("editing");
-    QTest::addColumn<Body>("body");
-    QTest::addColumn<Face>("face");
-    const std::optional<int64_t> none;
-    const std::optional<int64_t> play(0xE4CB);
-    QTest::newRow("key with label") << LayerWidgetType::key << "Esc" << none << false << Body::Keycap << Face::Text;
-    QTest::newRow("key with icon and label: icon wins")
-        << LayerWidgetType::key << "Play" << play << false << Body::Keycap << Face::Icon;
-    QTest::newRow("toggle looks like a key") << LayerWidgetType::toggle << "Mute" << none << true << Body::Keycap
-                                             << Face::Text;
-    QTest::newRow("toggle with icon") << LayerWidgetType::toggle << "" << play << false << Body::Keycap << Face::Icon;
-    QTest::newRow("empty label in editor") << LayerWidgetType::label << "" << none << true << Body::Placeholder
-                                           << Face::None;
-    QTest::newRow("empty label in preview") << LayerWidgetType::label << "" << none << false << Body::Nothing
-                                            << Face::None;
-    QTest::newRow("label with text") << LayerWidgetType::label << "MIXER" << play << false << Body::LabelText
-                                     << Face::None;
-    QTest::newRow("jog dial") << LayerWidgetType::jogDial << "Scrub" << none << false << Body::Keycap << Face::JogDial;
-    QTest::newRow("slider") << LayerWidgetType::slider << "" << none << false << Body::Keycap << Face::Slider;
-    QTest::newRow("dpad") << LayerWidgetType::dpad << "" << play << false << Body::Keycap << Face::Dpad;
-    QTest::newRow("trackpad") << LayerWidgetType::trackpad << "Pad" << none << true << Body::Trackpad << Face::None;
+    QTest::addColumn<bool>("keycap");
+    QTest::addColumn<bool>("caption");
+    QTest::newRow("key") << LayerWidgetType::key << true << true;
+    QTest::newRow("toggle") << LayerWidgetType::toggle << true << true;
+    QTest::newRow("jog dial") << LayerWidgetType::jogDial << true << false;
+    QTest::newRow("slider") << LayerWidgetType::slider << true << false;
+    QTest::newRow("D-pad") << LayerWidgetType::dpad << true << false;
+    QTest::newRow("trackpad: a flat body") << LayerWidgetType::trackpad << false << true;
+    QTest::newRow("label: its text only") << LayerWidgetType::label << false << true;
 }
 
-void CellVisualTest::bodyAndFace()
+void CellVisualTest::whatEachTypeDraws()
 {
     QFETCH(LayerWidgetType, type);
+    QFETCH(bool, keycap);
+    QFETCH(bool, caption);
+    const QImage image = render(*makeKey(type, "A"), {});
+    QVERIFY(!isBlank(image));
+    // The lip line just above the bottom frame, away from the corners.
+    QCOMPARE(image.pixel(50, 57) == ui::keycapLip(ui::kDefaultCellBackground), keycap);
+    QCOMPARE(image != render(*makeKey(type, "WWW"), {}), caption);
+}
+
+// The faces differ from each other and from an empty keycap.
+void CellVisualTest::facesDiffer()
+{
+    const QImage bare = render(*makeKey(LayerWidgetType::key), {});
+    const QImage dial = render(*makeKey(LayerWidgetType::jogDial), {});
+    const QImage slider = render(*makeKey(LayerWidgetType::slider), {});
+    const QImage dpad = render(*makeKey(LayerWidgetType::dpad), {});
+    QVERIFY(dial != bare && slider != bare && dpad != bare);
+    QVERIFY(dial != slider && slider != dpad && dpad != dial);
+}
+
+void CellVisualTest::toggleLooksLikeAKey_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<std::optional<int64_t>>("icon");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("label") << "Mute" << std::optional<int64_t>() << false;
+    QTest::newRow("icon, selected") << "" << std::optional<int64_t>(0xE4CB) << true;
+}
+
+void CellVisualTest::toggleLooksLikeAKey()
+{
     QFETCH(QString, label);
     QFETCH(std::optional<int64_t>, icon);
-    QFETCH(bool, editing);
-    QFETCH(Body, body);
-    QFETCH(Face, face);
-    const auto key = makeKey(type, label.toStdString(), icon);
-    const ui::CellVisual visual(*key, {.selected = false, .dragging = false, .editing = editing});
-    QCOMPARE(visual.body(), body);
-    QCOMPARE(visual.face(), face);
-    QCOMPARE(visual.icon().has_value(), face == Face::Icon);
+    QFETCH(bool, selected);
+    const ui::CellVisualOptions options{.selected = selected, .editing = true};
+    QCOMPARE(render(*makeKey(LayerWidgetType::toggle, label.toStdString(), icon), options),
+             render(*makeKey(LayerWidgetType::key, label.toStdString(), icon), options));
+}
+
+// A label with text has no outline, so its selection does not show on the cell.
+void CellVisualTest::labelShowsNoSelection()
+{
+    const auto label = makeKey(LayerWidgetType::label, "MIXER");
+    QCOMPARE(render(*label, {.selected = true, .editing = true}), render(*label, {.editing = true}));
+    // While a keycap's does.
+    const auto key = makeKey(LayerWidgetType::key, "A");
+    QVERIFY(render(*key, {.selected = true, .editing = true}) != render(*key, {.editing = true}));
+}
+
+void CellVisualTest::iconOfTheKey_data()
+{
+    QTest::addColumn<std::optional<int64_t>>("icon");
+    QTest::addColumn<std::optional<int>>("glyph");
+    QTest::newRow("none") << std::optional<int64_t>() << std::optional<int>();
+    QTest::newRow("a code point") << std::optional<int64_t>(0xE4CB) << std::optional<int>(0xE4CB);
+    QTest::newRow("beyond any code point draws nothing") << std::optional<int64_t>(0x110000) << std::optional<int>(-1);
+    QTest::newRow("negative draws nothing") << std::optional<int64_t>(-5) << std::optional<int>(-1);
+}
+
+void CellVisualTest::iconOfTheKey()
+{
+    QFETCH(std::optional<int64_t>, icon);
+    QFETCH(std::optional<int>, glyph);
+    QCOMPARE(ui::CellVisual(*makeKey(LayerWidgetType::key, "A", icon), {}).icon(), glyph);
 }
 
 void CellVisualTest::frames_data()

@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(added->col(), std::optional<int64_t>(column));
         QCOMPARE(added->row(), std::optional<int64_t>(row));
         QVERIFY(screen->keyPanel());
-        QCOMPARE(screen->keyPanel()->state().m_type, type);
+        QCOMPARE(screen->keyPanel()->state().draft().type, type);
     }
 
     void dragLeavingTheCanvasClearsTheOutline()
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(!keys[1]->col() && !keys[1]->row()); // B was under the drop: it floats now
         QCOMPARE(screen->state().interaction().selection(), std::optional<int>(0));
         QVERIFY(!screen->state().interaction().grabOffset());
-        QCOMPARE(screen->keyPanel()->state().m_label, QStringLiteral("A"));
+        QCOMPARE(screen->keyPanel()->state().draft().label, QStringLiteral("A"));
     }
 
     void tapsSelectAndClear()

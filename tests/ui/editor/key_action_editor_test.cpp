@@ -29,6 +29,7 @@
 #include <functional>
 
 using namespace zentile;
+using domain::ActionKind;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 using domain::SmartKeyPtr;
@@ -78,10 +79,22 @@ QString actionJson(const SmartKeyPtr &key)
     return QString::fromStdString(key->action()->toJson().dump());
 }
 
+// The kind of a segment by the name the rows give it.
+ActionKind actionKindNamed(const QString &name)
+{
+    if (name == QStringLiteral("text"))
+        return ActionKind::text;
+    if (name == QStringLiteral("macro"))
+        return ActionKind::macro;
+    if (name == QStringLiteral("media"))
+        return ActionKind::consumer;
+    return ActionKind::keystroke;
+}
+
 QString stepsText(const KeyEditorPanelState &state)
 {
     QStringList steps;
-    for (const auto &draft : state.m_steps)
+    for (const auto &draft : state.draft().steps)
         steps.append(QStringLiteral("%1/%2/%3").arg(draft.keyName).arg(draft.modifiers).arg(draft.delayMs));
     return steps.join(QLatin1Char(' '));
 }
@@ -126,15 +139,16 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, steps);
         const KeyEditorPanelState state(key);
-        QCOMPARE(state.m_actionType, actionType);
-        QCOMPARE(state.m_keyName, keyName);
-        QCOMPARE(state.m_modifiers, int64_t(modifiers));
-        QCOMPARE(state.m_text, text);
+        const ActionKind kind = actionKindNamed(actionType);
+        QCOMPARE(state.draft().actionKind, kind);
+        QCOMPARE(state.draft().keyName, keyName);
+        QCOMPARE(state.draft().modifiers, int64_t(modifiers));
+        QCOMPARE(state.draft().text, text);
         QCOMPARE(stepsText(state), steps);
 
         // The panel shows the loaded kind.
         ui::KeyEditorPanel panel(key, {}, {}, {});
-        QVERIFY(panel.segment(actionType)->isChecked());
+        QVERIFY(panel.segment(kind)->isChecked());
         QCOMPARE(panel.keyDropdown()->currentName(), keyName);
         QCOMPARE(panel.textField()->toPlainText(), text);
     }
@@ -148,50 +162,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("consumer key kept through another edit")
             << keyWith(std::make_shared<const domain::ConsumerKeyAction>(226))
-            << StateEdit([](KeyEditorPanelState &s) { s.m_bgColor = 0xFF242830; })
+            << StateEdit([](KeyEditorPanelState &s) { s.draft().backgroundColor = 0xFF242830; })
             << R"({"type":"consumer","usageId":226})" << "Key";
         QTest::newRow("media key picked")
             << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) {
-                   s.m_actionType = KeyEditorPanelState::kMedia;
-                   s.m_mediaUsage = 0xE9;
+                   s.draft().actionKind = ActionKind::consumer;
+                   s.draft().mediaUsage = 0xE9;
                })
             << R"({"type":"consumer","usageId":233})" << "Key";
         QTest::newRow("new key stays a no-op until a key is chosen")
-            << keyWith(domain::NoopAction::instance()) << StateEdit([](KeyEditorPanelState &s) { s.m_modifiers = 1; })
+            << keyWith(domain::NoopAction::instance()) << StateEdit([](KeyEditorPanelState &s) { s.draft().modifiers = 1; })
             << R"({"type":"noop"})" << "Key";
         QTest::newRow("new key with a key chosen")
             << keyWith(domain::NoopAction::instance())
-            << StateEdit([](KeyEditorPanelState &s) { s.m_keyName = QStringLiteral("A"); })
+            << StateEdit([](KeyEditorPanelState &s) { s.draft().keyName = QStringLiteral("A"); })
             << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << "Key";
         QTest::newRow("usage without a catalog name survives")
             << keyWith(keystroke(0x100, 2)) << StateEdit() << R"({"type":"keystroke","keyCode":256,"modifiers":2})"
             << "Key";
         QTest::newRow("empty label becomes ?")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.m_label.clear(); })
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.draft().label.clear(); })
             << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << "?";
         QTest::newRow("label of one blank is kept")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.m_label = QStringLiteral(" "); })
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.draft().label = QStringLiteral(" "); })
             << R"({"type":"keystroke","keyCode":4,"modifiers":0})" << " ";
         QTest::newRow("text on a toggle, after switching segments")
             << keyWith(std::make_shared<const domain::TextBlockAction>("hello"), LayerWidgetType::toggle)
             << StateEdit([](KeyEditorPanelState &s) {
-                   s.m_actionType = KeyEditorPanelState::kKeystroke;
-                   s.m_actionType = KeyEditorPanelState::kText;
+                   s.draft().actionKind = ActionKind::keystroke;
+                   s.draft().actionKind = ActionKind::text;
                })
             << R"({"type":"text","text":"hello"})" << "Key";
         QTest::newRow("empty text is stored")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.m_actionType = KeyEditorPanelState::kText; })
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.draft().actionKind = ActionKind::text; })
             << R"({"type":"text","text":""})" << "Key";
         QTest::newRow("macro steps, unnamed usage kept")
             << keyWith(macro({{{0}, {1, 15}}, {{30}, {0, 40}}}))
-            << StateEdit([](KeyEditorPanelState &s) { s.m_steps[1].keyName = QStringLiteral("Num 5"); })
+            << StateEdit([](KeyEditorPanelState &s) { s.draft().steps[1].keyName = QStringLiteral("Num 5"); })
             << R"({"type":"macro","steps":[{"keyCode":0,"modifiers":1,"delayAfterMs":15},{"keyCode":93,"modifiers":0,"delayAfterMs":40}]})"
             << "Key";
         QTest::newRow("macro kept while another segment is shown")
             << keyWith(macro({{{4}, {2, 5}}}))
             << StateEdit([](KeyEditorPanelState &s) {
-                   s.m_actionType = KeyEditorPanelState::kText;
-                   s.m_actionType = KeyEditorPanelState::kMacro;
+                   s.draft().actionKind = ActionKind::text;
+                   s.draft().actionKind = ActionKind::macro;
                })
             << R"({"type":"macro","steps":[{"keyCode":4,"modifiers":2,"delayAfterMs":5}]})" << "Key";
         QTest::newRow("label widget keeps the action it came with")
@@ -230,8 +244,8 @@ private Q_SLOTS:
             f.icon = 0xE4CB;
         });
         KeyEditorPanelState state(key);
-        state.m_colSpan = 3;
-        state.m_rowSpan = 2;
+        state.draft().colSpan = 3;
+        state.draft().rowSpan = 2;
         const SmartKeyPtr built = state._build();
         QCOMPARE(built->subLabel(), std::optional<std::string>("second"));
         QCOMPARE(built->col(), std::optional<int64_t>(3));
@@ -247,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(state._build()->col(), std::optional<int64_t>(0));
         QCOMPARE(state._build()->row(), std::optional<int64_t>(2));
 
-        state.m_bgColor.reset(); // "Theme default"
+        state.draft().backgroundColor.reset(); // "Theme default"
         QVERIFY(!state._build()->backgroundColorValue());
         QVERIFY(state._build()->toJson()["backgroundColorValue"].is_null());
     }
@@ -294,13 +308,13 @@ private Q_SLOTS:
             Q_EMIT type->activated(index);
         };
         choose(QStringLiteral("D-Pad"));
-        QCOMPARE(panel.state().m_colSpan, 2);
-        QCOMPARE(panel.state().m_rowSpan, 2);
+        QCOMPARE(panel.state().draft().colSpan, 2);
+        QCOMPARE(panel.state().draft().rowSpan, 2);
         QVERIFY(panel.actionSection()->isHidden());
         QVERIFY(!panel.paramEditor()->isHidden());
         choose(QStringLiteral("Key"));
-        QCOMPARE(panel.state().m_colSpan, 2);
-        QCOMPARE(panel.state().m_rowSpan, 2);
+        QCOMPARE(panel.state().draft().colSpan, 2);
+        QCOMPARE(panel.state().draft().rowSpan, 2);
         QCOMPARE(panel.colSpanBox()->itemText(0), QStringLiteral("1"));
         QCOMPARE(panel.colSpanBox()->currentText(), QStringLiteral("2"));
         QVERIFY(!panel.actionSection()->isHidden());
@@ -338,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(selected.join(QLatin1Char(' ')), shown);
         QVERIFY(target);
         target->click();
-        QCOMPARE(panel.state().m_modifiers, int64_t(after));
+        QCOMPARE(panel.state().draft().modifiers, int64_t(after));
         QCOMPARE(panel.modifierChips()->chip(int(QStringList({"Ctrl", "Shift", "Alt", "Win"}).indexOf(click)))->isChecked(),
                  (after & (modifiers ^ after)) != 0);
         QCOMPARE(actionJson(panel.state()._build()),
@@ -394,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
         QTest::keyClicks(panel.labelField(), QStringLiteral("xy"));
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
-        QCOMPARE(panel.state().m_label, QStringLiteral("Long lab"));
+        QCOMPARE(panel.state().draft().label, QStringLiteral("Long lab"));
     }
 
     void megabyteLabelIsShownCutAndKeptExact()
@@ -409,7 +423,7 @@ private Q_SLOTS:
         panel.labelField()->setFocus();
         panel.labelField()->end(false);
         QTest::keyClick(panel.labelField(), Qt::Key_Backspace);
-        QCOMPARE(panel.state().m_label, QString(KeyEditorPanelState::kLabelLimit, QLatin1Char('L')));
+        QCOMPARE(panel.state().draft().label, QString(KeyEditorPanelState::kLabelLimit, QLatin1Char('L')));
     }
 
     void buttonsCallTheirActions()
@@ -421,13 +435,13 @@ private Q_SLOTS:
             keyWith(keystroke(4, 0)), [&](SmartKeyPtr key) { applied = std::move(key); }, [&] { ++deletes; },
             [&] { ++closes; });
         QCOMPARE(panel.closeButton()->toolTip(), QStringLiteral("Close (deselect)"));
-        panel.segment(KeyEditorPanelState::kText)->click();
+        panel.segment(ActionKind::text)->click();
         QTest::keyClicks(panel.textField(), QStringLiteral("typed"));
         panel.applyButton()->click();
         QVERIFY(applied);
         QCOMPARE(actionJson(applied), QStringLiteral(R"({"type":"text","text":"typed"})"));
-        panel.segment(KeyEditorPanelState::kKeystroke)->click();
-        panel.segment(KeyEditorPanelState::kText)->click();
+        panel.segment(ActionKind::keystroke)->click();
+        panel.segment(ActionKind::text)->click();
         QCOMPARE(panel.textField()->toPlainText(), QStringLiteral("typed"));
         QCOMPARE(deletes, 0);
         panel.deleteButton()->click();
@@ -447,9 +461,9 @@ private Q_SLOTS:
         QTRY_VERIFY(row->width() > 0);
         // The third swatch, then "Theme default".
         QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(3, row->width()).center().toPoint());
-        QCOMPARE(panel.state().m_bgColor, std::optional<int64_t>(0xFF1F3B2F));
+        QCOMPARE(panel.state().draft().backgroundColor, std::optional<int64_t>(0xFF1F3B2F));
         QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(0, row->width()).center().toPoint());
-        QVERIFY(!panel.state().m_bgColor);
+        QVERIFY(!panel.state().draft().backgroundColor);
         QCOMPARE(row->swatchAt(ui::SwatchRow::swatchRect(8, row->width()).center()), 8);
     }
 
@@ -484,7 +498,7 @@ private Q_SLOTS:
             panel.iconButton()->click();
         QCOMPARE(next, answers.size());
         QCOMPARE(shownCurrent.first(), start);
-        QCOMPARE(panel.state().m_icon, end);
+        QCOMPARE(panel.state().draft().icon, end);
         QCOMPARE(panel.state()._build()->icon(), end);
     }
 
@@ -536,13 +550,13 @@ private Q_SLOTS:
             f.params = std::make_shared<const domain::Json>(domain::Json::parse(R"({"up":1000,"stepPx":"x","down":81})"));
         });
         KeyEditorPanelState state(key);
-        state.m_sliderDown = QStringLiteral("A");
+        state.draft().params.at(LayerWidgetType::slider, "down").text = QStringLiteral("A");
         const domain::Json built = state._build()->toJson();
         QCOMPARE(QString::fromStdString(built["params"].dump()), QStringLiteral(R"({"up":1000,"stepPx":"x","down":4})"));
         QVERIFY(built["colSpan"] == domain::Json(12));
         QVERIFY(built["label"] == domain::Json(""));
         QCOMPARE(QString::fromStdString(built["action"].dump()), actionJson(key));
-        state.m_colSpan = 3;
+        state.draft().colSpan = 3;
         QCOMPARE(state._build()->colSpan(), int64_t(3));
     }
 
@@ -563,7 +577,7 @@ private Q_SLOTS:
         SmartKeyPtr applied;
         ui::KeyEditorPanel panel(keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)),
                                  [&](SmartKeyPtr key) { applied = std::move(key); }, {}, {});
-        QVERIFY(panel.segment(KeyEditorPanelState::kMedia)->isChecked());
+        QVERIFY(panel.segment(ActionKind::consumer)->isChecked());
         QCOMPARE(panel.mediaBox()->currentText(), QStringLiteral("Mute"));
         const int volumeUp = panel.mediaBox()->findText(QStringLiteral("Volume up"));
         QVERIFY(volumeUp >= 0);
@@ -587,7 +601,7 @@ private Q_SLOTS:
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(box, &wheel);
         QCOMPARE(box->currentText(), before);
-        QCOMPARE(panel.state().m_keyName, before);
+        QCOMPARE(panel.state().draft().keyName, before);
     }
 
     void macroCardsUpdateInPlace()
@@ -598,7 +612,7 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 3);
         auto *chips = cards[1]->findChild<ui::ModifierChips *>();
         chips->chip(0)->click();
-        QCOMPARE(panel.state().m_steps[1].modifiers, int64_t(1));
+        QCOMPARE(panel.state().draft().steps[1].modifiers, int64_t(1));
         QCOMPARE(editor->findChildren<QFrame *>(QStringLiteral("macroStepCard")), cards); // the same cards
         QVERIFY(chips->chip(0)->isChecked());
         editor->findChild<QAbstractButton *>(QStringLiteral("addStep"))->click();
@@ -635,7 +649,7 @@ private Q_SLOTS:
         cards[2]->findChild<QAbstractButton *>(QStringLiteral("removeStep"))->click();
         QCoreApplication::processEvents();
         QCOMPARE(scroll->verticalScrollBar()->value(), kept);
-        QCOMPARE(int(panel.state().m_steps.size()), 8);
+        QCOMPARE(int(panel.state().draft().steps.size()), 8);
     }
 
     // A long macro opens with the cards of its first steps; the block below them keeps the
@@ -683,8 +697,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<SmartKeyPtr>("key");
         QTest::addColumn<PanelEdit>("then");
-        const auto kind = [](const QString &actionType) {
-            return PanelEdit([actionType](ui::KeyEditorPanel &panel) { panel.segment(actionType)->click(); });
+        const auto kind = [](ActionKind actionKind) {
+            return PanelEdit([actionKind](ui::KeyEditorPanel &panel) { panel.segment(actionKind)->click(); });
         };
         const auto type = [](const QString &text) {
             return PanelEdit([text](ui::KeyEditorPanel &panel) {
@@ -701,9 +715,9 @@ private Q_SLOTS:
         QTest::newRow("macro") << twoSteps << PanelEdit();
         QTest::newRow("media") << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)) << PanelEdit();
         QTest::newRow("slider") << keyWith(keystroke(4, 0), LayerWidgetType::slider) << PanelEdit();
-        QTest::newRow("macro, then text") << twoSteps << kind(KeyEditorPanelState::kText);
-        QTest::newRow("macro, then key") << twoSteps << kind(KeyEditorPanelState::kKeystroke);
-        QTest::newRow("keystroke, then media") << keyWith(keystroke(4, 0)) << kind(KeyEditorPanelState::kMedia);
+        QTest::newRow("macro, then text") << twoSteps << kind(ActionKind::text);
+        QTest::newRow("macro, then key") << twoSteps << kind(ActionKind::keystroke);
+        QTest::newRow("keystroke, then media") << keyWith(keystroke(4, 0)) << kind(ActionKind::consumer);
         QTest::newRow("key, then D-pad") << keyWith(keystroke(4, 0)) << type(QStringLiteral("D-Pad"));
         QTest::newRow("slider, then key") << keyWith(keystroke(4, 0), LayerWidgetType::slider) << type(QStringLiteral("Key"));
     }

@@ -131,7 +131,7 @@ private Q_SLOTS:
         fields.label = "M";
         fields.action = std::make_shared<const domain::MacroAction>(std::vector<domain::MacroStep>{});
         ui::KeyEditorPanel panel(domain::SmartKey::create(std::move(fields)), {}, {}, {});
-        QCOMPARE(panel.state().m_steps.size(), size_t(1));
+        QCOMPARE(panel.state().draft().steps.size(), size_t(1));
         ui::MacroStepsEditor *editor = panel.macroEditor();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto card = [editor] {

@@ -1,6 +1,7 @@
 #include "ui/editor/widget_param_editors.h"
 
 #include "domain/actions/smart_key_action.h"
+#include "ui/cells/widget_type_view.h"
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_dropdown.h"
 #include "ui/editor/key_names.h"
@@ -37,6 +38,11 @@ SmartKeyPtr widget(LayerWidgetType type, const char *params)
     fields.rowSpan = domain::defaultSpan(type).rows;
     fields.params = std::make_shared<const Json>(Json::parse(params));
     return SmartKey::create(std::move(fields));
+}
+
+ui::ParamDraft &param(KeyEditorPanelState &state, LayerWidgetType type, const char *key)
+{
+    return state.draft().params.at(type, key);
 }
 
 QString paramsOf(const SmartKeyPtr &key)
@@ -88,10 +94,15 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         QFETCH(int, sliderModifiers);
         const KeyEditorPanelState s(widget(type, params.toUtf8().constData()));
-        const QStringList loaded{s.m_sliderUp, s.m_sliderDown, s.m_stepPx,   s.m_jogLeft,  s.m_jogRight, s.m_detents,
-                                 s.m_dpadUp,   s.m_dpadDown,   s.m_dpadLeft, s.m_dpadRight, s.m_gain};
+        const ui::ParamDrafts &p = s.draft().params;
+        const QStringList loaded{p.at(LayerWidgetType::slider, "up").text,     p.at(LayerWidgetType::slider, "down").text,
+                                 p.at(LayerWidgetType::slider, "stepPx").text, p.at(LayerWidgetType::jogDial, "left").text,
+                                 p.at(LayerWidgetType::jogDial, "right").text, p.at(LayerWidgetType::jogDial, "detents").text,
+                                 p.at(LayerWidgetType::dpad, "up").text,       p.at(LayerWidgetType::dpad, "down").text,
+                                 p.at(LayerWidgetType::dpad, "left").text,     p.at(LayerWidgetType::dpad, "right").text,
+                                 p.at(LayerWidgetType::trackpad, "gain").text};
         QCOMPARE(loaded, fields);
-        QCOMPARE(s.m_sliderModifiers, int64_t(sliderModifiers));
+        QCOMPARE(p.at(LayerWidgetType::slider, "modifiers").modifiers, int64_t(sliderModifiers));
     }
 
     void building_data()
@@ -106,29 +117,29 @@ private Q_SLOTS:
                                            << R"({"modifiers":2})";
         QTest::newRow("slider modifier deselected")
             << LayerWidgetType::slider << R"({"modifiers":2})"
-            << StateEdit([](KeyEditorPanelState &s) { s.m_sliderModifiers = ui::toggledModifier(2, 2, false); })
+            << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::slider, "modifiers").modifiers = ui::toggledModifier(2, 2, false); })
             << "{}";
         QTest::newRow("empty step reads 24") << LayerWidgetType::slider << "{}"
-                                             << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx.clear(); })
+                                             << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::slider, "stepPx").text.clear(); })
                                              << R"({"stepPx":24})";
         QTest::newRow("letters read 24") << LayerWidgetType::slider << "{}"
-                                         << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx = QStringLiteral("abc"); })
+                                         << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::slider, "stepPx").text = QStringLiteral("abc"); })
                                          << R"({"stepPx":24})";
         QTest::newRow("negative step kept") << LayerWidgetType::slider << "{}"
-                                            << StateEdit([](KeyEditorPanelState &s) { s.m_stepPx = QStringLiteral(" -5 "); })
+                                            << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::slider, "stepPx").text = QStringLiteral(" -5 "); })
                                             << R"({"stepPx":-5})";
         QTest::newRow("fraction reads 24") << LayerWidgetType::jogDial << "{}"
-                                           << StateEdit([](KeyEditorPanelState &s) { s.m_detents = QStringLiteral("2.5"); })
+                                           << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::jogDial, "detents").text = QStringLiteral("2.5"); })
                                            << R"({"detents":24})";
         QTest::newRow("gain integer stored as a real")
             << LayerWidgetType::trackpad << "{}"
-            << StateEdit([](KeyEditorPanelState &s) { s.m_gain = QStringLiteral("3"); }) << R"({"gain":3.0})";
+            << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::trackpad, "gain").text = QStringLiteral("3"); }) << R"({"gain":3.0})";
         QTest::newRow("gain word stored as 2.0")
             << LayerWidgetType::trackpad << R"({"gain":1.5})"
-            << StateEdit([](KeyEditorPanelState &s) { s.m_gain = QStringLiteral("fast"); }) << R"({"gain":2.0})";
+            << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::trackpad, "gain").text = QStringLiteral("fast"); }) << R"({"gain":2.0})";
         QTest::newRow("gain that is not finite stored as 2.0")
             << LayerWidgetType::trackpad << "{}"
-            << StateEdit([](KeyEditorPanelState &s) { s.m_gain = QStringLiteral("inf"); }) << R"({"gain":2.0})";
+            << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::trackpad, "gain").text = QStringLiteral("inf"); }) << R"({"gain":2.0})";
         QTest::newRow("D-pad changed to a jog dial")
             << LayerWidgetType::dpad << R"({"up":82,"down":81,"left":80,"right":79})"
             << StateEdit([](KeyEditorPanelState &s) { s.setType(LayerWidgetType::jogDial); })
@@ -141,7 +152,7 @@ private Q_SLOTS:
             << R"({"up":200,"down":81,"left":80,"right":79})";
         QTest::newRow("D-pad key chosen by name")
             << LayerWidgetType::dpad << "{}"
-            << StateEdit([](KeyEditorPanelState &s) { s.m_dpadUp = QStringLiteral("W"); })
+            << StateEdit([](KeyEditorPanelState &s) { param(s, LayerWidgetType::dpad, "up").text = QStringLiteral("W"); })
             << R"({"up":26})";
     }
     void building()
@@ -183,6 +194,24 @@ private Q_SLOTS:
         QCOMPARE(asDecimal ? QString::number(*asDecimal) : QString(), decimal);
     }
 
+    // Every parameter of a type has one control on its page, and every control edits a
+    // parameter of its type: the ui's table and the domain's agree.
+    void everyParameterHasAControl()
+    {
+        for (const LayerWidgetType type : domain::allWidgetTypes()) {
+            QStringList controls;
+            for (const ui::ParamControl &control : ui::widgetTypeView(type).editorPage)
+                controls.append(QString::fromLatin1(control.key.data(), qsizetype(control.key.size())));
+            QStringList params;
+            for (const domain::WidgetParam &param : domain::widgetTypeInfo(type).params)
+                params.append(QString::fromLatin1(param.key.data(), qsizetype(param.key.size())));
+            controls.sort();
+            params.sort();
+            QCOMPARE(controls, params);
+            QCOMPARE(ui::WidgetParamEditor::hasSection(type), !params.isEmpty());
+        }
+    }
+
     void sectionControlsEditTheFields()
     {
         ui::KeyEditorPanel panel(widget(LayerWidgetType::dpad, R"({"up":4})"), {}, {}, {});
@@ -199,7 +228,7 @@ private Q_SLOTS:
         const int index = up->comboBox()->findText(QStringLiteral("Page Up"));
         up->comboBox()->setCurrentIndex(index);
         Q_EMIT up->comboBox()->activated(index);
-        QCOMPARE(panel.state().m_dpadUp, QStringLiteral("Page Up"));
+        QCOMPARE(panel.state().draft().params.at(LayerWidgetType::dpad, "up").text, QStringLiteral("Page Up"));
         QCOMPARE(paramsOf(panel.state()._build()), QStringLiteral(R"({"up":75})"));
 
         // The trackpad's field is read only when the widget is built.
@@ -216,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(gain->placeholderText(), QStringLiteral("2.0"));
         gain->selectAll();
         QTest::keyClicks(gain, QStringLiteral("1.5x"));
-        QCOMPARE(panel.state().m_gain, QStringLiteral("1.5x"));
+        QCOMPARE(panel.state().draft().params.at(LayerWidgetType::trackpad, "gain").text, QStringLiteral("1.5x"));
         QCOMPARE(paramsOf(panel.state()._build()), QStringLiteral(R"({"gain":2.0})"));
     }
 };
