@@ -2,8 +2,6 @@
 
 #include "domain/format_error.h"
 
-#include <QDateTime>
-
 namespace zentile::link {
 namespace {
 
@@ -41,41 +39,6 @@ LayerSummary LayerSummary::fromJson(const domain::Json &json)
         summary.hidden = hidden->get<bool>();
     }
     return summary;
-}
-
-bool isCustomLayerId(const QString &id)
-{
-    return id.startsWith(QLatin1String(kCustomLayerIdPrefix));
-}
-
-LayerKind layerKind(bool custom, const QString &id)
-{
-    if (!custom)
-        return LayerKind::Preset;
-    return isCustomLayerId(id) ? LayerKind::Custom : LayerKind::ModifiedPreset;
-}
-
-LayerKind layerKind(const LayerSummary &summary)
-{
-    return layerKind(summary.custom, summary.id);
-}
-
-QString layerKindLabel(LayerKind kind)
-{
-    switch (kind) {
-    case LayerKind::Preset:
-        return QStringLiteral("Preset");
-    case LayerKind::Custom:
-        return QStringLiteral("Custom");
-    case LayerKind::ModifiedPreset:
-        return QStringLiteral("Modified preset");
-    }
-    return {};
-}
-
-QString newCustomLayerId()
-{
-    return QLatin1String(kCustomLayerIdPrefix) + QString::number(QDateTime::currentMSecsSinceEpoch());
 }
 
 } // namespace zentile::link

@@ -1,10 +1,14 @@
 #include "state/providers.h"
 
 #include "async/detached.h"
+#include "injector/key_injector.h"
 #include "injector/native_injector.h"
 #include "injector/native_injector_factory.h"
 #include "injector/session_injector.h"
+#include "link/link_server.h"
+#include "link/pairing.h"
 #include "state/state_logging.h"
+#include "state/state_overrides.h"
 
 #include <QPointer>
 
@@ -15,6 +19,20 @@ namespace {
 injector::KeyMode keyModeOf(KeysFromPhone keys)
 {
     return keys == KeysFromPhone::Positions ? injector::KeyMode::Positions : injector::KeyMode::Characters;
+}
+
+// The machine's addresses the pairing payload may name, best first; `interfaces` empty:
+// the machine's own.
+PairingAddressState::Lister rankedAddresses(link::pairing::InterfaceLister interfaces)
+{
+    if (!interfaces)
+        interfaces = &link::pairing::systemInterfaces;
+    return [interfaces = std::move(interfaces)] {
+        std::vector<PairingAddress> candidates;
+        for (const link::pairing::LanAddress &address : link::pairing::rankLanAddresses(interfaces()))
+            candidates.push_back({address.address, address.interfaceName});
+        return candidates;
+    };
 }
 
 // Keeps the server alive until its stop has completed, then deletes it.
@@ -39,9 +57,14 @@ void AccessibilityState::setValue(bool trusted)
     Q_EMIT valueChanged(m_value);
 }
 
+StateContainer::StateContainer(QObject *parent)
+    : StateContainer(StateOverrides{}, parent)
+{
+}
+
 StateContainer::StateContainer(StateOverrides overrides, QObject *parent)
     : QObject(parent)
-    , m_overrides(std::move(overrides))
+    , m_overrides(std::make_unique<const StateOverrides>(std::move(overrides)))
 {
 }
 
@@ -91,14 +114,14 @@ QCoro::Task<> StateContainer::shutdown()
 AppSettings &StateContainer::settingsProvider()
 {
     if (!m_settings)
-        m_settings = std::make_unique<AppSettings>(m_overrides.settingsFilePath.value_or(AppSettings::defaultFilePath()));
+        m_settings = std::make_unique<AppSettings>(m_overrides->settingsFilePath.value_or(AppSettings::defaultFilePath()));
     return *m_settings;
 }
 
 link::LinkServer &StateContainer::linkServerProvider()
 {
     if (!m_server) {
-        m_server = std::make_unique<link::LinkServer>(m_overrides.linkServerOptions.value_or(link::LinkServer::Options{}));
+        m_server = std::make_unique<link::LinkServer>(m_overrides->linkServerOptions.value_or(link::LinkServer::Options{}));
         connect(m_server.get(), &link::LinkServer::linkChanged, this, &StateContainer::_onLinkAnnouncement);
     }
     return *m_server;
@@ -109,8 +132,8 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
     if (!m_injector) {
         std::unique_ptr<injector::NativeInjector> native;
         injector::InputStatus status;
-        if (m_overrides.nativeInjectorFactory) {
-            native = m_overrides.nativeInjectorFactory();
+        if (m_overrides->nativeInjectorFactory) {
+            native = m_overrides->nativeInjectorFactory();
             status.kind = injector::InputStatus::Kind::Full;
             status.backend = std::string(native->name());
             status.layout = native->layoutLabel();
@@ -123,7 +146,7 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
                     self->settingsProvider().setPortalRestoreToken(token);
             };
             auto session = std::make_unique<injector::SessionInjector>(
-                m_overrides.inputEnvironment.value_or(injector::InputEnvironment::system(tokens)));
+                m_overrides->inputEnvironment.value_or(injector::InputEnvironment::system(tokens)));
             m_session = session.get();
             status = session->status();
             session->setStatusListener([this](const injector::InputStatus &changed) { _onInputStatus(changed); });
@@ -132,7 +155,7 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
         m_native = native.get();
         m_native->setKeyMode(keyModeOf(settingsProvider().keysFromPhone()));
         m_injector = std::make_unique<injector::KeyInjectorService>(
-            std::move(native), m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
+            std::move(native), m_overrides->injectorOptions.value_or(injector::KeyInjectorService::Options{}));
         // Before the first status goes out: whoever hears it may ask for the controller.
         m_inputController = std::make_unique<InputController>(*m_injector, inputStatusProvider());
         _wireReceiver();
@@ -145,7 +168,7 @@ PairingAddressState &StateContainer::pairingAddressProvider()
 {
     if (!m_pairingAddress)
         m_pairingAddress = std::make_unique<PairingAddressState>(linkServerProvider(), settingsProvider(),
-                                                                 m_overrides.interfaceLister);
+                                                                 rankedAddresses(m_overrides->interfaceLister));
     return *m_pairingAddress;
 }
 
@@ -166,8 +189,8 @@ LayersController &StateContainer::layersProvider()
 AccessibilityState &StateContainer::accessibilityTrustedProvider()
 {
     if (!m_accessibility) {
-        m_accessibility = std::make_unique<AccessibilityState>(m_overrides.accessibilityTrusted);
-        if (!m_overrides.accessibilityTrusted && inputStatusProvider().value())
+        m_accessibility = std::make_unique<AccessibilityState>(m_overrides->accessibilityTrusted);
+        if (!m_overrides->accessibilityTrusted && inputStatusProvider().value())
             m_accessibility->setValue(inputStatusProvider().isFull());
     }
     return *m_accessibility;
@@ -204,17 +227,17 @@ QCoro::Task<> StateContainer::requestAccessibilityAccess()
     co_return;
 }
 
-void StateContainer::_onInputStatus(const injector::InputStatus &status)
+void StateContainer::_onInputStatus(const InputStatus &status)
 {
     if (!m_inputStatus)
         m_inputStatus = std::make_unique<InputStatusState>();
     // Another backend carries input now (the desktop ended the portal's session, or the user
     // allowed it again): what the phone held is let go, so that every press has its release.
-    const std::optional<injector::InputStatus> before = m_inputStatus->value();
+    const std::optional<InputStatus> before = m_inputStatus->value();
     if (before && before->backend != status.backend && m_injector)
         m_injector->releaseAll();
     m_inputStatus->setValue(status);
-    if (m_accessibility && !m_overrides.accessibilityTrusted)
+    if (m_accessibility && !m_overrides->accessibilityTrusted)
         m_accessibility->setValue(m_inputStatus->isFull());
 }
 
