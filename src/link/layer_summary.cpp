@@ -1,9 +1,12 @@
 #include "link/layer_summary.h"
 
 #include "domain/format_error.h"
+#include "domain/link_protocol.h"
 
 namespace zentile::link {
 namespace {
+
+namespace key = domain::protocol::key;
 
 const domain::Json *member(const domain::Json &object, const char *key)
 {
@@ -26,16 +29,16 @@ LayerSummary LayerSummary::fromJson(const domain::Json &json)
     if (!json.is_object())
         throw domain::FormatError("layer entry must be a JSON object");
     LayerSummary summary;
-    summary.id = requiredString(json, "id");
-    summary.displayName = requiredString(json, "displayName");
-    const domain::Json *custom = member(json, "custom");
+    summary.id = requiredString(json, key::kId);
+    summary.displayName = requiredString(json, key::kDisplayName);
+    const domain::Json *custom = member(json, key::kCustom);
     if (!custom || !custom->is_boolean())
-        throw domain::FormatError("layer entry: \"custom\" must be a boolean");
+        throw domain::FormatError(std::string("layer entry: \"") + key::kCustom + "\" must be a boolean");
     summary.custom = custom->get<bool>();
-    const domain::Json *hidden = member(json, "hidden");
+    const domain::Json *hidden = member(json, key::kHidden);
     if (hidden && !hidden->is_null()) {
         if (!hidden->is_boolean())
-            throw domain::FormatError("layer entry: \"hidden\" must be a boolean");
+            throw domain::FormatError(std::string("layer entry: \"") + key::kHidden + "\" must be a boolean");
         summary.hidden = hidden->get<bool>();
     }
     return summary;

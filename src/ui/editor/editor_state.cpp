@@ -3,6 +3,7 @@
 #include "domain/actions/smart_key_action.h"
 #include "domain/format_error.h"
 #include "domain/json.h"
+#include "domain/link_protocol.h"
 #include "state/layers_controller.h"
 
 #include "ui/editor/editor_grid_math.h"
@@ -441,9 +442,9 @@ QCoro::Task<> EditorState::_save()
 QString EditorState::pushFailureNotice(std::exception_ptr failure)
 {
     const QString code = state::failureCode(failure);
-    if (code == QLatin1String("not_linked"))
+    if (code == QLatin1String(domain::protocol::error::kNotLinked))
         return tr("No phone linked: link your phone and push again");
-    if (code == QLatin1String("timeout"))
+    if (code == QLatin1String(domain::protocol::error::kTimeout))
         return tr("The phone did not answer in time: check the link and push again");
     if (!code.isEmpty())
         return tr("The phone refused the layer (%1)").arg(code);
