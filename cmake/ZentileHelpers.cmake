@@ -1,4 +1,6 @@
-# One static library per source folder, exposing only that folder's headers.
+# One static library per source folder, exposing only that folder's headers. A library links
+# PUBLIC what its own headers include and PRIVATE what only its sources use, so the folders
+# above it see no further than they should (tests/layering checks it).
 #   zentile_add_library(<target> FOLDER <path under src> [SOURCES ...])
 # Without SOURCES, every .cpp and .h of the folder (not of its subfolders) is taken.
 # The library's include root under the build tree holds a single link,

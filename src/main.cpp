@@ -3,6 +3,7 @@
 // and the clean exit on Quit, on closing and on SIGTERM / SIGINT / SIGHUP. The window's
 // root starts the services.
 #include "state/providers.h"
+#include "state/state_overrides.h"
 #include "async/detached.h"
 #include "ui/desktop/app_identity.h"
 #include "ui/desktop/background_mode.h"

@@ -8,6 +8,7 @@
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
 #include "state/providers.h"
+#include "state/state_overrides.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/zentile_studio_app.h"
 #include "ui/theme/style_sheet.h"

@@ -3,6 +3,7 @@
 #include "async/completion.h"
 #include "domain/format_error.h"
 #include "domain/json.h"
+#include "domain/link_protocol.h"
 #include "link/line_channel.h"
 #include "link/pairing.h"
 
@@ -15,8 +16,19 @@ namespace zentile::link {
 namespace {
 
 using domain::Json;
+namespace protocol = domain::protocol;
 
-const QByteArray kRefusedLine = QByteArrayLiteral("{\"ok\":false,\"error\":\"bad_secret\"}\n");
+// {"ok":false,"error":"bad_secret"} and LF.
+const QByteArray &refusedLine()
+{
+    static const QByteArray line = [] {
+        Json refused = Json::object();
+        refused[protocol::key::kOk] = false;
+        refused[protocol::key::kError] = protocol::error::kBadSecret;
+        return QByteArray::fromStdString(refused.dump()) + '\n';
+    }();
+    return line;
+}
 
 // Why a hello did not lead to a link.
 class HelloFailed : public std::runtime_error
@@ -35,8 +47,8 @@ QString numericAddress(const QHostAddress &address)
 QByteArray acceptedLine()
 {
     Json accepted = Json::object();
-    accepted["ok"] = true;
-    accepted["name"] = QHostInfo::localHostName().toStdString();
+    accepted[protocol::key::kOk] = true;
+    accepted[protocol::key::kName] = QHostInfo::localHostName().toStdString();
     QByteArray line = QByteArray::fromStdString(accepted.dump());
     line.append('\n');
     return line;
@@ -92,21 +104,21 @@ QCoro::Task<HandshakeResult> handshake(QPointer<LineChannel> channel, std::funct
             throw HelloFailed("the hello is not a JSON object");
 
         const std::optional<QString> expected = secret();
-        const auto cmd = message.find("cmd");
-        const auto offered = message.find("secret");
-        const bool admitted = cmd != message.end() && cmd->is_string() && *cmd == "hello" && offered != message.end()
+        const auto cmd = message.find(protocol::key::kCmd);
+        const auto offered = message.find(protocol::key::kSecret);
+        const bool admitted = cmd != message.end() && cmd->is_string() && *cmd == protocol::command::kHello && offered != message.end()
             && offered->is_string() && expected
             && pairing::secretsEqual(QByteArrayView(offered->get_ref<const std::string &>()), expected->toUtf8());
         if (!admitted) {
             result.refused = true;
             if (channel)
-                co_await writeAndFlush(channel->socket(), kRefusedLine, options.writeTimeout);
+                co_await writeAndFlush(channel->socket(), refusedLine(), options.writeTimeout);
             throw HelloFailed("wrong command or secret");
         }
 
         // A bad device fails the hello before the phone is told it is linked.
         std::optional<QString> device;
-        if (const auto it = message.find("device"); it != message.end() && !it->is_null()) {
+        if (const auto it = message.find(protocol::key::kDevice); it != message.end() && !it->is_null()) {
             if (!it->is_string())
                 throw HelloFailed("the hello's device is not a string");
             device = QString::fromStdString(it->get_ref<const std::string &>());

@@ -2,6 +2,7 @@
 
 #include "domain/format_error.h"
 #include "domain/json_scan.h"
+#include "domain/link_protocol.h"
 #include "domain/layers/layer_scan.h"
 #include "link/link_exception.h"
 
@@ -12,6 +13,7 @@ namespace zentile::link {
 namespace {
 
 using domain::Json;
+namespace protocol = domain::protocol;
 namespace scan = domain::scan;
 
 std::string_view textOf(QByteArrayView line)
@@ -38,7 +40,7 @@ bool readSuccessfulReply(QByteArrayView line, std::string_view name, bool &found
     found = false;
     const bool read = scan::readDocument(textOf(line), [&](scan::Value &root) {
         return scan::members(root, 1, [&](std::string_view key, scan::Value &value) {
-            if (key == "ok")
+            if (key == protocol::key::kOk)
                 return scan::boolean(value, ok);
             if (key == name) {
                 bool null = false;
@@ -61,21 +63,21 @@ bool readSummary(scan::Value &value, LayerSummary &summary)
     bool hidden = false;
     const bool read = scan::members(value, 3, [&](std::string_view key, scan::Value &member) {
         // id, displayName and custom must not be null; hidden may be.
-        if (key == "id" || key == "displayName") {
+        if (key == protocol::key::kId || key == protocol::key::kDisplayName) {
             std::string text;
             if (!scan::string(member, text))
                 return false;
-            (key == "id" ? id : displayName) = std::move(text);
+            (key == protocol::key::kId ? id : displayName) = std::move(text);
             return true;
         }
-        if (key == "custom") {
+        if (key == protocol::key::kCustom) {
             bool flag = false;
             if (!scan::boolean(member, flag))
                 return false;
             custom = flag;
             return true;
         }
-        if (key == "hidden") {
+        if (key == protocol::key::kHidden) {
             bool null = false;
             if (!scan::isNull(member, null))
                 return false;
@@ -121,13 +123,13 @@ Json parseReply(QByteArrayView line)
 
 void checkReply(const Json &reply)
 {
-    if (const auto ok = reply.find("ok"); ok != reply.end() && ok->is_boolean() && ok->get<bool>())
+    if (const auto ok = reply.find(protocol::key::kOk); ok != reply.end() && ok->is_boolean() && ok->get<bool>())
         return;
-    const auto error = reply.find("error");
+    const auto error = reply.find(protocol::key::kError);
     if (error == reply.end() || error->is_null())
-        throw LinkException(QStringLiteral("unknown"));
+        throw LinkException(QLatin1String(protocol::error::kUnknown));
     if (!error->is_string())
-        throw domain::FormatError("the phone's \"error\" must be a string");
+        throw domain::FormatError(std::string("the phone's \"") + protocol::key::kError + "\" must be a string");
     throw LinkException(QString::fromStdString(error->get_ref<const std::string &>()));
 }
 
@@ -135,7 +137,7 @@ domain::LayerDefinition readGetLayerReply(QByteArrayView line)
 {
     domain::LayerDefinition layer;
     bool found = false;
-    const bool read = readSuccessfulReply(line, "definition", found, [&](scan::Value &value) {
+    const bool read = readSuccessfulReply(line, protocol::key::kDefinition, found, [&](scan::Value &value) {
         found = scan::isType(value, simdjson::ondemand::json_type::object) && scan::layer(value, 2, layer);
         return found;
     });
@@ -144,9 +146,9 @@ domain::LayerDefinition readGetLayerReply(QByteArrayView line)
 
     const Json reply = parseReply(line);
     checkReply(reply);
-    const Json &definition = requiredMember(reply, "definition");
+    const Json &definition = requiredMember(reply, protocol::key::kDefinition);
     if (!definition.is_object())
-        throw domain::FormatError("the phone's \"definition\" must be a JSON object");
+        throw domain::FormatError(std::string("the phone's \"") + protocol::key::kDefinition + "\" must be a JSON object");
     return domain::LayerDefinition::fromJson(definition);
 }
 
@@ -154,7 +156,7 @@ std::vector<LayerSummary> readListLayersReply(QByteArrayView line)
 {
     std::vector<LayerSummary> summaries;
     bool found = false;
-    const bool read = readSuccessfulReply(line, "layers", found, [&](scan::Value &value) {
+    const bool read = readSuccessfulReply(line, protocol::key::kLayers, found, [&](scan::Value &value) {
         summaries.clear();
         found = scan::elements(value, 2, [&](scan::Value &entry) {
             LayerSummary summary;
@@ -170,9 +172,9 @@ std::vector<LayerSummary> readListLayersReply(QByteArrayView line)
 
     const Json reply = parseReply(line);
     checkReply(reply);
-    const Json &layers = requiredMember(reply, "layers");
+    const Json &layers = requiredMember(reply, protocol::key::kLayers);
     if (!layers.is_array())
-        throw domain::FormatError("the phone's \"layers\" must be an array");
+        throw domain::FormatError(std::string("the phone's \"") + protocol::key::kLayers + "\" must be an array");
     std::vector<LayerSummary> result;
     result.reserve(layers.size());
     for (const Json &entry : layers)
@@ -184,10 +186,11 @@ QByteArray putLayerRequest(const domain::LayerDefinition &definition)
 {
     // Written straight into the line that goes out: a document of megabytes is not
     // copied from one buffer into another.
-    static constexpr char kStart[] = R"({"cmd":"putLayer","definition":)";
+    static const std::string kStart = std::string("{\"") + protocol::key::kCmd + "\":\"" + protocol::command::kPutLayer
+        + "\",\"" + protocol::key::kDefinition + "\":";
     QByteArray line;
-    line.reserve(qsizetype(sizeof kStart + definition.approximateJsonTextSize() + 2));
-    line += kStart;
+    line.reserve(qsizetype(kStart.size() + definition.approximateJsonTextSize() + 2));
+    line.append(kStart.data(), qsizetype(kStart.size()));
     definition.writeJsonText([&line](std::string_view piece) { line.append(piece.data(), qsizetype(piece.size())); });
     line += "}\n";
     return line;

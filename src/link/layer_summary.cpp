@@ -1,11 +1,12 @@
 #include "link/layer_summary.h"
 
 #include "domain/format_error.h"
-
-#include <QDateTime>
+#include "domain/link_protocol.h"
 
 namespace zentile::link {
 namespace {
+
+namespace key = domain::protocol::key;
 
 const domain::Json *member(const domain::Json &object, const char *key)
 {
@@ -28,54 +29,19 @@ LayerSummary LayerSummary::fromJson(const domain::Json &json)
     if (!json.is_object())
         throw domain::FormatError("layer entry must be a JSON object");
     LayerSummary summary;
-    summary.id = requiredString(json, "id");
-    summary.displayName = requiredString(json, "displayName");
-    const domain::Json *custom = member(json, "custom");
+    summary.id = requiredString(json, key::kId);
+    summary.displayName = requiredString(json, key::kDisplayName);
+    const domain::Json *custom = member(json, key::kCustom);
     if (!custom || !custom->is_boolean())
-        throw domain::FormatError("layer entry: \"custom\" must be a boolean");
+        throw domain::FormatError(std::string("layer entry: \"") + key::kCustom + "\" must be a boolean");
     summary.custom = custom->get<bool>();
-    const domain::Json *hidden = member(json, "hidden");
+    const domain::Json *hidden = member(json, key::kHidden);
     if (hidden && !hidden->is_null()) {
         if (!hidden->is_boolean())
-            throw domain::FormatError("layer entry: \"hidden\" must be a boolean");
+            throw domain::FormatError(std::string("layer entry: \"") + key::kHidden + "\" must be a boolean");
         summary.hidden = hidden->get<bool>();
     }
     return summary;
-}
-
-bool isCustomLayerId(const QString &id)
-{
-    return id.startsWith(QLatin1String(kCustomLayerIdPrefix));
-}
-
-LayerKind layerKind(bool custom, const QString &id)
-{
-    if (!custom)
-        return LayerKind::Preset;
-    return isCustomLayerId(id) ? LayerKind::Custom : LayerKind::ModifiedPreset;
-}
-
-LayerKind layerKind(const LayerSummary &summary)
-{
-    return layerKind(summary.custom, summary.id);
-}
-
-QString layerKindLabel(LayerKind kind)
-{
-    switch (kind) {
-    case LayerKind::Preset:
-        return QStringLiteral("Preset");
-    case LayerKind::Custom:
-        return QStringLiteral("Custom");
-    case LayerKind::ModifiedPreset:
-        return QStringLiteral("Modified preset");
-    }
-    return {};
-}
-
-QString newCustomLayerId()
-{
-    return QLatin1String(kCustomLayerIdPrefix) + QString::number(QDateTime::currentMSecsSinceEpoch());
 }
 
 } // namespace zentile::link

@@ -1,6 +1,7 @@
 #include "link/line_channel.h"
 
 #include "async/completion.h"
+#include "domain/link_protocol.h"
 #include "link/link_exception.h"
 
 #include <stdexcept>
@@ -132,7 +133,7 @@ QCoro::Task<> writeAndFlush(QPointer<QTcpSocket> socket, QByteArray bytes, std::
         for (const auto &connection : connections)
             QObject::disconnect(connection);
         if (!moved)
-            throw LinkException(QStringLiteral("timeout"));
+            throw LinkException(QLatin1String(domain::protocol::error::kTimeout));
     }
     if (!socket)
         throw std::runtime_error("the connection is closed");

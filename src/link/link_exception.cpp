@@ -1,5 +1,7 @@
 #include "link/link_exception.h"
 
+#include "domain/link_protocol.h"
+
 namespace zentile::link {
 
 LinkException::LinkException(QString code)
@@ -15,9 +17,9 @@ QString LinkException::message() const
 
 QString LinkException::messageFor(const QString &code)
 {
-    if (code == QLatin1String("not_linked"))
+    if (code == QLatin1String(domain::protocol::error::kNotLinked))
         return QStringLiteral("No phone linked \u2014 scan the QR code first.");
-    if (code == QLatin1String("timeout"))
+    if (code == QLatin1String(domain::protocol::error::kTimeout))
         return QStringLiteral("The phone didn't answer in time.");
     return QStringLiteral("Studio error: ") + code;
 }

@@ -1,6 +1,7 @@
 #include "link/link_server.h"
 
 #include "async/detached.h"
+#include "domain/link_protocol.h"
 #include "files/user_folders.h"
 #include "link/layer_replies.h"
 #include "link/line_channel.h"
@@ -21,14 +22,20 @@ namespace zentile::link {
 namespace {
 
 using domain::Json;
-
-const QByteArray kUnlinkLine = QByteArrayLiteral("{\"cmd\":\"unlink\"}\n");
+namespace protocol = domain::protocol;
 
 Json command(const char *cmd)
 {
     Json request = Json::object();
-    request["cmd"] = cmd;
+    request[protocol::key::kCmd] = cmd;
     return request;
+}
+
+// {"cmd":"unlink"} and LF.
+const QByteArray &unlinkLine()
+{
+    static const QByteArray line = requestLine(command(protocol::command::kUnlink));
+    return line;
 }
 
 QString listenErrorText(quint16 port, QAbstractSocket::SocketError error, const QString &detail)
@@ -113,7 +120,7 @@ QCoro::Task<> LinkServer::dropLink()
     const QPointer self(this);
     if (m_link) {
         try {
-            co_await writeAndFlush(m_link->socket(), kUnlinkLine, m_options.replyTimeout);
+            co_await writeAndFlush(m_link->socket(), unlinkLine(), m_options.replyTimeout);
             if (self)
                 co_await QCoro::sleepFor(m_options.unlinkGrace);
         } catch (const std::exception &e) {
@@ -327,7 +334,7 @@ void LinkServer::_dropLink()
 QCoro::Task<Json> LinkServer::_rawCall(Json request)
 {
     if (!m_link)
-        throw LinkException(QStringLiteral("not_linked"));
+        throw LinkException(QLatin1String(protocol::error::kNotLinked));
     Json reply = co_await m_link->call(std::move(request));
     co_return reply;
 }
@@ -342,14 +349,14 @@ QCoro::Task<Json> LinkServer::_call(Json request)
 QCoro::Task<QByteArray> LinkServer::_callLine(QByteArray request)
 {
     if (!m_link)
-        throw LinkException(QStringLiteral("not_linked"));
+        throw LinkException(QLatin1String(protocol::error::kNotLinked));
     QByteArray reply = co_await m_link->callLine(std::move(request));
     co_return reply;
 }
 
 QCoro::Task<std::vector<LayerSummary>> LinkServer::listLayers()
 {
-    QByteArray request = requestLine(command("listLayers"));
+    QByteArray request = requestLine(command(protocol::command::kListLayers));
     QByteArray reply = co_await _callLine(std::move(request));
     std::vector<LayerSummary> layers = co_await readReply(std::move(reply), readListLayersReply);
     co_return layers;
@@ -357,8 +364,8 @@ QCoro::Task<std::vector<LayerSummary>> LinkServer::listLayers()
 
 QCoro::Task<domain::LayerDefinition> LinkServer::getLayer(const QString &id)
 {
-    Json request = command("getLayer");
-    request["id"] = id.toStdString();
+    Json request = command(protocol::command::kGetLayer);
+    request[protocol::key::kId] = id.toStdString();
     QByteArray line = requestLine(request);
     QByteArray reply = co_await _callLine(std::move(line));
     domain::LayerDefinition layer = co_await readReply(std::move(reply), readGetLayerReply);
@@ -368,7 +375,7 @@ QCoro::Task<domain::LayerDefinition> LinkServer::getLayer(const QString &id)
 QCoro::Task<> LinkServer::putLayer(const domain::LayerDefinition &definition)
 {
     if (!m_link)
-        throw LinkException(QStringLiteral("not_linked"));
+        throw LinkException(QLatin1String(protocol::error::kNotLinked));
     QByteArray request = putLayerRequest(definition);
     const QByteArray reply = co_await _callLine(std::move(request));
     checkReply(parseReply(reply));
@@ -376,23 +383,23 @@ QCoro::Task<> LinkServer::putLayer(const domain::LayerDefinition &definition)
 
 QCoro::Task<> LinkServer::deleteLayer(const QString &id)
 {
-    Json request = command("deleteLayer");
-    request["id"] = id.toStdString();
+    Json request = command(protocol::command::kDeleteLayer);
+    request[protocol::key::kId] = id.toStdString();
     co_await _call(std::move(request));
 }
 
 QCoro::Task<> LinkServer::setActiveLayer(const QString &id)
 {
-    Json request = command("setActiveLayer");
-    request["id"] = id.toStdString();
+    Json request = command(protocol::command::kSetActiveLayer);
+    request[protocol::key::kId] = id.toStdString();
     co_await _call(std::move(request));
 }
 
 QCoro::Task<> LinkServer::setLayerHidden(const QString &id, bool hidden)
 {
-    Json request = command("setLayerHidden");
-    request["id"] = id.toStdString();
-    request["hidden"] = hidden;
+    Json request = command(protocol::command::kSetLayerHidden);
+    request[protocol::key::kId] = id.toStdString();
+    request[protocol::key::kHidden] = hidden;
     co_await _call(std::move(request));
 }
 

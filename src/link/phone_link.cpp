@@ -2,6 +2,7 @@
 
 #include "async/completion.h"
 #include "async/detached.h"
+#include "domain/link_protocol.h"
 #include "link/layer_replies.h"
 #include "link/line_channel.h"
 #include "link/link_exception.h"
@@ -10,9 +11,11 @@
 namespace zentile::link {
 namespace {
 
+namespace protocol = domain::protocol;
+
 std::exception_ptr notLinked()
 {
-    return std::make_exception_ptr(LinkException(QStringLiteral("not_linked")));
+    return std::make_exception_ptr(LinkException(QLatin1String(protocol::error::kNotLinked)));
 }
 
 } // namespace
@@ -72,7 +75,7 @@ QCoro::Task<QByteArray> PhoneLink::callLine(QByteArray request)
 QCoro::Task<QByteArray> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, QByteArray line)
 {
     if (!self || self->m_ended || !self->m_channel)
-        throw LinkException(QStringLiteral("not_linked"));
+        throw LinkException(QLatin1String(protocol::error::kNotLinked));
     auto waiter = std::make_shared<Waiter>();
     self->m_pending.push_back(waiter);
     const std::chrono::milliseconds timeout = self->m_options.replyTimeout;
@@ -95,10 +98,10 @@ QCoro::Task<QByteArray> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, QByteA
             // matched to its request any more.
             self->_end(QStringLiteral("the phone stopped reading"));
         }
-        throw LinkException(QStringLiteral("timeout"));
+        throw LinkException(QLatin1String(protocol::error::kTimeout));
     }
     if (!self)
-        throw LinkException(QStringLiteral("not_linked"));
+        throw LinkException(QLatin1String(protocol::error::kNotLinked));
 
     std::optional<QByteArray> reply = co_await waiter->wait(timeout);
     if (reply)
@@ -108,7 +111,7 @@ QCoro::Task<QByteArray> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, QByteA
         // A reply that comes later would be taken for the next request's.
         self->_end(QStringLiteral("no reply in time"));
     }
-    throw LinkException(QStringLiteral("timeout"));
+    throw LinkException(QLatin1String(protocol::error::kTimeout));
 }
 
 void PhoneLink::_routeReply(const QByteArray &line)
@@ -129,7 +132,7 @@ QCoro::Task<> PhoneLink::_ping()
 {
     const QPointer self(this);
     domain::Json ping = domain::Json::object();
-    ping["cmd"] = "ping";
+    ping[protocol::key::kCmd] = protocol::command::kPing;
     QString failure;
     try {
         co_await call(std::move(ping)); // any JSON object is a sign of life

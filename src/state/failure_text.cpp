@@ -1,6 +1,7 @@
 #include "state/failure_text.h"
 
 #include "domain/format_error.h"
+#include "domain/link_protocol.h"
 #include "link/link_exception.h"
 #include "state/state_logging.h"
 
@@ -57,11 +58,11 @@ QString failureText(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const link::LinkException &e) {
         const QString code = e.code();
-        if (code == QLatin1String("not_linked"))
+        if (code == QLatin1String(domain::protocol::error::kNotLinked))
             return FailureText::tr("No phone linked — scan the QR code first.");
-        if (code == QLatin1String("timeout"))
+        if (code == QLatin1String(domain::protocol::error::kTimeout))
             return FailureText::tr("The phone didn't answer in time.");
-        if (code == QLatin1String("not_found"))
+        if (code == QLatin1String(domain::protocol::error::kNotFound))
             return FailureText::tr("The phone could not find that layer (%1)").arg(code);
         return FailureText::tr("The phone could not do that (%1)").arg(code);
     } catch (const domain::FormatError &e) {

@@ -19,7 +19,7 @@ InputStatusState::InputStatusState(QObject *parent)
 {
 }
 
-void InputStatusState::setValue(const injector::InputStatus &status)
+void InputStatusState::setValue(const InputStatus &status)
 {
     if (m_value == status)
         return;
@@ -29,21 +29,21 @@ void InputStatusState::setValue(const injector::InputStatus &status)
 
 bool InputStatusState::isFull() const
 {
-    return m_value && m_value->kind == injector::InputStatus::Kind::Full;
+    return m_value && m_value->kind == InputStatus::Kind::Full;
 }
 
-QString inputNoticeText(const injector::InputStatus &status)
+QString inputNoticeText(const InputStatus &status)
 {
     switch (status.kind) {
-    case injector::InputStatus::Kind::Full:
+    case InputStatus::Kind::Full:
         return {};
-    case injector::InputStatus::Kind::Partial:
+    case InputStatus::Kind::Partial:
         return InputStatusText::tr("Keys reach only X11 apps on this Wayland desktop");
-    case injector::InputStatus::Kind::Unavailable:
+    case InputStatus::Kind::Unavailable:
         return InputStatusText::tr("Keystrokes are blocked: Zentile Studio can't reach your desktop's input");
-    case injector::InputStatus::Kind::Refused:
+    case InputStatus::Kind::Refused:
         return InputStatusText::tr("Input permission was refused");
-    case injector::InputStatus::Kind::Waiting: {
+    case InputStatus::Kind::Waiting: {
         const QString asking =
             InputStatusText::tr("Waiting for your desktop's permission \u2014 answer the question your desktop shows");
         if (status.dropped <= 0)
@@ -53,15 +53,15 @@ QString inputNoticeText(const injector::InputStatus &status)
                    ? InputStatusText::tr("(1 key press from the phone dropped meanwhile)")
                    : InputStatusText::tr("(%1 key presses from the phone dropped meanwhile)").arg(status.dropped));
     }
-    case injector::InputStatus::Kind::Stopped:
+    case InputStatus::Kind::Stopped:
         return InputStatusText::tr("Remote control was stopped on this desktop");
     }
     return {};
 }
 
-QString inputBackendLabel(const injector::InputStatus &status)
+QString inputBackendLabel(const InputStatus &status)
 {
-    if (status.kind == injector::InputStatus::Kind::Waiting)
+    if (status.kind == InputStatus::Kind::Waiting)
         return InputStatusText::tr("waiting for permission");
     if (status.backend == "xtest")
         return QStringLiteral("XTest");
@@ -74,9 +74,9 @@ QString inputBackendLabel(const injector::InputStatus &status)
     return QString::fromStdString(status.backend);
 }
 
-bool offersAllowAgain(const injector::InputStatus &status)
+bool offersAllowAgain(const InputStatus &status)
 {
-    return status.kind == injector::InputStatus::Kind::Refused || status.kind == injector::InputStatus::Kind::Stopped;
+    return status.kind == InputStatus::Kind::Refused || status.kind == InputStatus::Kind::Stopped;
 }
 
 } // namespace zentile::state

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "injector/input_status.h"
+#include "domain/input_status.h"
 
 #include <QObject>
 #include <QString>
@@ -9,8 +9,8 @@
 
 namespace zentile::state {
 
-// Re-exported for the screens, which include nothing from the injector.
-using InputStatus = injector::InputStatus;
+// The screens include nothing from the injector; its status is a plain domain value.
+using InputStatus = domain::InputStatus;
 
 // How far the studio's input reaches on this desktop: the injector's backend, whether it
 // reaches X11 programs only (XTest under Wayland), nothing at all, or whether the user
@@ -23,8 +23,8 @@ class InputStatusState : public QObject
 public:
     explicit InputStatusState(QObject *parent = nullptr);
 
-    std::optional<injector::InputStatus> value() const { return m_value; }
-    void setValue(const injector::InputStatus &status);
+    std::optional<InputStatus> value() const { return m_value; }
+    void setValue(const InputStatus &status);
 
     // Whether input reaches every program: no notice shows.
     bool isFull() const;
@@ -33,7 +33,7 @@ Q_SIGNALS:
     void valueChanged();
 
 private:
-    std::optional<injector::InputStatus> m_value;
+    std::optional<InputStatus> m_value;
 };
 
 // The main window's notice for a status, empty when none shows (uinput, the desktop portal,
@@ -44,15 +44,15 @@ private:
 //  - the desktop asking for the portal's permission: "Waiting for your desktop's permission
 //    — answer the question your desktop shows", with the presses dropped meanwhile
 //  - the desktop stopped the portal's session: "Remote control was stopped on this desktop"
-QString inputNoticeText(const injector::InputStatus &status);
+QString inputNoticeText(const InputStatus &status);
 
 // The backend as the pairing view's status line names it: "XTest", "uinput",
 // "desktop portal" or "unavailable"; "waiting for permission" while the desktop asks.
-QString inputBackendLabel(const injector::InputStatus &status);
+QString inputBackendLabel(const InputStatus &status);
 
 // Whether the fix is to ask the desktop portal again ("Allow again": the container's
 // requestAccessibilityAccess()), rather than the udev rule or logging out and back in: the
 // permission was refused, or the desktop stopped the session.
-bool offersAllowAgain(const injector::InputStatus &status);
+bool offersAllowAgain(const InputStatus &status);
 
 } // namespace zentile::state

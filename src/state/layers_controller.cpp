@@ -4,35 +4,24 @@
 #include "link/link_exception.h"
 #include "link/link_server.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace zentile::state {
 
 namespace {
 
-// The translation context of the layer kinds.
-struct LayerKindText
+std::vector<LayerSummary> shown(const std::vector<link::LayerSummary> &entries)
 {
-    Q_DECLARE_TR_FUNCTIONS(zentile::state::LayerKind)
-};
+    std::vector<LayerSummary> layers;
+    layers.reserve(entries.size());
+    for (const link::LayerSummary &entry : entries)
+        layers.push_back({entry.id, entry.displayName, entry.custom, entry.hidden});
+    return layers;
+}
 
 } // namespace
 
-QString layerKindLabel(LayerKind kind)
-{
-    switch (kind) {
-    case LayerKind::Preset:
-        return LayerKindText::tr("Preset");
-    case LayerKind::Custom:
-        return LayerKindText::tr("Custom");
-    case LayerKind::ModifiedPreset:
-        return LayerKindText::tr("Modified preset");
-    }
-    return {};
-}
-
-LayersState LayersState::data(std::vector<link::LayerSummary> layers)
+LayersState LayersState::data(std::vector<LayerSummary> layers)
 {
     LayersState state;
     state.status = Status::Data;
@@ -55,7 +44,7 @@ LayersController::LayersController(link::LinkServer &server, QObject *parent)
 {
 }
 
-std::optional<std::vector<link::LayerSummary>> LayersController::layers() const
+std::optional<std::vector<LayerSummary>> LayersController::layers() const
 {
     if (!m_state.hasData())
         return std::nullopt;
@@ -73,7 +62,8 @@ QCoro::Task<> LayersController::refresh()
     const QPointer<LayersController> self(this);
     LayersState next;
     try {
-        next = LayersState::data(co_await m_server.listLayers());
+        const std::vector<link::LayerSummary> entries = co_await m_server.listLayers();
+        next = LayersState::data(shown(entries));
     } catch (...) {
         next = LayersState::failure(std::current_exception());
     }
@@ -120,7 +110,7 @@ QCoro::Task<QString> LayersController::duplicateAsCustom(QString id)
     const domain::LayerDefinition source = co_await m_server.getLayer(id);
     if (!self)
         co_return QString();
-    const QString newId = link::newCustomLayerId();
+    const QString newId = newCustomLayerId();
     domain::LayerDefinition copy;
     copy.schemaVersion = 2;
     copy.id = newId.toStdString();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "domain/layers/layer_definition.h"
-#include "link/layer_summary.h"
 #include "state/failure_text.h"
+#include "state/layer_summary.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,24 +18,13 @@ class LinkServer;
 
 namespace zentile::state {
 
-// The layer list's value types, named here so that the screens see the phone through this
-// folder only.
-using link::isCustomLayerId;
-using link::LayerKind;
-using link::layerKind;
-using link::LayerSummary;
-using link::newCustomLayerId;
-
-// The badge of a layer's kind in the user's language: "Preset", "Custom" or "Modified preset".
-QString layerKindLabel(LayerKind kind);
-
 // The phone's layer list as the screens see it: exactly one of loading, data or error.
 struct LayersState
 {
     enum class Status { Loading, Data, Error };
 
     Status status = Status::Loading;
-    std::vector<link::LayerSummary> layers; // only in the data state
+    std::vector<LayerSummary> layers; // only in the data state
     QString errorText;                      // only in the error state: the failure's text form
     std::exception_ptr error;               // only in the error state
 
@@ -44,7 +33,7 @@ struct LayersState
     bool hasError() const { return status == Status::Error; }
 
     static LayersState loading() { return {}; }
-    static LayersState data(std::vector<link::LayerSummary> layers);
+    static LayersState data(std::vector<LayerSummary> layers);
     static LayersState failure(std::exception_ptr error);
 };
 
@@ -60,7 +49,7 @@ public:
 
     const LayersState &state() const { return m_state; }
     // The list, in the data state only.
-    std::optional<std::vector<link::LayerSummary>> layers() const;
+    std::optional<std::vector<LayerSummary>> layers() const;
 
     // Reloads the list; never fails (a failure becomes the error state). With no phone
     // linked the list is empty at once and nothing is sent. A refresh that finishes after

@@ -14,12 +14,12 @@ const QString kPickedAddressKey = QStringLiteral("pairing/address");
 
 } // namespace
 
-PairingAddressState::PairingAddressState(link::LinkServer &server, AppSettings &settings,
-                                         link::pairing::InterfaceLister lister, QObject *parent)
+PairingAddressState::PairingAddressState(link::LinkServer &server, AppSettings &settings, Lister lister,
+                                         QObject *parent)
     : QObject(parent)
     , m_server(server)
     , m_settings(settings)
-    , m_lister(lister ? std::move(lister) : link::pairing::InterfaceLister(&link::pairing::systemInterfaces))
+    , m_lister(std::move(lister))
 {
     m_poll.setInterval(kPollInterval);
     connect(&m_poll, &QTimer::timeout, this, &PairingAddressState::reread);
@@ -33,10 +33,7 @@ PairingAddressState::PairingAddressState(link::LinkServer &server, AppSettings &
 
 void PairingAddressState::reread()
 {
-    std::vector<PairingAddress> candidates;
-    for (const link::pairing::LanAddress &address : link::pairing::rankLanAddresses(m_lister()))
-        candidates.push_back({address.address, address.interfaceName});
-    _apply(std::move(candidates));
+    _apply(m_lister());
 }
 
 void PairingAddressState::choose(const PairingAddress &address)

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "link/pairing.h"
-
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,10 +38,12 @@ class PairingAddressState : public QObject
     Q_OBJECT
 
 public:
-    // `lister` lists the interfaces (the machine's own by default); `settings` keeps the
-    // user's pick.
-    PairingAddressState(link::LinkServer &server, AppSettings &settings, link::pairing::InterfaceLister lister = {},
-                        QObject *parent = nullptr);
+    // The machine's addresses the payload may name, best first.
+    using Lister = std::function<std::vector<PairingAddress>()>;
+
+    // `lister` lists the candidates (the state container ranks the machine's interfaces);
+    // `settings` keeps the user's pick.
+    PairingAddressState(link::LinkServer &server, AppSettings &settings, Lister lister, QObject *parent = nullptr);
 
     const std::vector<PairingAddress> &candidates() const { return m_candidates; }
     // The address in the payload; none while the machine has no usable address.
@@ -70,7 +71,7 @@ private:
 
     link::LinkServer &m_server;
     AppSettings &m_settings;
-    link::pairing::InterfaceLister m_lister;
+    Lister m_lister;
     std::vector<PairingAddress> m_candidates;
     std::optional<PairingAddress> m_chosen;
     QTimer m_poll;

@@ -1,10 +1,15 @@
 #include "state/providers.h"
 
 #include "async/detached.h"
+#include "async/mailbox.h"
+#include "injector/key_injector.h"
 #include "injector/native_injector.h"
 #include "injector/native_injector_factory.h"
 #include "injector/session_injector.h"
+#include "link/link_server.h"
+#include "link/pairing.h"
 #include "state/state_logging.h"
+#include "state/state_overrides.h"
 
 #include <QPointer>
 
@@ -43,6 +48,20 @@ injector::KeyMode keyModeOf(KeysFromPhone keys)
     return keys == KeysFromPhone::Positions ? injector::KeyMode::Positions : injector::KeyMode::Characters;
 }
 
+// The machine's addresses the pairing payload may name, best first; `interfaces` empty:
+// the machine's own.
+PairingAddressState::Lister rankedAddresses(link::pairing::InterfaceLister interfaces)
+{
+    if (!interfaces)
+        interfaces = &link::pairing::systemInterfaces;
+    return [interfaces = std::move(interfaces)] {
+        std::vector<PairingAddress> candidates;
+        for (const link::pairing::LanAddress &address : link::pairing::rankLanAddresses(interfaces()))
+            candidates.push_back({address.address, address.interfaceName});
+        return candidates;
+    };
+}
+
 // Keeps the server alive until its stop has completed, then deletes it.
 QCoro::Task<> stopAndDelete(std::unique_ptr<link::LinkServer> server)
 {
@@ -65,9 +84,14 @@ void AccessibilityState::setValue(bool trusted)
     Q_EMIT valueChanged(m_value);
 }
 
+StateContainer::StateContainer(QObject *parent)
+    : StateContainer(StateOverrides{}, parent)
+{
+}
+
 StateContainer::StateContainer(StateOverrides overrides, QObject *parent)
     : QObject(parent)
-    , m_overrides(std::move(overrides))
+    , m_overrides(std::make_unique<const StateOverrides>(std::move(overrides)))
     , m_inbox(std::make_shared<async::Mailbox<StateContainer>>(this))
 {
 }
@@ -116,14 +140,14 @@ QCoro::Task<> StateContainer::shutdown()
 AppSettings &StateContainer::settingsProvider()
 {
     if (!m_settings)
-        m_settings = std::make_unique<AppSettings>(m_overrides.settingsFilePath.value_or(AppSettings::defaultFilePath()));
+        m_settings = std::make_unique<AppSettings>(m_overrides->settingsFilePath.value_or(AppSettings::defaultFilePath()));
     return *m_settings;
 }
 
 link::LinkServer &StateContainer::linkServerProvider()
 {
     if (!m_server) {
-        m_server = std::make_unique<link::LinkServer>(m_overrides.linkServerOptions.value_or(link::LinkServer::Options{}));
+        m_server = std::make_unique<link::LinkServer>(m_overrides->linkServerOptions.value_or(link::LinkServer::Options{}));
         connect(m_server.get(), &link::LinkServer::linkChanged, this, &StateContainer::_onLinkAnnouncement);
     }
     return *m_server;
@@ -136,8 +160,8 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
         // Made where the receiver runs, while this waits: what it sets here is read below.
         injector::InputStatus status;
         injector::KeyInjectorService::NativeFactory makeNative;
-        if (m_overrides.nativeInjectorFactory) {
-            makeNative = [&status, mode, factory = m_overrides.nativeInjectorFactory] {
+        if (m_overrides->nativeInjectorFactory) {
+            makeNative = [&status, mode, factory = m_overrides->nativeInjectorFactory] {
                 std::unique_ptr<injector::NativeInjector> native = factory();
                 status.kind = injector::InputStatus::Kind::Full;
                 status.backend = std::string(native->name());
@@ -159,7 +183,7 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
                 });
             };
             injector::InputEnvironment environment =
-                m_overrides.inputEnvironment.value_or(injector::InputEnvironment::system(tokens));
+                m_overrides->inputEnvironment.value_or(injector::InputEnvironment::system(tokens));
             makeNative = [this, &status, mode, environment = std::move(environment)] {
                 auto session = std::make_unique<injector::SessionInjector>(environment);
                 m_session = session.get();
@@ -172,7 +196,7 @@ injector::KeyInjectorService &StateContainer::injectorProvider()
             };
         }
         m_injector = std::make_unique<injector::KeyInjectorService>(
-            makeNative, m_overrides.injectorOptions.value_or(injector::KeyInjectorService::Options{}));
+            makeNative, m_overrides->injectorOptions.value_or(injector::KeyInjectorService::Options{}));
         // Before the first status goes out: whoever hears it may ask for the controller.
         m_inputController = std::make_unique<InputController>(*m_injector, inputStatusProvider());
         _wireReceiver();
@@ -185,7 +209,7 @@ PairingAddressState &StateContainer::pairingAddressProvider()
 {
     if (!m_pairingAddress)
         m_pairingAddress = std::make_unique<PairingAddressState>(linkServerProvider(), settingsProvider(),
-                                                                 m_overrides.interfaceLister);
+                                                                 rankedAddresses(m_overrides->interfaceLister));
     return *m_pairingAddress;
 }
 
@@ -206,8 +230,8 @@ LayersController &StateContainer::layersProvider()
 AccessibilityState &StateContainer::accessibilityTrustedProvider()
 {
     if (!m_accessibility) {
-        m_accessibility = std::make_unique<AccessibilityState>(m_overrides.accessibilityTrusted);
-        if (!m_overrides.accessibilityTrusted && inputStatusProvider().value())
+        m_accessibility = std::make_unique<AccessibilityState>(m_overrides->accessibilityTrusted);
+        if (!m_overrides->accessibilityTrusted && inputStatusProvider().value())
             m_accessibility->setValue(inputStatusProvider().isFull());
     }
     return *m_accessibility;
@@ -244,17 +268,17 @@ QCoro::Task<> StateContainer::requestAccessibilityAccess()
     co_return;
 }
 
-void StateContainer::_onInputStatus(const injector::InputStatus &status)
+void StateContainer::_onInputStatus(const InputStatus &status)
 {
     if (!m_inputStatus)
         m_inputStatus = std::make_unique<InputStatusState>();
     // Another backend carries input now (the desktop ended the portal's session, or the user
     // allowed it again): what the phone held is let go, so that every press has its release.
-    const std::optional<injector::InputStatus> before = m_inputStatus->value();
+    const std::optional<InputStatus> before = m_inputStatus->value();
     if (before && before->backend != status.backend && m_injector)
         m_injector->releaseAll();
     m_inputStatus->setValue(status);
-    if (m_accessibility && !m_overrides.accessibilityTrusted)
+    if (m_accessibility && !m_overrides->accessibilityTrusted)
         m_accessibility->setValue(m_inputStatus->isFull());
 }
 

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "async/mailbox.h"
-#include "injector/key_injector.h"
-#include "link/link_server.h"
 #include "state/app_settings.h"
-#include "injector/native_injector_factory.h"
 #include "state/input_controller.h"
 #include "state/input_status_state.h"
 #include "state/layers_controller.h"
@@ -21,9 +17,19 @@
 #include <optional>
 
 namespace zentile::injector {
+class KeyInjectorService;
 class NativeInjector;
 class SessionInjector;
 } // namespace zentile::injector
+
+namespace zentile::async {
+template<typename Owner>
+class Mailbox;
+} // namespace zentile::async
+
+namespace zentile::link {
+class LinkServer;
+}
 
 namespace zentile::state {
 
@@ -46,24 +52,8 @@ private:
     std::optional<bool> m_value;
 };
 
-// What tests and tools change in the container; the studio itself sets only the receiver's
-// options (where it listens, and its own thread).
-struct StateOverrides
-{
-    std::optional<injector::KeyInjectorService::Options> injectorOptions;
-    // Builds the native injection backend, taken as reaching everything; empty: the session's
-    // own choice (XTest, uinput, the desktop portal, ...) over `inputEnvironment`.
-    std::function<std::unique_ptr<injector::NativeInjector>()> nativeInjectorFactory;
-    // The session the backend choice probes; empty: this process's own.
-    std::optional<injector::InputEnvironment> inputEnvironment;
-    std::optional<link::LinkServer::Options> linkServerOptions;
-    // Pins the accessibility state to this value; empty: it follows the input status.
-    std::optional<bool> accessibilityTrusted;
-    // The settings file; empty: AppSettings::defaultFilePath().
-    std::optional<QString> settingsFilePath;
-    // Lists the network interfaces for the pairing address; empty: the machine's own.
-    link::pairing::InterfaceLister interfaceLister;
-};
+// What tests and tools change in the container (state/state_overrides.h).
+struct StateOverrides;
 
 // The shared services and observable state of the studio: each object is created the
 // first time something asks for it, kept for the whole run, and torn down when the
@@ -74,9 +64,12 @@ class StateContainer : public QObject
     Q_OBJECT
 
 public:
-    explicit StateContainer(StateOverrides overrides = {}, QObject *parent = nullptr);
+    explicit StateContainer(QObject *parent = nullptr);
+    explicit StateContainer(StateOverrides overrides, QObject *parent = nullptr);
     ~StateContainer() override;
 
+    // The receiver and the link server are for main.cpp, tests and tools; the screens reach
+    // them through the controllers and states below.
     // The one report receiver, not started. Its sender check accepts only the linked
     // phone's address, and it releases everything it holds whenever a link ends.
     injector::KeyInjectorService &injectorProvider();
@@ -120,10 +113,10 @@ public:
 
 private:
     void _wireReceiver();
-    void _onInputStatus(const injector::InputStatus &status);
+    void _onInputStatus(const InputStatus &status);
     void _onLinkAnnouncement();
 
-    StateOverrides m_overrides;
+    std::unique_ptr<const StateOverrides> m_overrides;
     // Declared in creation order; torn down explicitly in the destructor.
     std::unique_ptr<link::LinkServer> m_server;
     std::unique_ptr<injector::KeyInjectorService> m_injector;

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTest>
 #include <QUdpSocket>
@@ -406,30 +407,40 @@ void KeyInjectorServiceTest::pingFloodLogLimited()
     m_service->setPingLogClock([now] { return *now; });
 
     // Pings in bursts, each burst answered before the next, so that no datagram is dropped.
+    // Returns how many pongs came back; it stops at the first burst not answered in full.
     const auto ping = [this](int count) {
+        int answered = 0;
         for (int sent = 0; sent < count;) {
             const int burst = std::min(100, count - sent);
             for (int i = 0; i < burst; ++i)
                 send(QByteArray::fromHex("02"));
-            int answered = 0;
-            while (answered < burst && QTest::qWaitFor([this] { return m_phone->hasPendingDatagrams(); }, 5000)) {
+            int pongs = 0;
+            while (pongs < burst && QTest::qWaitFor([this] { return m_phone->hasPendingDatagrams(); }, 5000)) {
                 m_phone->receiveDatagram();
-                ++answered;
+                ++pongs;
             }
-            QCOMPARE(answered, burst);
+            answered += pongs;
+            if (pongs < burst)
+                break;
             sent += burst;
         }
+        return answered;
     };
-    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=true"));
-    s_logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectPingLines);
-    ping(first);
-    *now += std::chrono::milliseconds(advanceMs);
-    ping(second);
-    if (second == 0 && !summaries.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(!s_logged.filter(QStringLiteral("more pings")).isEmpty(), 5000);
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=true"));
+        s_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectPingLines);
+        // A failed check returns at once; the handler and the rules go back all the same.
+        const auto restoreLogging = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QStringLiteral("zentile.injector.debug=false"));
+        });
+        QCOMPARE(ping(first), first);
+        *now += std::chrono::milliseconds(advanceMs);
+        QCOMPARE(ping(second), second);
+        if (second == 0 && !summaries.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!s_logged.filter(QStringLiteral("more pings")).isEmpty(), 5000);
+    }
 
     const QString from = QStringLiteral(" from 127.0.0.1");
     QStringList expectedSummaries;

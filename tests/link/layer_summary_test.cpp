@@ -2,13 +2,9 @@
 #include "link/layer_summary.h"
 #include "link/link_exception.h"
 
-#include <QDateTime>
 #include <QTest>
 
 using namespace zentile;
-using link::LayerKind;
-
-Q_DECLARE_METATYPE(LayerKind)
 
 class LayerSummaryTest : public QObject
 {
@@ -17,11 +13,8 @@ class LayerSummaryTest : public QObject
 private Q_SLOTS:
     void fromJson_data();
     void fromJson();
-    void kind_data();
-    void kind();
     void exceptionMessages_data();
     void exceptionMessages();
-    void newCustomLayerId();
 };
 
 void LayerSummaryTest::fromJson_data()
@@ -61,33 +54,6 @@ void LayerSummaryTest::fromJson()
              expected);
 }
 
-void LayerSummaryTest::kind_data()
-{
-    QTest::addColumn<bool>("custom");
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<LayerKind>("kind");
-    QTest::addColumn<QString>("label");
-    QTest::newRow("preset") << false << QStringLiteral("media") << LayerKind::Preset << QStringLiteral("Preset");
-    QTest::newRow("not custom with custom_ id is a preset")
-        << false << QStringLiteral("custom_1700000000000") << LayerKind::Preset << QStringLiteral("Preset");
-    QTest::newRow("custom") << true << QStringLiteral("custom_1700000000000") << LayerKind::Custom << QStringLiteral("Custom");
-    QTest::newRow("custom flag on a preset id")
-        << true << QStringLiteral("media") << LayerKind::ModifiedPreset << QStringLiteral("Modified preset");
-    QTest::newRow("prefix is case-sensitive")
-        << true << QStringLiteral("Custom_1") << LayerKind::ModifiedPreset << QStringLiteral("Modified preset");
-}
-
-void LayerSummaryTest::kind()
-{
-    QFETCH(bool, custom);
-    QFETCH(QString, id);
-    QFETCH(LayerKind, kind);
-    QFETCH(QString, label);
-    QCOMPARE(link::layerKind(custom, id), kind);
-    QCOMPARE(link::layerKind(link::LayerSummary{id, QStringLiteral("Name"), custom, false}), kind);
-    QCOMPARE(link::layerKindLabel(kind), label);
-}
-
 void LayerSummaryTest::exceptionMessages_data()
 {
     QTest::addColumn<QString>("code");
@@ -107,19 +73,6 @@ void LayerSummaryTest::exceptionMessages()
     QCOMPARE(error.code(), code);
     QCOMPARE(error.message(), message);
     QCOMPARE(QString::fromUtf8(error.what()), message);
-}
-
-void LayerSummaryTest::newCustomLayerId()
-{
-    const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    const QString id = link::newCustomLayerId();
-    const qint64 after = QDateTime::currentMSecsSinceEpoch();
-    QVERIFY(id.startsWith(QLatin1String("custom_")));
-    bool ok = false;
-    const qint64 ms = id.mid(7).toLongLong(&ok);
-    QVERIFY(ok);
-    QVERIFY(ms >= before && ms <= after);
-    QCOMPARE(link::layerKind(true, id), LayerKind::Custom);
 }
 
 QTEST_GUILESS_MAIN(LayerSummaryTest)

@@ -1,6 +1,7 @@
 // The studio's link server against the simulated phone, both in this process over loopback.
 #include "link_test_support.h"
 
+#include "domain/layers/layer_kind.h"
 #include "link/layer_summary.h"
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
@@ -10,13 +11,22 @@
 #include <QTest>
 
 using namespace zentile;
-using link::LayerKind;
+using domain::LayerKind;
 using link::LinkServer;
 using link::testing::Outcome;
 using link::testing::testOptions;
 using link::testing::track;
 using tools::PhoneSimulator;
 using namespace std::chrono_literals;
+
+namespace {
+
+LayerKind kindOf(const link::LayerSummary &layer)
+{
+    return domain::layerKind(layer.custom, layer.id.toStdString());
+}
+
+} // namespace
 
 class LinkPhoneSimTest : public QObject
 {
@@ -125,7 +135,7 @@ void LinkPhoneSimTest::listAndGetMatchThePhone()
     for (size_t i = 0; i < layers.size(); ++i) {
         QCOMPARE(layers[i].id.toStdString(), m_phone->layers()[i].definition.id);
         QCOMPARE(layers[i].displayName.toStdString(), m_phone->layers()[i].definition.displayName);
-        QCOMPARE(link::layerKind(layers[i]), LayerKind::Preset);
+        QCOMPARE(kindOf(layers[i]), LayerKind::Preset);
     }
     for (const PhoneSimulator::Layer &layer : m_phone->layers()) {
         const auto got = finish(track(m_server->getLayer(QString::fromStdString(layer.definition.id))));
@@ -149,20 +159,20 @@ void LinkPhoneSimTest::editingFlow()
         return std::optional<link::LayerSummary>();
     };
     QCOMPARE(entry(QStringLiteral("media"))->displayName, QStringLiteral("My media"));
-    QCOMPARE(link::layerKind(*entry(QStringLiteral("media"))), LayerKind::ModifiedPreset);
+    QCOMPARE(kindOf(*entry(QStringLiteral("media"))), LayerKind::ModifiedPreset);
 
     // Deleting a modified preset reverts it.
     QCOMPARE(finish(track(m_server->deleteLayer(QStringLiteral("media"))))->result, QStringLiteral("ok"));
     QCOMPARE(entry(QStringLiteral("media"))->displayName, QStringLiteral("Media"));
-    QCOMPARE(link::layerKind(*entry(QStringLiteral("media"))), LayerKind::Preset);
+    QCOMPARE(kindOf(*entry(QStringLiteral("media"))), LayerKind::Preset);
 
     // A new custom layer: stored, activated, hidden, deleted.
     domain::LayerDefinition custom = media;
-    const QString id = link::newCustomLayerId();
+    const QString id = QString::fromStdString(domain::newCustomLayerId());
     custom.id = id.toStdString();
     custom.displayName = "Media Copy";
     QCOMPARE(finish(track(m_server->putLayer(custom)))->result, QStringLiteral("ok"));
-    QCOMPARE(link::layerKind(*entry(id)), LayerKind::Custom);
+    QCOMPARE(kindOf(*entry(id)), LayerKind::Custom);
     QCOMPARE(finish(track(m_server->setActiveLayer(id)))->result, QStringLiteral("ok"));
     QCOMPARE(m_phone->activeLayerId(), id);
     QCOMPARE(finish(track(m_server->setLayerHidden(id, true)))->result, QStringLiteral("ok"));

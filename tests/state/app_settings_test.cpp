@@ -2,6 +2,7 @@
 // read it.
 #include "state/app_settings.h"
 #include "state/providers.h"
+#include "state/state_overrides.h"
 #include "support/scoped_config_home.h"
 #include "support/special_files.h"
 

@@ -17,7 +17,7 @@ using testing::TestStudio;
 
 namespace {
 
-QStringList ids(const std::vector<link::LayerSummary> &layers)
+QStringList ids(const std::vector<state::LayerSummary> &layers)
 {
     QStringList result;
     for (const auto &layer : layers)

@@ -1,6 +1,7 @@
 #include "injector/native_injector_factory.h"
 #include "state/input_status_state.h"
 #include "state/providers.h"
+#include "state/state_overrides.h"
 #include "studio_fixture.h"
 
 #include <QLoggingCategory>

@@ -11,6 +11,7 @@
 #include "link/link_server.h"
 #include "phone_sim/phone_simulator.h"
 #include "state/providers.h"
+#include "state/state_overrides.h"
 
 #include <QCoroTask>
 #include <QHostAddress>

@@ -14,6 +14,7 @@
 #include "phone_sim/phone_simulator.h"
 #include "state/link_controller.h"
 #include "state/providers.h"
+#include "state/state_overrides.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -119,11 +119,11 @@ void waitForCode(QWidget &widget, screens::SceneContext &context)
     context.waitUntil([&] { return view.isShowingCode(); });
 }
 
-std::unique_ptr<QWidget> notice(screens::SceneContext &context, injector::InputStatus::Kind kind, const char *backend,
+std::unique_ptr<QWidget> notice(screens::SceneContext &context, state::InputStatus::Kind kind, const char *backend,
                                 int dropped = 0)
 {
     state::StateContainer &state = screens::makeSceneState(context, false);
-    state.inputStatusProvider().setValue(injector::InputStatus{kind, backend, {}, dropped});
+    state.inputStatusProvider().setValue(state::InputStatus{kind, backend, {}, dropped});
     return std::make_unique<ui::InputNotice>(state.inputStatusProvider(),
                                              [&state] { return state.requestAccessibilityAccess(); });
 }
@@ -177,21 +177,21 @@ ZENTILE_SCENE(screens::Scene{QStringLiteral("pairing-show-link"),
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("notice-unavailable"), QStringLiteral("input notice: nothing reaches the desktop"),
                              kNotice, [](screens::SceneContext &context) {
-                                 return notice(context, injector::InputStatus::Kind::Unavailable, "unavailable");
+                                 return notice(context, state::InputStatus::Kind::Unavailable, "unavailable");
                              },
                              {}});
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("notice-xtest-wayland"),
                              QStringLiteral("input notice: XTest under Wayland reaches X11 programs only"), kNotice,
                              [](screens::SceneContext &context) {
-                                 return notice(context, injector::InputStatus::Kind::Partial, "xtest");
+                                 return notice(context, state::InputStatus::Kind::Partial, "xtest");
                              },
                              {}});
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("notice-portal-refused"),
                              QStringLiteral("input notice: the desktop portal's permission was refused"), kNotice,
                              [](screens::SceneContext &context) {
-                                 return notice(context, injector::InputStatus::Kind::Refused, "unavailable");
+                                 return notice(context, state::InputStatus::Kind::Refused, "unavailable");
                              },
                              {}});
 
@@ -199,14 +199,14 @@ ZENTILE_SCENE(screens::Scene{QStringLiteral("notice-portal-waiting"),
                              QStringLiteral("input notice: the desktop asks for the portal's permission, keys dropped"),
                              kNotice,
                              [](screens::SceneContext &context) {
-                                 return notice(context, injector::InputStatus::Kind::Waiting, "portal", 4);
+                                 return notice(context, state::InputStatus::Kind::Waiting, "portal", 4);
                              },
                              {}});
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("notice-portal-stopped"),
                              QStringLiteral("input notice: the desktop stopped remote control, Allow again"), kNotice,
                              [](screens::SceneContext &context) {
-                                 return notice(context, injector::InputStatus::Kind::Stopped, "xtest");
+                                 return notice(context, state::InputStatus::Kind::Stopped, "xtest");
                              },
                              {}});
 

@@ -1,6 +1,7 @@
 // The main window in the states a keyboard or a failing phone brings: a preview action
 // while it runs and after it failed, the window at its minimum size with a long layer
 // name, and the focus ring on the link pill and on a sidebar tile.
+#include "domain/link_protocol.h"
 #include "scene_registry.h"
 #include "studio_fixture.h"
 
@@ -86,7 +87,7 @@ ZENTILE_SCENE(actionScene(QStringLiteral("preview-action-busy"),
 ZENTILE_SCENE(actionScene(QStringLiteral("preview-action-failed"),
                           QStringLiteral("Set active refused by the phone (not_found): the notice in plain words"),
                           [](ui::LayerPreviewPane &pane, tools::PhoneSimulator &phone, screens::SceneContext &context) {
-                              phone.failNextReply(QStringLiteral("not_found"));
+                              phone.failNextReply(QLatin1String(domain::protocol::error::kNotFound));
                               pane.actionButton(ui::PreviewAction::SetActive)->click();
                               context.waitUntil([&pane] { return pane.isShowingNotice(); });
                               context.settle();

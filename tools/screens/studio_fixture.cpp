@@ -2,6 +2,7 @@
 
 #include "injector/native_injector.h"
 #include "link/link_server.h"
+#include "state/state_overrides.h"
 
 namespace zentile::screens {
 

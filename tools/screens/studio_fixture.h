@@ -6,6 +6,7 @@
 
 #include "scene_registry.h"
 
+#include "state/state_overrides.h"
 #include "phone_sim/phone_simulator.h"
 #include "state/providers.h"
 

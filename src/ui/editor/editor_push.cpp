@@ -1,5 +1,6 @@
 #include "ui/editor/editor_push.h"
 
+#include "domain/link_protocol.h"
 #include "state/layers_controller.h"
 #include "ui/editor/editor_document.h"
 #include "ui/editor/editor_logging.h"
@@ -88,9 +89,9 @@ QCoro::Task<> EditorPush::pushLayer()
 QString EditorPush::pushFailureNotice(std::exception_ptr failure)
 {
     const QString code = state::failureCode(failure);
-    if (code == QLatin1String("not_linked"))
+    if (code == QLatin1String(domain::protocol::error::kNotLinked))
         return tr("No phone linked: link your phone and push again");
-    if (code == QLatin1String("timeout"))
+    if (code == QLatin1String(domain::protocol::error::kTimeout))
         return tr("The phone did not answer in time: check the link and push again");
     if (!code.isEmpty())
         return tr("The phone refused the layer (%1)").arg(code);

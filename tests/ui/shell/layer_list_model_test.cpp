@@ -32,7 +32,7 @@ void LayerListModelTest::longNamesAreCutForTheScreen()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     ui::LayerListModel model;
-    link::LayerSummary summary;
+    state::LayerSummary summary;
     summary.id = QStringLiteral("media");
     summary.displayName = name;
     summary.hidden = true;

@@ -1,6 +1,7 @@
 #include "phone_sim/phone_simulator.h"
 
 #include "domain/format_error.h"
+#include "domain/link_protocol.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -17,6 +18,7 @@ namespace zentile::tools {
 namespace {
 
 using domain::Json;
+namespace protocol = domain::protocol;
 
 // Longest line the simulated phone accepts from the studio.
 constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
@@ -31,15 +33,15 @@ QByteArray lineOf(const Json &message)
 Json failure(const char *code)
 {
     Json reply = Json::object();
-    reply["ok"] = false;
-    reply["error"] = code;
+    reply[protocol::key::kOk] = false;
+    reply[protocol::key::kError] = code;
     return reply;
 }
 
 Json success()
 {
     Json reply = Json::object();
-    reply["ok"] = true;
+    reply[protocol::key::kOk] = true;
     return reply;
 }
 
@@ -88,7 +90,7 @@ PhoneSimulator::Layer layerFromEntry(const Json &entry)
     if (!entry.is_object())
         throw domain::FormatError("layer entry must be a JSON object");
     PhoneSimulator::Layer layer{domain::LayerDefinition::fromJson(entry), false, false};
-    for (const auto &[key, target] : {std::pair{"custom", &layer.custom}, std::pair{"hidden", &layer.hidden}}) {
+    for (const auto &[key, target] : {std::pair{protocol::key::kCustom, &layer.custom}, std::pair{protocol::key::kHidden, &layer.hidden}}) {
         const auto it = entry.find(key);
         if (it == entry.end() || it->is_null())
             continue;
@@ -129,7 +131,7 @@ void PhoneSimulator::loadLayers(const Json &document)
 {
     const Json *entries = &document;
     if (document.is_object()) {
-        const auto it = document.find("layers");
+        const auto it = document.find(protocol::key::kLayers);
         if (it == document.end())
             throw domain::FormatError("the layer file needs a \"layers\" array");
         entries = &*it;
@@ -163,14 +165,14 @@ QByteArray PhoneSimulator::listReply()
         Json layers = Json::array();
         for (const Layer &layer : m_layers) {
             Json entry = Json::object();
-            entry["id"] = layer.definition.id;
-            entry["displayName"] = layer.definition.displayName;
-            entry["custom"] = layer.custom;
-            entry["hidden"] = layer.hidden;
+            entry[protocol::key::kId] = layer.definition.id;
+            entry[protocol::key::kDisplayName] = layer.definition.displayName;
+            entry[protocol::key::kCustom] = layer.custom;
+            entry[protocol::key::kHidden] = layer.hidden;
             layers.push_back(std::move(entry));
         }
         Json out = success();
-        out["layers"] = std::move(layers);
+        out[protocol::key::kLayers] = std::move(layers);
         m_listReply = lineOf(out);
     }
     return m_listReply;
@@ -181,7 +183,7 @@ QByteArray PhoneSimulator::getReply(const std::vector<Layer>::iterator &layer)
     QByteArray &cached = m_getReplies[layer->definition.id];
     if (cached.isEmpty()) {
         Json out = success();
-        out["definition"] = layer->definition.toJson();
+        out[protocol::key::kDefinition] = layer->definition.toJson();
         cached = lineOf(out);
     }
     return cached;
@@ -221,10 +223,10 @@ QCoro::Task<bool> PhoneSimulator::link(QHostAddress host, quint16 port, QString 
 {
     dropConnection();
     Json hello = Json::object();
-    hello["cmd"] = "hello";
-    hello["secret"] = secret.toStdString();
+    hello[protocol::key::kCmd] = protocol::command::kHello;
+    hello[protocol::key::kSecret] = secret.toStdString();
     if (!device.isEmpty())
-        hello["device"] = device.toStdString();
+        hello[protocol::key::kDevice] = device.toStdString();
     m_hello = lineOf(hello);
     m_awaitingHelloReply = true;
 
@@ -331,10 +333,10 @@ void PhoneSimulator::handleHelloReply(const QByteArray &line)
     bool accepted = false;
     try {
         const Json reply = domain::parseJson(std::string_view(line.constData(), size_t(line.size())));
-        const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
+        const auto ok = reply.is_object() ? reply.find(protocol::key::kOk) : reply.end();
         accepted = reply.is_object() && ok != reply.end() && ok->is_boolean() && ok->get<bool>();
         if (accepted)
-            m_studioName = stringMember(reply, "name").value_or(QString());
+            m_studioName = stringMember(reply, protocol::key::kName).value_or(QString());
     } catch (const std::exception &) {
         accepted = false;
     }
@@ -370,10 +372,10 @@ std::optional<QByteArray> PhoneSimulator::answer(const QByteArray &line)
     try {
         request = domain::parseJson(std::string_view(line.constData(), size_t(line.size())));
     } catch (const std::exception &) {
-        return lineOf(failure("bad_request"));
+        return lineOf(failure(protocol::error::kBadRequest));
     }
-    const std::optional<QString> cmd = request.is_object() ? stringMember(request, "cmd") : std::nullopt;
-    if (cmd == QLatin1String("unlink")) {
+    const std::optional<QString> cmd = request.is_object() ? stringMember(request, protocol::key::kCmd) : std::nullopt;
+    if (cmd == QLatin1String(protocol::command::kUnlink)) {
         Q_EMIT unlinkRequested();
         // The studio closes its side; the phone just lets go.
         QTimer::singleShot(0, this, [this, socket = m_socket] {
@@ -382,7 +384,7 @@ std::optional<QByteArray> PhoneSimulator::answer(const QByteArray &line)
         });
         return std::nullopt;
     }
-    if (m_silent || (cmd == QLatin1String("ping") && m_ignorePings))
+    if (m_silent || (cmd == QLatin1String(protocol::command::kPing) && m_ignorePings))
         return std::nullopt;
     if (m_replaceNext)
         return std::exchange(m_replaceNext, std::nullopt);
@@ -390,10 +392,10 @@ std::optional<QByteArray> PhoneSimulator::answer(const QByteArray &line)
         const QByteArray code = std::exchange(m_failNext, std::nullopt)->toUtf8();
         return lineOf(failure(code.constData()));
     }
-    if (cmd == QLatin1String("listLayers"))
+    if (cmd == QLatin1String(protocol::command::kListLayers))
         return listReply();
-    if (cmd == QLatin1String("getLayer")) {
-        if (const std::optional<QString> id = stringMember(request, "id")) {
+    if (cmd == QLatin1String(protocol::command::kGetLayer)) {
+        if (const std::optional<QString> id = stringMember(request, protocol::key::kId)) {
             if (const auto it = find(*id); it != m_layers.end())
                 return getReply(it);
         }
@@ -404,26 +406,26 @@ std::optional<QByteArray> PhoneSimulator::answer(const QByteArray &line)
 Json PhoneSimulator::reply(const Json &request)
 {
     if (!request.is_object())
-        return failure("bad_request");
-    const QString cmd = stringMember(request, "cmd").value_or(QString());
-    const std::optional<QString> id = stringMember(request, "id");
+        return failure(protocol::error::kBadRequest);
+    const QString cmd = stringMember(request, protocol::key::kCmd).value_or(QString());
+    const std::optional<QString> id = stringMember(request, protocol::key::kId);
 
-    if (cmd == QLatin1String("ping"))
+    if (cmd == QLatin1String(protocol::command::kPing))
         return success();
 
     // A found layer and the list are answered from answer()'s cached lines.
-    if (cmd == QLatin1String("getLayer"))
-        return failure(id ? "not_found" : "bad_request");
+    if (cmd == QLatin1String(protocol::command::kGetLayer))
+        return failure(id ? protocol::error::kNotFound : protocol::error::kBadRequest);
 
-    if (cmd == QLatin1String("putLayer")) {
-        const auto document = request.find("definition");
+    if (cmd == QLatin1String(protocol::command::kPutLayer)) {
+        const auto document = request.find(protocol::key::kDefinition);
         if (document == request.end() || !document->is_object())
-            return failure("bad_request");
+            return failure(protocol::error::kBadRequest);
         domain::LayerDefinition definition;
         try {
             definition = domain::LayerDefinition::fromJson(*document);
         } catch (const std::exception &) {
-            return failure("bad_layer");
+            return failure(protocol::error::kBadLayer);
         }
         layersChanged();
         // What the user stores is the user's: a stored preset id becomes a modified preset.
@@ -437,18 +439,18 @@ Json PhoneSimulator::reply(const Json &request)
         return success();
     }
 
-    if (cmd == QLatin1String("deleteLayer")) {
+    if (cmd == QLatin1String(protocol::command::kDeleteLayer)) {
         if (!id)
-            return failure("bad_request");
+            return failure(protocol::error::kBadRequest);
         const auto it = find(*id);
         if (it == m_layers.end())
-            return failure("not_found");
+            return failure(protocol::error::kNotFound);
         layersChanged();
         const auto preset = std::find_if(m_presets.begin(), m_presets.end(),
                                          [&](const Layer &p) { return p.definition.id == it->definition.id; });
         if (preset != m_presets.end()) {
             if (!it->custom)
-                return failure("cannot_delete_preset");
+                return failure(protocol::error::kCannotDeletePreset);
             const bool hidden = it->hidden;
             *it = *preset; // a modified preset reverts to the preset
             it->hidden = hidden;
@@ -460,28 +462,28 @@ Json PhoneSimulator::reply(const Json &request)
         return success();
     }
 
-    if (cmd == QLatin1String("setActiveLayer")) {
+    if (cmd == QLatin1String(protocol::command::kSetActiveLayer)) {
         if (!id)
-            return failure("bad_request");
+            return failure(protocol::error::kBadRequest);
         if (find(*id) == m_layers.end())
-            return failure("not_found");
+            return failure(protocol::error::kNotFound);
         m_activeLayerId = *id;
         return success();
     }
 
-    if (cmd == QLatin1String("setLayerHidden")) {
-        const auto hidden = request.find("hidden");
+    if (cmd == QLatin1String(protocol::command::kSetLayerHidden)) {
+        const auto hidden = request.find(protocol::key::kHidden);
         if (!id || hidden == request.end() || !hidden->is_boolean())
-            return failure("bad_request");
+            return failure(protocol::error::kBadRequest);
         const auto it = find(*id);
         if (it == m_layers.end())
-            return failure("not_found");
+            return failure(protocol::error::kNotFound);
         it->hidden = hidden->get<bool>();
         layersChanged();
         return success();
     }
 
-    return failure("unknown_cmd");
+    return failure(protocol::error::kUnknownCommand);
 }
 
 void PhoneSimulator::sendLine(const QByteArray &line)
