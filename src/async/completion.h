@@ -9,9 +9,9 @@
 // its signal and its `destroyed` to a Completion, which always ends: with the value, the
 // failure, or the time-out.
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -24,15 +24,12 @@
 namespace zentile::async {
 
 // An object that lives on the calling thread, for resuming work on that thread's event loop:
-// the application object on its own thread, one object per thread elsewhere (the receiver's
-// thread), kept until the process ends.
+// the thread's event dispatcher (the application object before there is one).
 inline QObject *threadContext()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread())
-        return app;
-    thread_local QObject *context = new QObject;
-    return context;
+    if (QObject *dispatcher = QAbstractEventDispatcher::instance())
+        return dispatcher;
+    return QCoreApplication::instance();
 }
 
 // A one-shot outcome that one coroutine awaits: completed with a value, failed with an
