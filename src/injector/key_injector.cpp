@@ -162,7 +162,6 @@ public:
         m_work = std::make_shared<Work>(std::move(native));
     }
     NativeInjector &native() { return *m_work->native; }
-    const std::shared_ptr<Work> &work() const { return m_work; }
 
     ListenResult listen()
     {
