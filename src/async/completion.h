@@ -63,6 +63,16 @@ public:
         wake();
     }
 
+    // Ends the wait as if its time had run out: the waiter gets nullopt. For time-outs kept
+    // by the caller (a clock of its own); ignored once done.
+    void expire()
+    {
+        if (isDone() || m_timedOut)
+            return;
+        m_timedOut = true;
+        wake();
+    }
+
     // co_await wait(timeout): the value, or nullopt when the time ran out first; a failure
     // is rethrown. Without a timeout it waits as long as it takes. One waiter at a time.
     auto wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt)
@@ -86,10 +96,7 @@ private:
         if (timeout) {
             m_timer = std::make_unique<QTimer>();
             m_timer->setSingleShot(true);
-            QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
-                m_timedOut = true;
-                wake();
-            });
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] { expire(); });
             m_timer->start(*timeout);
         }
     }

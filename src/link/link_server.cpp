@@ -285,6 +285,7 @@ void LinkServer::_attachLink(LineChannel *channel, const LinkedPeer &peer)
     _dropLink();
     PhoneLinkOptions options;
     options.replyTimeout = m_options.replyTimeout;
+    options.replyTimer = m_options.replyTimer;
     options.heartbeatInterval = m_options.heartbeatInterval;
     options.maxLineBytes = m_options.maxLineBytes;
     auto *link = new PhoneLink(channel, peer, ++m_lastLinkId, options, this);

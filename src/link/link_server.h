@@ -5,6 +5,7 @@
 #include "link/layer_summary.h"
 #include "link/handshake.h"
 #include "link/link_exception.h"
+#include "link/reply_timer.h"
 
 #include <QCoroTask>
 #include <QHostAddress>
@@ -33,6 +34,7 @@ struct LinkServerOptions
     // Where link_secret lives; empty: QStandardPaths::AppDataLocation.
     QString secretDirectory;
     std::chrono::milliseconds replyTimeout{5000};
+    ReplyTimer replyTimer = systemReplyTimer(); // keeps replyTimeout for each request
     std::chrono::milliseconds heartbeatInterval{5000};
     std::chrono::milliseconds helloTimeout{10000};
     std::chrono::milliseconds unlinkGrace{150};

@@ -103,7 +103,12 @@ QCoro::Task<QByteArray> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, QByteA
     if (!self)
         throw LinkException(QLatin1String(protocol::error::kNotLinked));
 
-    std::optional<QByteArray> reply = co_await waiter->wait(timeout);
+    const std::shared_ptr<void> deadline =
+        self->m_options.replyTimer(timeout, [weak = std::weak_ptr<Waiter>(waiter)] {
+            if (const std::shared_ptr<Waiter> due = weak.lock())
+                due->expire();
+        });
+    std::optional<QByteArray> reply = co_await waiter->wait();
     if (reply)
         co_return std::move(*reply);
     if (self) {

@@ -3,6 +3,7 @@
 #include "async/serial_queue.h"
 #include "domain/json.h"
 #include "link/handshake.h"
+#include "link/reply_timer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -27,6 +28,8 @@ class LineChannel;
 struct PhoneLinkOptions
 {
     std::chrono::milliseconds replyTimeout{5000};
+    // Counts from the moment the request has been written, never while it waits its turn.
+    ReplyTimer replyTimer = systemReplyTimer();
     std::chrono::milliseconds heartbeatInterval{5000};
     qsizetype maxLineBytes = 16 * 1024 * 1024;
 };

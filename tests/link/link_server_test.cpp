@@ -30,6 +30,7 @@
 
 using namespace zentile;
 using link::LinkServer;
+using link::testing::ManualReplyClock;
 using link::testing::Outcome;
 using link::testing::RawPhone;
 using link::testing::secretOf;
@@ -693,23 +694,40 @@ void LinkServerTest::timeoutAndLateReply()
 }
 void LinkServerTest::waitInChainDoesNotCount()
 {
+    ManualReplyClock clock;
     LinkServer::Options options = testOptions(m_dir->path());
     options.replyTimeout = 600ms;
+    options.replyTimer = clock.timer();
     startServer(options);
     RawPhone *phone = linkPhone();
     QVERIFY(phone);
-    // Each reply comes 350 ms after its request: the second call waits 700 ms in all,
-    // but only 350 ms since its own request went out.
-    phone->setAutoReply(QByteArray("{\"ok\":true}\n"), 350ms);
-    QElapsedTimer clock;
-    clock.start();
     const auto first = track(m_server->setActiveLayer(QStringLiteral("a")));
     const auto second = track(m_server->setActiveLayer(QStringLiteral("b")));
-    QTRY_VERIFY_WITH_TIMEOUT(second->finished, 5000);
+    QTRY_COMPARE(phone->lines().size(), 2); // only the first goes out
+    clock.advance(350ms);
+    phone->send("{\"ok\":true}\n");
+    QTRY_VERIFY(first->finished);
     QCOMPARE(first->result, QStringLiteral("ok"));
+    QTRY_COMPARE(phone->lines().size(), 3); // now the second
+    // 700 ms since the second was asked for, but only 350 ms since it went out.
+    clock.advance(350ms);
+    QTest::qWait(50);
+    QVERIFY(!second->finished);
+    phone->send("{\"ok\":true}\n");
+    QTRY_VERIFY(second->finished);
     QCOMPARE(second->result, QStringLiteral("ok"));
-    QVERIFY(clock.elapsed() >= 700);
     QVERIFY(m_server->isLinked());
+
+    // The clock does count from the write: 600 ms without a reply end the call and the link.
+    const auto third = track(m_server->setActiveLayer(QStringLiteral("c")));
+    QTRY_COMPARE(phone->lines().size(), 4);
+    clock.advance(599ms);
+    QTest::qWait(50);
+    QVERIFY(!third->finished);
+    clock.advance(1ms);
+    QTRY_VERIFY(third->finished);
+    QCOMPARE(third->result, QStringLiteral("link:timeout"));
+    QVERIFY(!m_server->isLinked());
 }
 void LinkServerTest::lineWithoutRequestIsIgnored()
 {

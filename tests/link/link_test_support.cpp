@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zentile::link::testing {
 
 RawPhone::RawPhone(QObject *parent)
@@ -126,6 +128,33 @@ QString secretOf(const LinkServer &server)
 {
     const QString payload = server.qrPayload();
     return payload.mid(payload.lastIndexOf(QLatin1String("&secret=")) + 8);
+}
+
+ReplyTimer ManualReplyClock::timer() const
+{
+    return [state = m_state](std::chrono::milliseconds timeout, std::function<void()> expire) -> std::shared_ptr<void> {
+        auto deadline = std::make_shared<Deadline>(Deadline{state->now + timeout, std::move(expire)});
+        state->armed.push_back(deadline);
+        return deadline;
+    };
+}
+
+void ManualReplyClock::advance(std::chrono::milliseconds by)
+{
+    m_state->now += by;
+    std::vector<std::shared_ptr<Deadline>> due;
+    std::erase_if(m_state->armed, [&](const std::weak_ptr<Deadline> &armed) {
+        const std::shared_ptr<Deadline> deadline = armed.lock();
+        if (!deadline)
+            return true; // released: its reply came
+        if (deadline->at > m_state->now)
+            return false;
+        due.push_back(deadline);
+        return true;
+    });
+    std::stable_sort(due.begin(), due.end(), [](const auto &a, const auto &b) { return a->at < b->at; });
+    for (const std::shared_ptr<Deadline> &deadline : due)
+        deadline->expire();
 }
 
 LinkServer::Options testOptions(const QString &directory)

@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zentile::link::testing {
 
@@ -77,6 +79,29 @@ std::shared_ptr<Outcome> track(QCoro::Task<bool> task); // value "true" or "fals
 
 // The secret of a started server, taken from its pairing payload.
 QString secretOf(const LinkServer &server);
+
+// Reply time-outs that pass only when the test advances this clock. Outlives nothing it
+// arms: handles and the timer it hands out keep what they need.
+class ManualReplyClock
+{
+public:
+    ReplyTimer timer() const;
+    // Moves the time on and expires, in order, every armed time-out now due.
+    void advance(std::chrono::milliseconds by);
+
+private:
+    struct Deadline
+    {
+        std::chrono::milliseconds at;
+        std::function<void()> expire;
+    };
+    struct State
+    {
+        std::chrono::milliseconds now{0};
+        std::vector<std::weak_ptr<Deadline>> armed;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 // Options for a loopback server on an ephemeral port with a secret in `directory`.
 LinkServer::Options testOptions(const QString &directory);
