@@ -120,55 +120,45 @@ void KeyCodeInjector::pressKey(const KeyStroke &stroke, bool down)
     }
 }
 
-QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
+void KeyCodeInjector::checkKey(int usage, int modifiers)
 {
     checkUsage(usage);
     checkModifiers(modifiers);
     if (!keymap::evdevCodeForUsage(usage))
         throw NativeCallError("no key for keyboard usage " + hex(usage));
-    co_await ready();
-    const KeyStroke stroke = *strokeFor(usage, modifiers);
-    // The modifier keys this press took, released again when the press fails.
-    ModifierKeys taken;
-    std::exception_ptr failure;
+}
+
+void KeyCodeInjector::sendPress(const KeyStroke &stroke, ModifierKeys &taken)
+{
+    for (int i = 0; i < stroke.modifiers.count; ++i) {
+        holdModifier(stroke.modifiers.codes[std::size_t(i)]);
+        taken.add(stroke.modifiers.codes[std::size_t(i)]);
+    }
+    // A character comes out as the layout has it only with its own modifiers: AltGr or
+    // Shift held for another character still down goes up around its press.
+    ModifierKeys others;
+    if (stroke.keysym != 0) {
+        for (int code : m_downModifiers) {
+            if (!stroke.modifiers.contains(code))
+                others.add(code);
+        }
+    }
+    for (int i = 0; i < others.count; ++i)
+        sendKey(others.codes[std::size_t(i)], false);
+    std::exception_ptr keyFailure;
     try {
-        for (int i = 0; i < stroke.modifiers.count; ++i) {
-            holdModifier(stroke.modifiers.codes[std::size_t(i)]);
-            taken.add(stroke.modifiers.codes[std::size_t(i)]);
-        }
-        // A character comes out as the layout has it only with its own modifiers: AltGr or
-        // Shift held for another character still down goes up around its press.
-        ModifierKeys others;
-        if (stroke.keysym != 0) {
-            for (int code : m_downModifiers) {
-                if (!stroke.modifiers.contains(code))
-                    others.add(code);
-            }
-        }
-        for (int i = 0; i < others.count; ++i)
-            sendKey(others.codes[std::size_t(i)], false);
-        std::exception_ptr keyFailure;
-        try {
-            pressKey(stroke, true);
-        } catch (...) {
-            keyFailure = std::current_exception();
-        }
-        for (int i = others.count - 1; i >= 0; --i)
-            sendKey(others.codes[std::size_t(i)], true);
-        if (keyFailure)
-            std::rethrow_exception(keyFailure);
+        pressKey(stroke, true);
     } catch (...) {
-        failure = std::current_exception();
+        keyFailure = std::current_exception();
     }
-    if (!failure) {
-        try {
-            co_await delivered();
-            m_pressed[usage + modifiers * 65536] = stroke;
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    for (int i = others.count - 1; i >= 0; --i)
+        sendKey(others.codes[std::size_t(i)], true);
+    if (keyFailure)
+        std::rethrow_exception(keyFailure);
+}
+
+void KeyCodeInjector::rollBack(const ModifierKeys &taken)
+{
     for (int i = taken.count - 1; i >= 0; --i) {
         try {
             releaseModifier(taken.codes[std::size_t(i)]);
@@ -176,22 +166,10 @@ QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
             // The count is down already; the device refuses every event now.
         }
     }
-    flush();
-    try {
-        co_await delivered();
-    } catch (...) {
-        // As above: what the device refuses now, it never took.
-    }
-    std::rethrow_exception(failure);
 }
 
-QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
+void KeyCodeInjector::sendRelease(int usage, int modifiers)
 {
-    checkUsage(usage);
-    checkModifiers(modifiers);
-    if (!keymap::evdevCodeForUsage(usage))
-        throw NativeCallError("no key for keyboard usage " + hex(usage));
-    co_await ready();
     // Released as it was pressed; a key whose press failed is released as it would go down now.
     KeyStroke stroke;
     if (const auto pressed = m_pressed.find(usage + modifiers * 65536); pressed != m_pressed.end()) {
@@ -216,18 +194,85 @@ QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
                 modifierFailure = std::current_exception();
         }
     }
+    if (keyFailure)
+        std::rethrow_exception(keyFailure);
+    if (modifierFailure)
+        std::rethrow_exception(modifierFailure);
+}
+
+QCoro::Task<> KeyCodeInjector::keyDown(int usage, int modifiers)
+{
+    checkKey(usage, modifiers);
+    co_await ready();
+    const KeyStroke stroke = *strokeFor(usage, modifiers);
+    // The modifier keys this press took, released again when the press fails.
+    ModifierKeys taken;
+    std::exception_ptr failure;
+    try {
+        sendPress(stroke, taken);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        try {
+            co_await delivered();
+            m_pressed[usage + modifiers * 65536] = stroke;
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    rollBack(taken);
+    flush();
+    try {
+        co_await delivered();
+    } catch (...) {
+        // As above: what the device refuses now, it never took.
+    }
+    std::rethrow_exception(failure);
+}
+
+void KeyCodeInjector::keyDownNow(int usage, int modifiers)
+{
+    checkKey(usage, modifiers);
+    const KeyStroke stroke = *strokeFor(usage, modifiers);
+    ModifierKeys taken;
+    try {
+        sendPress(stroke, taken);
+    } catch (...) {
+        rollBack(taken);
+        flush();
+        throw;
+    }
+    m_pressed[usage + modifiers * 65536] = stroke;
+}
+
+QCoro::Task<> KeyCodeInjector::keyUp(int usage, int modifiers)
+{
+    checkKey(usage, modifiers);
+    co_await ready();
+    std::exception_ptr failure;
+    try {
+        sendRelease(usage, modifiers);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     std::exception_ptr deliveryFailure;
     try {
         co_await delivered();
     } catch (...) {
         deliveryFailure = std::current_exception();
     }
-    if (keyFailure)
-        std::rethrow_exception(keyFailure);
-    if (modifierFailure)
-        std::rethrow_exception(modifierFailure);
+    if (failure)
+        std::rethrow_exception(failure);
     if (deliveryFailure)
         std::rethrow_exception(deliveryFailure);
+}
+
+void KeyCodeInjector::keyUpNow(int usage, int modifiers)
+{
+    checkKey(usage, modifiers);
+    sendRelease(usage, modifiers);
 }
 
 QCoro::Task<> KeyCodeInjector::consumerDown(int usage)

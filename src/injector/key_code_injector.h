@@ -23,6 +23,10 @@ class KeyCodeInjector : public NativeInjector
 public:
     QCoro::Task<> keyDown(int usage, int modifiers) override;
     QCoro::Task<> keyUp(int usage, int modifiers) override;
+    // True unless the backend waits in ready() or delivered() (see there).
+    bool keyCallsAreImmediate() const override { return true; }
+    void keyDownNow(int usage, int modifiers) override;
+    void keyUpNow(int usage, int modifiers) override;
     QCoro::Task<> consumerDown(int usage) override;
     QCoro::Task<> consumerUp(int usage) override;
     QCoro::Task<> mouseMove(int dx, int dy) override;
@@ -46,7 +50,9 @@ public:
 protected:
     KeyCodeInjector() = default;
 
-    // Awaited before the events of every call; a device may have to come up first.
+    // Awaited before the events of every call; a device may have to come up first. A
+    // backend that overrides this or delivered() says in keyCallsAreImmediate() when the
+    // key calls may skip both.
     virtual QCoro::Task<> ready();
     // Awaited after the events of every call but a pointer motion: a backend whose events
     // are answered later (the desktop portal) completes once the desktop has taken them,
@@ -69,6 +75,16 @@ private:
     void holdModifier(int evdevCode);
     void releaseModifier(int evdevCode);
     void pressKey(const KeyStroke &stroke, bool down);
+    // The checks every key call makes first; throws NativeCallError.
+    static void checkKey(int usage, int modifiers);
+    // The events of a key press: its modifier keys (recorded in `taken` as each goes down),
+    // then the key, with other modifiers that would change its character lifted around it.
+    void sendPress(const KeyStroke &stroke, ModifierKeys &taken);
+    // Lets go of the modifier keys a failed press took; never throws.
+    void rollBack(const ModifierKeys &taken);
+    // The events of a key release, as the key was pressed: the key, then its modifier keys,
+    // all of them even when one fails; throws the first failure afterwards.
+    void sendRelease(int usage, int modifiers);
 
     static constexpr int kMaxKeyCode = 0x300;
     std::array<int, kMaxKeyCode> m_modifierHolds{}; // by Linux input code

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -100,7 +101,7 @@ struct KeyInjectorService::Work {
 namespace {
 
 using Work = KeyInjectorService::Work;
-using Usages = std::vector<quint8>; // the six usage bytes of a keyboard report
+using Usages = std::array<std::uint8_t, 6>; // the usage bytes of a keyboard report
 
 // Steps go through safeCall and do not fail; the queue runs them one at a time, in order.
 void enqueue(const std::shared_ptr<Work> &work, Work::Step step)
@@ -110,6 +111,9 @@ void enqueue(const std::shared_ptr<Work> &work, Work::Step step)
 
 // The steps of the work chain and the one way they reach the native side.
 QCoro::Task<> applyReport(Work &work, int modifiers, Usages usages);
+// The same, done before it returns, for a native side whose key calls are immediate and
+// an idle chain: the busiest path, with no task made.
+void applyReportNow(Work &work, int modifiers, const Usages &usages);
 QCoro::Task<> applyConsumer(Work &work, int usage);
 QCoro::Task<> applyMove(Work &work, int dx, int dy);
 QCoro::Task<> applyButton(Work &work, int button, bool down);
@@ -327,8 +331,11 @@ void KeyInjectorService::Receiver::onSocketEvent()
 
         if (const auto *report = std::get_if<datagram::KeyboardReport>(&decoded)) {
             const int modifiers = report->modifiers;
-            Usages usages(report->usages.begin(), report->usages.end());
-            enqueue(m_work, [modifiers, usages](Work &work) { return applyReport(work, modifiers, usages); });
+            const Usages usages = report->usages;
+            if (m_work->queue.isIdle() && m_work->native->keyCallsAreImmediate())
+                applyReportNow(*m_work, modifiers, usages);
+            else
+                enqueue(m_work, [modifiers, usages](Work &work) { return applyReport(work, modifiers, usages); });
         } else if (const auto *consumer = std::get_if<datagram::ConsumerUsage>(&decoded)) {
             const int usage = consumer->usage;
             enqueue(m_work, [usage](Work &work) { return applyConsumer(work, usage); });
@@ -505,33 +512,65 @@ void KeyInjectorService::_setListening(quint16 port, std::optional<QString> erro
 
 namespace {
 
-QCoro::Task<> applyReport(Work &work, int modifiers, Usages usages)
+// The key calls that take the held keys to those of a report: all releases first, in press
+// order, each with the modifier byte it went down with; then the new presses, in report order.
+std::vector<NativeCall> keyCallsFor(const std::vector<HeldKey> &held, int modifiers, const Usages &usages)
 {
     std::vector<HeldKey> wanted;
     wanted.reserve(usages.size());
     for (const quint8 usage : usages) {
-        if (usage == 0)
-            continue;
         const HeldKey element{usage, modifiers};
-        if (!contains(wanted, element))
+        if (usage != 0 && !contains(wanted, element))
             wanted.push_back(element);
     }
-
-    // All releases first, in press order, each with the modifier byte it went down with.
-    const std::vector<HeldKey> heldBefore = work.held;
-    for (const HeldKey &element : heldBefore) {
-        if (contains(wanted, element))
-            continue;
-        std::erase(work.held, element);
-        co_await safeCall(work, NativeCall::key(NativeCall::KeyUp, element));
+    std::vector<NativeCall> calls;
+    for (const HeldKey &element : held) {
+        if (!contains(wanted, element))
+            calls.push_back(NativeCall::key(NativeCall::KeyUp, element));
     }
     for (const HeldKey &element : wanted) {
-        if (contains(work.held, element))
-            continue;
+        if (!contains(held, element))
+            calls.push_back(NativeCall::key(NativeCall::KeyDown, element));
+    }
+    return calls;
+}
+
+// Keeps the held keys true around one key call: a release counts at once, a press from
+// before its call until the native side refuses it, so that nothing is left to release.
+void noteKeyCall(Work &work, const NativeCall &call, std::optional<bool> done)
+{
+    const HeldKey element{call.a, call.b};
+    if (call.kind == NativeCall::KeyUp)
+        std::erase(work.held, element);
+    else if (!done)
         work.held.push_back(element);
-        // A press the native side refused is not down: nothing to release later.
-        if (!co_await safeCall(work, NativeCall::key(NativeCall::KeyDown, element)))
-            std::erase(work.held, element);
+    else if (!*done)
+        std::erase(work.held, element);
+}
+
+QCoro::Task<> applyReport(Work &work, int modifiers, Usages usages)
+{
+    for (const NativeCall &call : keyCallsFor(work.held, modifiers, usages)) {
+        noteKeyCall(work, call, std::nullopt);
+        noteKeyCall(work, call, co_await safeCall(work, call));
+    }
+    work.native->flush();
+}
+
+void applyReportNow(Work &work, int modifiers, const Usages &usages)
+{
+    for (const NativeCall &call : keyCallsFor(work.held, modifiers, usages)) {
+        noteKeyCall(work, call, std::nullopt);
+        bool done = true;
+        try {
+            if (call.kind == NativeCall::KeyDown)
+                work.native->keyDownNow(call.a, call.b);
+            else
+                work.native->keyUpNow(call.a, call.b);
+        } catch (...) {
+            done = false; // as in safeCall
+        }
+        noteKeyCall(work, call, done);
     }
     work.native->flush();
 }

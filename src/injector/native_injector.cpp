@@ -4,4 +4,16 @@ namespace zentile::injector {
 
 Q_LOGGING_CATEGORY(lcInjector, "zentile.injector")
 
+void NativeInjector::keyDownNow(int usage, int modifiers)
+{
+    static_cast<void>(usage);
+    static_cast<void>(modifiers);
+    throw NativeCallError(std::string(name()) + " takes no key calls at once");
+}
+
+void NativeInjector::keyUpNow(int usage, int modifiers)
+{
+    keyDownNow(usage, modifiers);
+}
+
 } // namespace zentile::injector

@@ -61,6 +61,14 @@ public:
     // Sends what the calls since the last flush buffered. Never throws.
     virtual void flush() {}
 
+    // Whether key calls may, as things stand, be taken at once: a backend with nothing to
+    // wait for before its events or for their delivery (XTest, an open uinput device) says
+    // true, and then keyDownNow()/keyUpNow() do what keyDown()/keyUp() do, done (or thrown)
+    // when they return, with no task made. The busiest path uses them. Others refuse them.
+    virtual bool keyCallsAreImmediate() const { return false; }
+    virtual void keyDownNow(int usage, int modifiers);
+    virtual void keyUpNow(int usage, int modifiers);
+
     // How keys are read from now on (Characters by default). Keys already down are released
     // as they were pressed.
     virtual void setKeyMode(KeyMode mode) { static_cast<void>(mode); }

@@ -68,6 +68,8 @@ public:
     QCoro::Task<> scroll(int axis, int steps);
     // Notify calls sent or waiting that the desktop has not answered yet.
     int unanswered() const;
+    // Every call waits for the desktop's answer.
+    bool keyCallsAreImmediate() const override { return false; }
 
 protected:
     QCoro::Task<> ready() override;

@@ -32,6 +32,9 @@ public:
 
     QCoro::Task<> keyDown(int usage, int modifiers) override;
     QCoro::Task<> keyUp(int usage, int modifiers) override;
+    bool keyCallsAreImmediate() const override { return m_backend->keyCallsAreImmediate(); }
+    void keyDownNow(int usage, int modifiers) override { m_backend->keyDownNow(usage, modifiers); }
+    void keyUpNow(int usage, int modifiers) override { m_backend->keyUpNow(usage, modifiers); }
     QCoro::Task<> consumerDown(int usage) override;
     QCoro::Task<> consumerUp(int usage) override;
     QCoro::Task<> mouseMove(int dx, int dy) override;

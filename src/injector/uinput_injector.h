@@ -40,6 +40,8 @@ public:
     std::string_view name() const override { return "uinput"; }
     // Whether the virtual device exists yet.
     bool hasDevice() const;
+    // Once the device is up, nothing is waited for.
+    bool keyCallsAreImmediate() const override { return hasDevice(); }
 
     void flush() override;
 

@@ -62,6 +62,29 @@ QCoro::Task<> FakeNativeInjector::recorded(QString method, QString call)
         throw NativeCallError("failed on completion");
 }
 
+void FakeNativeInjector::recordNow(const QString &method, const QString &call)
+{
+    ++m_state->immediateCalls;
+    if (m_state->failure == FakeInjectorState::Failure::AtStart && m_state->failing.contains(method)) {
+        m_state->calls << method + QStringLiteral(" (refused)");
+        throw NativeCallError("refused at start");
+    }
+    m_state->calls << call;
+    m_state->callThread = QThread::currentThread();
+    if (m_state->failure == FakeInjectorState::Failure::OnCompletion && m_state->failing.contains(method))
+        throw NativeCallError("failed on completion");
+}
+
+void FakeNativeInjector::keyDownNow(int usage, int modifiers)
+{
+    recordNow(method::keyDown, describe(method::keyDown, usage, modifiers));
+}
+
+void FakeNativeInjector::keyUpNow(int usage, int modifiers)
+{
+    recordNow(method::keyUp, describe(method::keyUp, usage, modifiers));
+}
+
 QCoro::Task<> FakeNativeInjector::keyDown(int usage, int modifiers)
 {
     return record(method::keyDown, describe(method::keyDown, usage, modifiers));

@@ -29,6 +29,8 @@ struct FakeInjectorState {
 
     QStringList calls;          // "keyDown 4 2", "mouseButton 1 true", ... in call order
     bool holdCalls = false;     // calls complete only on completeNext()
+    bool immediate = false;     // key calls may be taken at once (unless held)
+    int immediateCalls = 0;     // key calls taken at once
     QSet<QString> failing;      // methods that fail ...
     Failure failure = Failure::None; // ... this way
     int flushes = 0;            // flush() calls
@@ -51,6 +53,9 @@ public:
 
     QCoro::Task<> keyDown(int usage, int modifiers) override;
     QCoro::Task<> keyUp(int usage, int modifiers) override;
+    bool keyCallsAreImmediate() const override { return m_state->immediate && !m_state->holdCalls; }
+    void keyDownNow(int usage, int modifiers) override;
+    void keyUpNow(int usage, int modifiers) override;
     QCoro::Task<> consumerDown(int usage) override;
     QCoro::Task<> consumerUp(int usage) override;
     QCoro::Task<> mouseMove(int dx, int dy) override;
@@ -61,6 +66,8 @@ private:
     // Fails before any task exists when the method is set to fail AtStart.
     QCoro::Task<> record(const QString &method, QString call);
     QCoro::Task<> recorded(QString method, QString call);
+    // The same for a call taken at once: fails either way by throwing here.
+    void recordNow(const QString &method, const QString &call);
 
     std::shared_ptr<FakeInjectorState> m_state;
 };

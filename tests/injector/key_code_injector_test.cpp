@@ -56,8 +56,9 @@ std::shared_ptr<const LayoutKeymap> compiled(const char *layout)
 
 // "kd 4 2" keyDown, "ku 4 2" keyUp, "cd 233" / "cu 233" consumer, "mm 1 -1" move, "mb 3 1" button;
 // "layout de" the desktop's layout from now on, "mode positions" / "mode characters".
-// A call that fails leaves "failed" in the event list.
-void runScript(RecordingKeyCodeInjector &injector, const QStringList &script)
+// A call that fails leaves "failed" in the event list. `keysAtOnce`: key calls take the
+// immediate form (keyDownNow/keyUpNow), which must do exactly what the tasks do.
+void runScript(RecordingKeyCodeInjector &injector, const QStringList &script, bool keysAtOnce)
 {
     for (const QString &line : script) {
         const QStringList parts = line.split(' ');
@@ -71,6 +72,17 @@ void runScript(RecordingKeyCodeInjector &injector, const QStringList &script)
         }
         const int a = parts.value(1).toInt();
         const int b = parts.value(2).toInt();
+        if (keysAtOnce && (parts[0] == "kd" || parts[0] == "ku")) {
+            try {
+                if (parts[0] == "kd")
+                    injector.keyDownNow(a, b);
+                else
+                    injector.keyUpNow(a, b);
+            } catch (const NativeCallError &) {
+                injector.events << QStringLiteral("failed");
+            }
+            continue;
+        }
         QCoro::Task<> task = parts[0] == "kd" ? injector.keyDown(a, b)
             : parts[0] == "ku"                ? injector.keyUp(a, b)
             : parts[0] == "cd"                ? injector.consumerDown(a)
@@ -150,10 +162,12 @@ void KeyCodeInjectorTest::events()
     QFETCH(QStringList, script);
     QFETCH(QStringList, events);
     QFETCH(QStringList, refused);
-    RecordingKeyCodeInjector injector;
-    injector.refused = refused;
-    runScript(injector, script);
-    QCOMPARE(injector.events, events);
+    for (const bool keysAtOnce : {false, true}) {
+        RecordingKeyCodeInjector injector;
+        injector.refused = refused;
+        runScript(injector, script, keysAtOnce);
+        QCOMPARE(injector.events, events);
+    }
 }
 
 void KeyCodeInjectorTest::charactersOnALayout_data()
@@ -205,12 +219,14 @@ void KeyCodeInjectorTest::charactersOnALayout()
     QFETCH(QStringList, script);
     QFETCH(QStringList, events);
     QFETCH(QStringList, refused);
-    RecordingKeyCodeInjector injector;
-    injector.refused = refused;
-    runScript(injector, script);
-    QCOMPARE(injector.events, events);
-    for (int code : {29, 42, 100})
-        QCOMPARE(injector.modifierKeyHolds(code), 0);
+    for (const bool keysAtOnce : {false, true}) {
+        RecordingKeyCodeInjector injector;
+        injector.refused = refused;
+        runScript(injector, script, keysAtOnce);
+        QCOMPARE(injector.events, events);
+        for (int code : {29, 42, 100})
+            QCOMPARE(injector.modifierKeyHolds(code), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(KeyCodeInjectorTest)

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void heldButtonsReleased_data();
     void heldButtonsReleased();
     void flushedOncePerDatagram();
+    void refusedKeyAtOnceIsNotHeld_data();
+    void refusedKeyAtOnceIsNotHeld();
     void pingFloodLogLimited_data();
     void pingFloodLogLimited();
     void senderCheck_data();
@@ -175,10 +177,19 @@ void KeyInjectorServiceTest::datagrams()
     QFETCH(QStringList, hex);
     QFETCH(QStringList, calls);
 
-    for (const QString &datagram : hex)
-        send(QByteArray::fromHex(datagram.toLatin1()));
-    QVERIFY(sync());
-    QCOMPARE(m_state->calls, calls);
+    // Once through the task chain, once with key calls taken at once, as XTest takes them.
+    for (const bool immediate : {false, true}) {
+        m_state->immediate = immediate;
+        m_state->calls.clear();
+        for (const QString &datagram : hex)
+            send(QByteArray::fromHex(datagram.toLatin1()));
+        QVERIFY(sync());
+        QCOMPARE(m_state->calls, calls);
+        const bool keyCalls = calls.join(' ').contains(QLatin1String("key"));
+        QCOMPARE(m_state->immediateCalls > 0, immediate && keyCalls);
+        m_service->releaseAll();
+        QVERIFY(sync());
+    }
 }
 
 void KeyInjectorServiceTest::pingAnsweredWithPong_data()
@@ -352,6 +363,35 @@ void KeyInjectorServiceTest::heldButtonsReleased()
     const qsizetype before = m_state->calls.size();
     m_service->releaseAll();
     QCOMPARE(m_state->calls.mid(before), released);
+}
+
+void KeyInjectorServiceTest::refusedKeyAtOnceIsNotHeld_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("refused at once") << true;
+    QTest::newRow("failed after its events") << false;
+}
+
+void KeyInjectorServiceTest::refusedKeyAtOnceIsNotHeld()
+{
+    QFETCH(bool, atStart);
+    m_state->immediate = true;
+    m_state->failing = {method::keyDown};
+    m_state->failure = atStart ? FakeInjectorState::Failure::AtStart : FakeInjectorState::Failure::OnCompletion;
+    send(QByteArray::fromHex("010000040500000000"));
+    QVERIFY(sync());
+    QCOMPARE(m_state->immediateCalls, 2);
+    m_state->failing.clear();
+    // Neither key is down, so a report without one of them releases nothing, and the
+    // other is pressed again.
+    qsizetype before = m_state->calls.size();
+    send(QByteArray::fromHex("010000050000000000"));
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls.mid(before), QStringList{"keyDown 5 0"});
+    before = m_state->calls.size();
+    m_service->releaseAll();
+    QVERIFY(sync());
+    QCOMPARE(m_state->calls.mid(before), QStringList{"keyUp 5 0"});
 }
 
 void KeyInjectorServiceTest::flushedOncePerDatagram()
