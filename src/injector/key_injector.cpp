@@ -249,6 +249,7 @@ public:
 
 private:
     void onSocketEvent();
+    void onDatagram(const quint8 *data, std::size_t size, const sockaddr_storage &from, socklen_t length);
     void flushPingLog()
     {
         for (const QString &line : m_pingLog.flush())
@@ -290,64 +291,87 @@ bool KeyInjectorService::Receiver::accepts(const sockaddr_storage &from, socklen
 
 void KeyInjectorService::Receiver::onSocketEvent()
 {
+    // Everything waiting is read in batches: one system call per batch, and none more once
+    // a batch comes back short, for the socket was empty then (a datagram arriving later
+    // wakes us again).
+    constexpr unsigned kBatch = 16;
+    std::array<std::array<char, kMaxDatagramBytes>, kBatch> buffers;
+    std::array<sockaddr_storage, kBatch> senders;
+    std::array<iovec, kBatch> parts;
+    std::array<mmsghdr, kBatch> messages;
     const int fd = m_fd;
-    char buffer[kMaxDatagramBytes];
-    sockaddr_storage from{};
-    // Read until the socket has nothing left: one system call per datagram and one more at
-    // the end, no peeking in between.
     while (fd >= 0 && fd == m_fd) {
-        socklen_t length = sizeof from;
-        const ssize_t size = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &length);
-        if (size < 0)
+        for (unsigned i = 0; i < kBatch; ++i) {
+            parts[i] = {buffers[i].data(), buffers[i].size()};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_name = &senders[i];
+            messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int count = ::recvmmsg(fd, messages.data(), kBatch, MSG_DONTWAIT, nullptr);
+        if (count <= 0)
             return; // nothing left (or a send of ours that came back refused: read on next time)
-        const datagram::Decoded decoded = datagram::decode(reinterpret_cast<const quint8 *>(buffer), std::size_t(size));
-        if (std::holds_alternative<datagram::Ignored>(decoded))
-            continue;
-
-        if (std::holds_alternative<datagram::Ping>(decoded)) {
-            if (lcInjector().isDebugEnabled()) {
-                const QHostAddress sender(reinterpret_cast<const sockaddr *>(&from));
-                const quint16 senderPort = from.ss_family == AF_INET6
-                    ? ntohs(reinterpret_cast<const sockaddr_in6 *>(&from)->sin6_port)
-                    : ntohs(reinterpret_cast<const sockaddr_in *>(&from)->sin_port);
-                for (const QString &line : m_pingLog.ping(sender, senderPort))
-                    qCDebug(lcInjector).noquote() << line;
-                if (m_pingLog.hasLeftOut() && !m_pingLogTimer->isActive())
-                    m_pingLogTimer->start(m_pingLog.untilWindowEnd());
-            }
-            ::sendto(fd, _pong.data(), _pong.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&from), length);
-            continue;
+        for (int i = 0; i < count && fd == m_fd; ++i) {
+            onDatagram(reinterpret_cast<const quint8 *>(buffers[std::size_t(i)].data()), messages[std::size_t(i)].msg_len,
+                       senders[std::size_t(i)], messages[std::size_t(i)].msg_hdr.msg_namelen);
         }
+        if (unsigned(count) < kBatch)
+            return;
+    }
+}
 
-        // Only the linked phone may type here; anyone else on the network is ignored.
-        if (!accepts(from, length)) {
-            if (m_lastRejected != m_sender.address) {
-                m_lastRejected = m_sender.address;
-                qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] ignoring input from %1: not the linked phone")
-                                                    .arg(m_sender.address.toString());
-            }
-            continue;
-        }
+void KeyInjectorService::Receiver::onDatagram(const quint8 *data, std::size_t size, const sockaddr_storage &from,
+                                              socklen_t length)
+{
+    const int fd = m_fd;
+    const datagram::Decoded decoded = datagram::decode(data, size);
+    if (std::holds_alternative<datagram::Ignored>(decoded))
+        return;
 
-        if (const auto *report = std::get_if<datagram::KeyboardReport>(&decoded)) {
-            const int modifiers = report->modifiers;
-            const Usages usages = report->usages;
-            if (m_work->queue.isIdle() && m_work->native->keyCallsAreImmediate())
-                applyReportNow(*m_work, modifiers, usages);
-            else
-                enqueue(m_work, [modifiers, usages](Work &work) { return applyReport(work, modifiers, usages); });
-        } else if (const auto *consumer = std::get_if<datagram::ConsumerUsage>(&decoded)) {
-            const int usage = consumer->usage;
-            enqueue(m_work, [usage](Work &work) { return applyConsumer(work, usage); });
-        } else if (const auto *move = std::get_if<datagram::PointerMove>(&decoded)) {
-            const int dx = move->dx;
-            const int dy = move->dy;
-            enqueue(m_work, [dx, dy](Work &work) { return applyMove(work, dx, dy); });
-        } else if (const auto *button = std::get_if<datagram::PointerButton>(&decoded)) {
-            const int number = button->button;
-            const bool down = button->down;
-            enqueue(m_work, [number, down](Work &work) { return applyButton(work, number, down); });
+    if (std::holds_alternative<datagram::Ping>(decoded)) {
+        if (lcInjector().isDebugEnabled()) {
+            const QHostAddress sender(reinterpret_cast<const sockaddr *>(&from));
+            const quint16 senderPort = from.ss_family == AF_INET6
+                ? ntohs(reinterpret_cast<const sockaddr_in6 *>(&from)->sin6_port)
+                : ntohs(reinterpret_cast<const sockaddr_in *>(&from)->sin_port);
+            for (const QString &line : m_pingLog.ping(sender, senderPort))
+                qCDebug(lcInjector).noquote() << line;
+            if (m_pingLog.hasLeftOut() && !m_pingLogTimer->isActive())
+                m_pingLogTimer->start(m_pingLog.untilWindowEnd());
         }
+        ::sendto(fd, _pong.data(), _pong.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&from), length);
+        return;
+    }
+
+    // Only the linked phone may type here; anyone else on the network is ignored.
+    if (!accepts(from, length)) {
+        if (m_lastRejected != m_sender.address) {
+            m_lastRejected = m_sender.address;
+            qCInfo(lcInjector).noquote() << QStringLiteral("[Zentile Studio] ignoring input from %1: not the linked phone")
+                                                .arg(m_sender.address.toString());
+        }
+        return;
+    }
+
+    if (const auto *report = std::get_if<datagram::KeyboardReport>(&decoded)) {
+        const int modifiers = report->modifiers;
+        const Usages usages = report->usages;
+        if (m_work->queue.isIdle() && m_work->native->keyCallsAreImmediate())
+            applyReportNow(*m_work, modifiers, usages);
+        else
+            enqueue(m_work, [modifiers, usages](Work &work) { return applyReport(work, modifiers, usages); });
+    } else if (const auto *consumer = std::get_if<datagram::ConsumerUsage>(&decoded)) {
+        const int usage = consumer->usage;
+        enqueue(m_work, [usage](Work &work) { return applyConsumer(work, usage); });
+    } else if (const auto *move = std::get_if<datagram::PointerMove>(&decoded)) {
+        const int dx = move->dx;
+        const int dy = move->dy;
+        enqueue(m_work, [dx, dy](Work &work) { return applyMove(work, dx, dy); });
+    } else if (const auto *button = std::get_if<datagram::PointerButton>(&decoded)) {
+        const int number = button->button;
+        const bool down = button->down;
+        enqueue(m_work, [number, down](Work &work) { return applyButton(work, number, down); });
     }
 }
 
