@@ -2,8 +2,6 @@
 
 namespace zentile::injector {
 
-Q_LOGGING_CATEGORY(lcInjector, "zentile.injector")
-
 void NativeInjector::keyDownNow(int usage, int modifiers)
 {
     static_cast<void>(usage);

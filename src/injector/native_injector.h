@@ -1,9 +1,9 @@
 #pragma once
 
+#include "injector/injector_logging.h"
 #include "injector/layout_keymap.h"
 
 #include <QCoro/QCoroTask>
-#include <QLoggingCategory>
 
 #include <functional>
 #include <stdexcept>
@@ -12,8 +12,6 @@
 #include <utility>
 
 namespace zentile::injector {
-
-Q_DECLARE_LOGGING_CATEGORY(lcInjector)
 
 // A native call that could not be carried out: unknown method, bad argument, unmapped
 // usage, device error. The receiver swallows it; a backend raises it freely.
