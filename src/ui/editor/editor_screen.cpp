@@ -3,7 +3,6 @@
 #include "async/detached.h"
 #include "async/dialog_answer.h"
 #include "domain/format_error.h"
-#include "files/bounded_file.h"
 #include "state/layers_controller.h"
 #include "ui/cells/widget_type_view.h"
 #include "ui/editor/editor_canvas.h"
@@ -12,6 +11,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_names.h"
 #include "ui/theme/display_text.h"
+#include "ui/theme/elided_label.h"
 #include "ui/theme/question_dialog.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/notice.h"
@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -82,6 +83,18 @@ private:
     EditorCanvas *m_canvas;
 };
 
+// The layer name field: 260 units wide where the title bar has room, narrower where it
+// has not (the window's smallest size with the notice of widgets that don't fit).
+class NameField : public QLineEdit
+{
+public:
+    static constexpr int kPreferredWidth = 260;
+    static constexpr int kMinimumWidth = 140;
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override { return {kPreferredWidth, QLineEdit::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, QLineEdit::minimumSizeHint().height()}; }
+};
+
 // The answers of the question before leaving with unpushed changes (Cancel rejects).
 constexpr int kLeavePush = 2;
 constexpr int kLeaveDiscard = 3;
@@ -118,10 +131,13 @@ EditorScreen::EditorScreen(state::LayersController &layers, std::optional<domain
     EditorInteraction &interaction = m_state->interaction();
     EditorPush &pushing = m_state->push();
     pushing.setReplaceConfirmer([this](ReplaceDialogTexts texts) { return confirmReplace(std::move(texts)); });
+    interaction.setOffGridConfirmer([this](int widgets) { return confirmOffGrid(widgets); });
     connect(&interaction, &EditorInteraction::selectionChanged, this, &EditorScreen::showSelection);
     const auto refreshPanel = [this] {
-        if (m_panel && m_state->interaction().selectionSerial() == m_panelSerial)
+        if (m_panel && m_state->interaction().selectionSerial() == m_panelSerial) {
             m_panel->setSmartKey(m_state->interaction().selectedKey());
+            refreshPreview();
+        }
     };
     connect(&document, &EditorDocument::changed, this, refreshPanel);
     connect(&interaction, &EditorInteraction::changed, this, refreshPanel);
@@ -169,11 +185,10 @@ QWidget *EditorScreen::buildTitleBar()
     m_back = back;
     row->addWidget(back);
 
-    m_name = new QLineEdit(displayText(m_state->document().name()), bar);
+    m_name = new NameField(displayText(m_state->document().name()), bar);
     m_name->setObjectName(QStringLiteral("layerName"));
     m_name->setPlaceholderText(tr("Layer name"));
     m_name->setAccessibleName(tr("Layer name"));
-    m_name->setMinimumWidth(260);
     m_name->setMaximumWidth(360);
     QFont nameFont = Theme::font(TextStyle::TitleLarge);
     nameFont.setPixelSize(18);
@@ -207,6 +222,13 @@ QWidget *EditorScreen::buildTitleBar()
     marker->setPalette(markerColor);
     m_marker = marker;
     row->addWidget(marker);
+    m_importedFrom = new ElidedLabel(QString(), bar);
+    m_importedFrom->setObjectName(QStringLiteral("importedFrom"));
+    m_importedFrom->setColor(Theme::white(0.6));
+    m_importedFrom->setFont(Theme::font(TextStyle::BodySmall));
+    m_importedFrom->setMaximumWidth(260);
+    m_importedFrom->hide();
+    row->addWidget(m_importedFrom, 1);
     m_unplaced = Theme::makeButton(ButtonKind::Text, QString(), icons::kWarningAmber, bar);
     m_unplaced->setObjectName(QStringLiteral("unplacedWidgets"));
     connect(m_unplaced, &QPushButton::clicked, this, &EditorScreen::showUnplacedMenu);
@@ -291,6 +313,38 @@ void EditorScreen::showSelection()
         [&interaction] { interaction.deleteSelection(); }, [&interaction] { interaction.clearSelection(); }, m_sideStack);
     m_sideStack->addWidget(m_panel);
     m_sideStack->setCurrentWidget(m_panel);
+    connect(m_panel, &KeyEditorPanel::draftChanged, this, &EditorScreen::refreshPreview);
+    refreshPreview();
+}
+
+void EditorScreen::refreshPreview()
+{
+    EditorInteraction &interaction = m_state->interaction();
+    const domain::SmartKeyPtr selected = interaction.selectedKey();
+    if (!m_panel || !selected || interaction.selectionSerial() != m_panelSerial) {
+        interaction.setSelectionPreview(nullptr);
+        return;
+    }
+    // Only what the cell shows of the draft: label, icon and colours.
+    const domain::SmartKeyPtr built = m_panel->state()._build();
+    const auto sameLook = [](const domain::SmartKey &a, const domain::SmartKey &b) {
+        return a.label() == b.label() && a.icon() == b.icon() && a.backgroundColorValue() == b.backgroundColorValue()
+            && a.labelColorValue() == b.labelColorValue();
+    };
+    if (!built || sameLook(*built, *selected)) {
+        interaction.setSelectionPreview(nullptr);
+        return;
+    }
+    const domain::SmartKeyPtr &shown = interaction.selectionPreview();
+    if (shown && m_previewBase == selected && sameLook(*shown, *built))
+        return; // shown already
+    m_previewBase = selected;
+    domain::SmartKey::Fields fields = selected->fields();
+    fields.label = built->label();
+    fields.icon = built->icon();
+    fields.backgroundColorValue = built->backgroundColorValue();
+    fields.labelColorValue = built->labelColorValue();
+    interaction.setSelectionPreview(domain::SmartKey::create(std::move(fields)));
 }
 
 void EditorScreen::refreshTitleBar()
@@ -300,6 +354,10 @@ void EditorScreen::refreshTitleBar()
         m_name->setText(shown);
     }
     m_marker->setVisible(m_state->document().hasUnpushedChanges());
+    const QString importedFrom = m_state->document().importedFrom();
+    m_importedFrom->setText(importedFrom.isEmpty() ? QString() : tr("Imported from %1").arg(importedFrom));
+    m_importedFrom->setToolTip(m_importedFrom->text());
+    m_importedFrom->setVisible(!importedFrom.isEmpty());
     m_undo->setEnabled(m_state->document().undoStack().canUndo());
     m_redo->setEnabled(m_state->document().undoStack().canRedo());
     const int unplaced = int(m_state->document().unplacedIndexes().size());
@@ -384,30 +442,10 @@ std::optional<QString> EditorScreen::exportTo(const QString &path)
 
 std::optional<QString> EditorScreen::importFrom(const QString &path)
 {
-    // Far above any layer the phone holds; refused before reading it all. Only a regular
-    // file is read, opened without blocking: a FIFO would stall the studio for good and a
-    // device could be endless.
-    constexpr qint64 kMaxLayerFile = 64 * 1024 * 1024;
-    const files::BoundedRead read = files::readBoundedFile(path, kMaxLayerFile);
-    switch (read.status) {
-    case files::BoundedRead::Status::Ok:
-        break;
-    case files::BoundedRead::Status::NotRegular:
-        return tr("%1 is not a regular file, so it cannot be a layer").arg(path);
-    case files::BoundedRead::Status::TooLarge:
-        return tr("%1 is too large to be a layer").arg(path);
-    case files::BoundedRead::Status::Missing:
-    case files::BoundedRead::Status::Failed:
-        return tr("Could not open %1: %2").arg(path, read.error);
-    }
-    const QByteArray &bytes = read.bytes;
-    domain::LayerDefinition layer;
-    try {
-        layer = domain::LayerDefinition::fromJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
-    } catch (const std::exception &e) {
-        return tr("%1 is not a valid layer: %2").arg(path, QString::fromUtf8(e.what()));
-    }
-    m_state->interaction().importLayer(std::move(layer));
+    LayerFileRead read = EditorDocument::readLayerFile(path);
+    if (!read.refusal.isEmpty())
+        return read.refusal;
+    m_state->interaction().importLayer(read.layers.front(), QFileInfo(path).fileName());
     return std::nullopt;
 }
 
@@ -506,6 +544,23 @@ void EditorScreen::close(bool pushed)
         return;
     m_closed = true;
     Q_EMIT closed(pushed);
+}
+
+QCoro::Task<bool> EditorScreen::confirmOffGrid(int widgets)
+{
+    Question question;
+    question.title = tr("No room for every widget");
+    question.body = widgets == 1 ? tr("A widget in the way finds no free place. It stays in the layer but is not "
+                                      "shown until there is room.")
+                                 : tr("%1 widgets in the way find no free place. They stay in the layer but are not "
+                                      "shown until there is room.")
+                                       .arg(widgets);
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {tr("Move anyway"), QStringLiteral("move"), ButtonKind::Filled, QDialog::Accepted}};
+    question.minimumWidth = 400;
+    question.maximumWidth = 520;
+    const int result = co_await ask(this, std::move(question), [this](QuestionDialog &dialog) { m_offGridDialog = &dialog; });
+    co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<bool> EditorScreen::confirmReplace(ReplaceDialogTexts texts)

@@ -28,6 +28,7 @@ class LayersController;
 namespace zentile::ui {
 
 class EditorCanvas;
+class ElidedLabel;
 class KeyEditorPanel;
 class LayerHeader;
 class PalettePane;
@@ -59,11 +60,15 @@ public:
     KeyEditorPanel *keyPanel() const { return m_panel; }
     // The open replace confirmation, if any.
     QDialog *replaceDialog() const { return m_dialog; }
+    // The open question before widgets leave the grid, if any.
+    QDialog *offGridDialog() const { return m_offGridDialog; }
     // The open "Push / Discard / Cancel" question, if any.
     QDialog *leaveDialog() const { return m_leaveDialog; }
     QAbstractButton *undoButton() const { return m_undo; }
     QAbstractButton *redoButton() const { return m_redo; }
     QWidget *unpushedMarker() const { return m_marker; }
+    // "Imported from <file>" after an import; hidden while the content is the layer's own.
+    ElidedLabel *importedFromLabel() const { return m_importedFrom; }
     QAbstractButton *exportButton() const { return m_export; }
     QAbstractButton *importButton() const { return m_import; }
     // "N widgets don't fit the grid"; hidden while every widget has a place.
@@ -74,8 +79,9 @@ public:
     // Writes the layer document, as the phone would receive it, to `path`; an error text
     // on failure.
     std::optional<QString> exportTo(const QString &path);
-    // Opens the layer document at `path` as a new layer in the editor; an error text (and
-    // nothing changed) when the file is no valid layer.
+    // Replaces the content of the layer being edited by the layer document at `path` (the
+    // push target stays; EditorDocument::readLayerFile); an error text (and nothing
+    // changed) when the file is refused.
     std::optional<QString> importFrom(const QString &path);
     // Clipboard and keyboard operations of the selected widget.
     void copySelection();
@@ -94,10 +100,13 @@ private:
     QWidget *buildTitleBar();
     QWidget *buildSidePanel();
     void showSelection();
+    // Hands the panel's unapplied label, icon and colours to the canvas.
+    void refreshPreview();
     void push();
     void refreshPushButton();
     void close(bool pushed);
     QCoro::Task<bool> confirmReplace(ReplaceDialogTexts texts);
+    QCoro::Task<bool> confirmOffGrid(int widgets);
     QCoro::Task<> askBeforeLeaving(bool closeWindow);
     void addShortcuts();
     void refreshTitleBar();
@@ -116,11 +125,14 @@ private:
     QStackedWidget *m_sideStack = nullptr;
     QPointer<KeyEditorPanel> m_panel;
     quint64 m_panelSerial = 0;
+    domain::SmartKeyPtr m_previewBase; // the widget the canvas's preview was made from
     QPointer<QDialog> m_dialog;
     QPointer<QDialog> m_leaveDialog;
+    QPointer<QDialog> m_offGridDialog;
     QAbstractButton *m_undo = nullptr;
     QAbstractButton *m_redo = nullptr;
     QWidget *m_marker = nullptr;
+    ElidedLabel *m_importedFrom = nullptr;
     QAbstractButton *m_export = nullptr;
     QAbstractButton *m_import = nullptr;
     QPushButton *m_unplaced = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
 #include "ui/theme/display_text.h"
+#include "ui/theme/elided_label.h"
 #include "support/special_files.h"
 
 #include <QAbstractButton>
@@ -218,7 +219,9 @@ private Q_SLOTS:
         QCOMPARE(keys[0]->label(), std::string("A"));
         QCOMPARE(keys[0]->col(), std::optional<int64_t>(2));
         QCOMPARE(keys[0]->row(), std::optional<int64_t>(1));
-        QVERIFY(!keys[1]->col() && !keys[1]->row()); // B was under the drop: it floats now
+        // B was under the drop and of the same size: the two changed places.
+        QCOMPARE(keys[1]->col(), std::optional<int64_t>(0));
+        QCOMPARE(keys[1]->row(), std::optional<int64_t>(0));
         QCOMPARE(screen->state().interaction().selection(), std::optional<int>(0));
         QVERIFY(!screen->state().interaction().grabOffset());
         QCOMPARE(screen->keyPanel()->state().draft().label, QStringLiteral("A"));
@@ -621,7 +624,7 @@ private Q_SLOTS:
         QVERIFY(screen->state().document().snapshot() == before);
         QVERIFY(screen->importFrom(dir.filePath(QStringLiteral("missing.json"))));
 
-        // A layer file opens as a new layer.
+        // A layer file replaces the content of the layer being edited, which stays the target.
         domain::LayerDefinition other = layerOf(5, 1, {fixedKey("Z", 4, 0)}, "custom_77");
         other.displayName = "Shared";
         QFile good(dir.filePath(QStringLiteral("good.json")));
@@ -633,8 +636,61 @@ private Q_SLOTS:
         QCOMPARE(screen->nameField()->text(), QStringLiteral("Shared"));
         QCOMPARE(screen->state().document().cols(), 5);
         QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Z"));
-        QVERIFY(!screen->state().document().isReplaceMode());
+        QCOMPARE(screen->state().document().openedLayer()->id, std::string("custom_3"));
         QVERIFY(screen->state().document().hasUnpushedChanges());
+        QVERIFY(screen->importedFromLabel()->isVisible());
+        QCOMPARE(screen->importedFromLabel()->text(), QStringLiteral("Imported from good.json"));
+        screen->undoButton()->click();
+        QCOMPARE(screen->nameField()->text(), QStringLiteral("Opened"));
+        QVERIFY(!screen->importedFromLabel()->isVisible());
+    }
+
+    // Files the phone could not take are refused with the reason named; nothing changes.
+    void importRefusesWhatThePhoneCannotTake_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        const auto layerText = [](int cols, int rows, int keys) {
+            std::vector<SmartKeyPtr> list;
+            for (int i = 0; i < keys; ++i)
+                list.push_back(fixedKey("K", 0, 0));
+            domain::LayerDefinition layer = layerOf(2, 2, std::move(list), "custom_8");
+            domain::Json json = layer.toJson();
+            json["columns"] = cols;
+            json["rows"] = rows;
+            return QByteArray::fromStdString(json.dump());
+        };
+        QByteArray padded = layerText(2, 2, 1);
+        padded.append(QByteArray(1024 * 1024 + 1 - padded.size(), ' '));
+        QTest::newRow("over 1 MiB") << padded << "big.json is too large to be a layer: the phone takes at most 1 MiB";
+        QTest::newRow("more widgets than cells")
+            << layerText(2, 1, 3) << "big.json holds 3 widgets, more than the 2 cells of its grid";
+        QTest::newRow("grid of 99 x -3")
+            << layerText(99, -3, 0) << "big.json has a grid of 99 \u00D7 -3: a layer has 1 to 8 columns and 1 to 8 rows";
+        QTest::newRow("no columns") << layerText(0, 4, 0)
+                                    << "big.json has a grid of 0 \u00D7 4: a layer has 1 to 8 columns and 1 to 8 rows";
+        QTest::newRow("broken JSON") << QByteArray("{\n  \"id\": ,\n}")
+                                     << "big.json is not a valid layer: the text is not valid JSON at line 2, column 9";
+        QTest::newRow("a file of layers, one too big")
+            << "{\"layers\": [" + layerText(2, 2, 1) + "," + layerText(1, 1, 2) + "]}"
+            << "layer 2 of big.json holds 2 widgets, more than the 1 cells of its grid";
+    }
+    void importRefusesWhatThePhoneCannotTake()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("big.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
+        const ui::EditorSnapshot before = screen->state().document().snapshot();
+        const std::optional<QString> error = screen->importFrom(file.fileName());
+        QVERIFY(error);
+        QCOMPARE(*error, reason);
+        QVERIFY(screen->state().document().snapshot() == before);
+        QCOMPARE(screen->state().document().undoStack().count(), 0);
     }
 
     void importRefusesSpecialFiles_data()
@@ -647,7 +703,7 @@ private Q_SLOTS:
         QFETCH(testing::SpecialFile, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.json"));
-        ZENTILE_MAKE_SPECIAL_FILE(kind, path, 64 * 1024 * 1024);
+        ZENTILE_MAKE_SPECIAL_FILE(kind, path, ui::EditorDocument::kMaxLayerFileBytes);
         const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
         const ui::EditorSnapshot before = screen->state().document().snapshot();
         QElapsedTimer clock;
@@ -656,7 +712,7 @@ private Q_SLOTS:
         const std::optional<QString> error = screen->importFrom(path);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(error);
-        const QString expected = kind == testing::SpecialFile::OverCap ? QStringLiteral("is too large to be a layer")
+        const QString expected = kind == testing::SpecialFile::OverCap ? QStringLiteral("is too large to be a layer: the phone takes at most 1 MiB")
                                                                        : QStringLiteral("is not a regular file");
         QVERIFY2(error->contains(expected), qPrintable(*error));
         QVERIFY(screen->state().document().snapshot() == before);
