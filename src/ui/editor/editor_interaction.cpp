@@ -203,7 +203,14 @@ std::optional<QString> EditorInteraction::pasteWidgetJson(const QString &text)
 {
     SmartKeyPtr pasted;
     try {
-        pasted = SmartKey::fromJson(domain::parseJson(text.toStdString()));
+        const domain::Json json = domain::parseJson(text.toStdString());
+        // A layer from the phone keeps widgets of types it does not know as plain keys; a
+        // paste says so instead.
+        if (json.is_object() && json.contains("type") && json["type"].is_string()
+            && !domain::widgetTypeFromName(json["type"].get<std::string>()))
+            return tr("The clipboard holds a widget of a type this studio does not know: %1")
+                .arg(QString::fromStdString(json["type"].get<std::string>()));
+        pasted = SmartKey::fromJson(json);
     } catch (const std::exception &e) {
         return tr("The clipboard holds no widget: %1").arg(QString::fromUtf8(e.what()));
     }
@@ -219,6 +226,13 @@ std::optional<QString> EditorInteraction::pasteWidgetJson(const QString &text)
     const std::vector<int> unplaced = m_document.unplacedIndexes();
     if (std::find(unplaced.begin(), unplaced.end(), int(m_document.keys().size()) - 1) != unplaced.end()) {
         m_document.setKeys(before.keys);
+        int taken = 0;
+        for (const domain::PlacedWidget &p : m_document.placed())
+            taken += p.columnSpan * p.rowSpan;
+        if (taken < m_document.cols() * m_document.rows())
+            return tr("No free place fits this %1\u00D7%2 widget")
+                .arg(std::clamp<int64_t>(key->colSpan(), 1, m_document.cols()))
+                .arg(std::clamp<int64_t>(key->rowSpan(), 1, m_document.rows()));
         return tr(kGridFullNotice);
     }
     setSelection(m_document.indexOf(key), false);

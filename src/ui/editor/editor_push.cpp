@@ -48,14 +48,14 @@ QCoro::Task<bool> EditorPush::confirmReplace()
     }
 }
 
-QCoro::Task<> EditorPush::pushLayer()
+QCoro::Task<> EditorPush::pushLayer(bool replaceConfirmed)
 {
     const QPointer<EditorPush> self(this);
     m_document.commitPendingEdits();
     const QString name = m_document.name().trimmed();
     if (name.isEmpty() || m_saving)
         co_return;
-    if (m_document.isReplaceMode()) {
+    if (m_document.isReplaceMode() && !replaceConfirmed) {
         const bool confirmed = co_await confirmReplace();
         if (!self || !confirmed || m_saving)
             co_return;

@@ -45,9 +45,10 @@ public:
     // The confirmation's texts; they name the layer as it was opened.
     ReplaceDialogTexts replaceDialogTexts() const;
 
-    // Pushes the layer and makes it active, after the confirmation in replace mode; emits
-    // pushed() on success. Does nothing for a blank name or while a push runs. Never throws.
-    QCoro::Task<> pushLayer();
+    // Pushes the layer and makes it active, after the confirmation in replace mode (unless
+    // the user already gave it in another question: `replaceConfirmed`); emits pushed() on
+    // success. Does nothing for a blank name or while a push runs. Never throws.
+    QCoro::Task<> pushLayer(bool replaceConfirmed = false);
     // The notice for a failed push, in plain words from the failure's code.
     static QString pushFailureNotice(std::exception_ptr failure);
 

@@ -19,6 +19,7 @@
 #include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
@@ -299,9 +300,14 @@ void EditorScreen::showSelection()
         // Its own button may have asked for this: let it return first.
         KeyEditorPanel *old = m_panel;
         m_panel = nullptr;
+        // Focus in the panel (Esc, its close or delete button) goes back to the canvas, not
+        // to the next control in the window (Back).
+        const bool hadFocus = old->isAncestorOf(QApplication::focusWidget());
         m_sideStack->removeWidget(old);
         old->hide();
         old->deleteLater();
+        if (hadFocus)
+            m_canvas->setFocus(Qt::OtherFocusReason);
     }
     if (!selected) {
         m_sideStack->setCurrentWidget(m_palette);
@@ -506,6 +512,10 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
     Question question;
     question.title = tr("Unpushed changes");
     question.body = tr("This layer has changes that are not on the phone yet.");
+    // Push answers the replace question too: its words come here, and it is not asked again.
+    const ReplaceDialogTexts replace = m_state->push().replaceDialogTexts();
+    if (!replace.body.isEmpty())
+        question.body += QStringLiteral("\n\n") + replace.body;
     question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
                         {tr("Discard"), QStringLiteral("discard"), ButtonKind::Text, kLeaveDiscard},
                         {tr("Push"), QStringLiteral("push"), ButtonKind::Filled, kLeavePush}};
@@ -522,7 +532,7 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
         }
     } else if (result == kLeavePush) {
         // A successful push closes the editor; a failed one leaves it open with a notice.
-        co_await m_state->push().pushLayer();
+        co_await m_state->push().pushLayer(true);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/theme/display_text.h"
 #include "ui/theme/elided_label.h"
+#include "ui/theme/question_dialog.h"
 #include "support/special_files.h"
 
 #include <QAbstractButton>
@@ -85,6 +86,18 @@ QPointF cellCorner(ui::EditorCanvas *canvas, qreal columns, qreal rows)
 QPoint cellCentre(ui::EditorCanvas *canvas, int column, int row)
 {
     return (cellCorner(canvas, column + 0.5, row + 0.5)).toPoint();
+}
+
+// How many pixels along the line from `from` to `to` (horizontal) have the accent colour.
+int accentPixels(const QImage &image, QPoint from, int length)
+{
+    int count = 0;
+    for (int x = from.x(); x < from.x() + length; ++x) {
+        const QColor color = image.pixelColor(x, from.y());
+        if (color.green() > 150 && color.blue() > 150 && color.red() < 90)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -533,6 +546,99 @@ private Q_SLOTS:
         QCOMPARE(screen->unplacedButton()->text(), QStringLiteral("2 widgets don't fit the grid"));
         screen->state().document().resize(2, 4);
         QVERIFY(!screen->unplacedButton()->isVisible());
+    }
+
+    // Push in the question before leaving answers the replace question as well.
+    void backThenPushAsksOnce()
+    {
+        LinkedPhone linked(true);
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}, "custom_4"), linked.layers.get());
+        int replaceQuestions = 0;
+        screen->state().push().setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
+            ++replaceQuestions;
+            co_return true;
+        });
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        screen->state().document().resize(3, 3);
+        screen->backButton()->click();
+        QTRY_VERIFY(screen->leaveDialog() && screen->leaveDialog()->isVisible());
+        const auto *dialog = dynamic_cast<ui::QuestionDialog *>(screen->leaveDialog());
+        QVERIFY(dialog);
+        const QLabel *body = dialog->bodyLabel();
+        QVERIFY2(body->text().contains(QStringLiteral("This replaces \"Opened\" on the phone")), qPrintable(body->text()));
+        screen->leaveDialog()->findChild<QPushButton *>(QStringLiteral("push"))->click();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(closed.first().at(0).toBool(), true);
+        QCOMPARE(replaceQuestions, 0);
+        QCOMPARE(linked.commands().first()["definition"]["id"].get<std::string>(), std::string("custom_4"));
+    }
+
+    void escapeInThePanelReturnsFocusToTheCanvas()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        canvas->setFocus();
+        QTRY_VERIFY(canvas->hasFocus());
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QTest::keyClick(canvas, Qt::Key_Return);
+        QTRY_VERIFY(screen->keyPanel() && screen->keyPanel()->labelField()->hasFocus());
+        QTest::keyClick(screen->keyPanel()->labelField(), Qt::Key_Escape);
+        QVERIFY(!screen->state().interaction().selection());
+        QTRY_VERIFY(canvas->hasFocus());
+        QVERIFY(!screen->backButton()->hasFocus());
+    }
+
+    // The selected cell shows the panel's unapplied label with a dashed outline; Apply
+    // makes it the widget's and the outline goes.
+    void selectedCellPreviewsUnappliedEdits()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 2, 0)}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        screen->state().interaction().selectIndex(0);
+        ui::KeyEditorPanel *panel = screen->keyPanel();
+        QVERIFY(panel);
+        const QRectF box = canvas->boxOf(0, 0, 1, 1);
+        // The dashed line runs in the gap between the cell and its box.
+        const QPoint gapLine(int(box.left() + 20), int(box.top() + 1));
+        const int gapLength = int(box.width() - 40);
+        QCOMPARE(accentPixels(canvas->grab().toImage(), gapLine, gapLength), 0);
+
+        panel->labelField()->selectAll();
+        QTest::keyClicks(panel->labelField(), QStringLiteral("Hi"));
+        QVERIFY(screen->state().interaction().selectionPreview());
+        QCOMPARE(screen->state().interaction().selectionPreview()->label(), std::string("Hi"));
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("A")); // not applied
+        QVERIFY(accentPixels(canvas->grab().toImage(), gapLine, gapLength) > 4);
+
+        panel->applyButton()->click();
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Hi"));
+        QVERIFY(!screen->state().interaction().selectionPreview());
+        QCOMPARE(accentPixels(canvas->grab().toImage(), gapLine, gapLength), 0);
+
+        // Typed again, then another cell selected: the edit is applied, no preview stays.
+        QTest::keyClicks(panel->labelField(), QStringLiteral("!"));
+        QVERIFY(screen->state().interaction().selectionPreview());
+        screen->state().interaction().selectIndex(1);
+        QVERIFY(!screen->state().interaction().selectionPreview());
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Hi!"));
+    }
+
+    void selectedLabelWidgetIsOutlined()
+    {
+        SmartKey::Fields fields;
+        fields.type = LayerWidgetType::label;
+        fields.label = "Title";
+        fields.action = domain::NoopAction::instance();
+        fields.col = 1;
+        fields.row = 1;
+        const auto screen = openScreen(layerOf(4, 4, {SmartKey::create(std::move(fields))}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        const QRectF box = canvas->boxOf(1, 1, 1, 1);
+        const QPoint edge(int(box.left() + 20), int(box.top() + ui::EditorCanvas::kCellInset + 1));
+        const int length = int(box.width() - 40);
+        QCOMPARE(accentPixels(canvas->grab().toImage(), edge, length), 0);
+        screen->state().interaction().selectIndex(0);
+        QVERIFY(accentPixels(canvas->grab().toImage(), edge, length) > length / 2);
     }
 
     void keyboard()

@@ -987,6 +987,35 @@ private Q_SLOTS:
         QVERIFY(state->document().keys() == keys);
     }
 
+    // A paste that cannot go in says why, in its own words.
+    void pasteRefusalsNameTheReason_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown widget type")
+            << "A@0,0" << R"({"type":"hologram","label":"H","action":{"type":"noop"}})"
+            << "The clipboard holds a widget of a type this studio does not know: hologram";
+        QTest::newRow("too big for the free cells")
+            << "A@0,0" << R"({"type":"trackpad","colSpan":3,"rowSpan":2,"label":"T","action":{"type":"noop"}})"
+            << "No free place fits this 3\u00D72 widget";
+        QTest::newRow("grid full") << "A@0,0 B@1,0 C@2,0 D@0,1 E@1,1 F@2,1"
+                                   << R"({"type":"key","label":"K","action":{"type":"noop"}})"
+                                   << "Grid is full \u2014 remove a key first";
+        QTest::newRow("no JSON") << "A@0,0" << "{\"type\": "
+                                 << "The clipboard holds no widget: invalid JSON: the text ends early, at line 1, column 10";
+    }
+    void pasteRefusalsNameTheReason()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        const auto state = makeState(layerOf(3, 2, keysFrom(keys)));
+        const std::vector<SmartKeyPtr> before = state->document().keys();
+        QCOMPARE(state->interaction().pasteWidgetJson(text), std::optional<QString>(reason));
+        QVERIFY(state->document().keys() == before);
+    }
+
     void keyboardMovesSelectionAndWidget()
     {
         const auto state = makeState(layerOf(4, 2, keysFrom(QStringLiteral("A@0,0 B@2,0 C@2,1"))));
