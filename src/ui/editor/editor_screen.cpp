@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
@@ -99,6 +100,9 @@ public:
 // The answers of the question before leaving with unpushed changes (Cancel rejects).
 constexpr int kLeavePush = 2;
 constexpr int kLeaveDiscard = 3;
+// The answers of the question on a file of several layers (Cancel rejects).
+constexpr int kImportFirst = 2;
+constexpr int kImportAll = 3;
 
 } // namespace
 
@@ -451,27 +455,92 @@ std::optional<QString> EditorScreen::importFrom(const QString &path)
     LayerFileRead read = EditorDocument::readLayerFile(path);
     if (!read.refusal.isEmpty())
         return read.refusal;
+    if (read.layers.size() > 1) {
+        async::startDetached(askWhichLayers(std::move(read.layers), QFileInfo(path).fileName()),
+                             QStringLiteral("question on a file of several layers"));
+        return std::nullopt;
+    }
     m_state->interaction().importLayer(read.layers.front(), QFileInfo(path).fileName());
     return std::nullopt;
 }
 
+QCoro::Task<> EditorScreen::askWhichLayers(std::vector<domain::LayerDefinition> layers, QString fileName)
+{
+    if (m_layersDialog)
+        co_return;
+    const QPointer<EditorScreen> self(this);
+    Question question;
+    question.title = tr("%1 holds %2 layers").arg(fileName).arg(layers.size());
+    question.body = tr("Import the first one, \"%1\", into this editor, or add all of them to the phone as new "
+                       "layers?")
+                        .arg(displayText(QString::fromStdString(layers.front().displayName)));
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {tr("Add all to the phone"), QStringLiteral("all"), ButtonKind::Text, kImportAll},
+                        {tr("Import the first"), QStringLiteral("first"), ButtonKind::Filled, kImportFirst}};
+    question.minimumWidth = 400;
+    question.maximumWidth = 520;
+    const int result =
+        co_await ask(this, std::move(question), [this](QuestionDialog &dialog) { m_layersDialog = &dialog; });
+    if (!self)
+        co_return;
+    if (result == kImportFirst)
+        m_state->interaction().importLayer(layers.front(), fileName);
+    else if (result == kImportAll)
+        co_await m_state->push().pushAsNewLayers(std::move(layers));
+}
+
+QIcon FileIconsByName::icon(const QFileInfo &info) const
+{
+    // Only what the directory entry says: reading a file to guess its kind would block on a
+    // FIFO and never end on a device or a file under /proc.
+    return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+}
+
+QString FileIconsByName::type(const QFileInfo &info) const
+{
+    if (info.isDir())
+        return QFileIconProvider::type(info);
+    return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+}
+
+QFileDialog *EditorScreen::openFileDialog(const QString &title, QFileDialog::AcceptMode mode, const QString &selected)
+{
+    // The desktop's own chooser (the portal, where the platform offers it) when there is
+    // one; Qt's dialog otherwise, which then looks at names only.
+    auto *dialog = new QFileDialog(this, title, QString(), tr("Layer files (*.json)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog->setIconProvider(&m_fileIcons);
+    if (!selected.isEmpty())
+        dialog->selectFile(selected);
+    m_fileDialog = dialog;
+    dialog->open();
+    return dialog;
+}
+
 void EditorScreen::exportWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export layer"), m_state->document().name().trimmed() + QStringLiteral(".json"), tr("Layer files (*.json)"));
-    if (path.isEmpty())
-        return;
-    if (const std::optional<QString> failure = exportTo(path))
-        m_state->push().showNotice(*failure);
+    QFileDialog *dialog = openFileDialog(tr("Export layer"), QFileDialog::AcceptSave,
+                                         m_state->document().name().trimmed() + QStringLiteral(".json"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (path.isEmpty())
+            return;
+        if (const std::optional<QString> failure = exportTo(path))
+            m_state->push().showNotice(*failure);
+    });
 }
 
 void EditorScreen::importWithDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import layer"), QString(), tr("Layer files (*.json)"));
-    if (path.isEmpty())
-        return;
-    if (const std::optional<QString> failure = importFrom(path))
-        m_state->push().showNotice(*failure);
+    QFileDialog *dialog = openFileDialog(tr("Import layer"), QFileDialog::AcceptOpen, QString());
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (path.isEmpty())
+            return;
+        if (const std::optional<QString> failure = importFrom(path))
+            m_state->push().showNotice(*failure);
+    });
 }
 
 void EditorScreen::requestBack()

@@ -10,10 +10,13 @@
 #include "ui/editor/editor_state.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileIconProvider>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 class QAbstractButton;
@@ -32,6 +35,16 @@ class ElidedLabel;
 class KeyEditorPanel;
 class LayerHeader;
 class PalettePane;
+
+// Icons and kinds of files for Qt's own file dialog from their names alone: never by
+// reading a file, which blocks on a FIFO and never ends on a device or under /proc.
+class FileIconsByName : public QFileIconProvider
+{
+public:
+    QIcon icon(const QFileInfo &info) const override;
+    using QFileIconProvider::icon;
+    QString type(const QFileInfo &info) const override;
+};
 
 class EditorScreen : public QWidget
 {
@@ -62,6 +75,10 @@ public:
     QDialog *replaceDialog() const { return m_dialog; }
     // The open question before widgets leave the grid, if any.
     QDialog *offGridDialog() const { return m_offGridDialog; }
+    // The open import or export file dialog, if any.
+    QFileDialog *fileDialog() const { return m_fileDialog; }
+    // The open question on a file of several layers, if any.
+    QDialog *layersDialog() const { return m_layersDialog; }
     // The open "Push / Discard / Cancel" question, if any.
     QDialog *leaveDialog() const { return m_leaveDialog; }
     QAbstractButton *undoButton() const { return m_undo; }
@@ -81,7 +98,8 @@ public:
     std::optional<QString> exportTo(const QString &path);
     // Replaces the content of the layer being edited by the layer document at `path` (the
     // push target stays; EditorDocument::readLayerFile); an error text (and nothing
-    // changed) when the file is refused.
+    // changed) when the file is refused. A file of several layers asks first: the first
+    // into the editor, or all of them to the phone as new layers.
     std::optional<QString> importFrom(const QString &path);
     // Clipboard and keyboard operations of the selected widget.
     void copySelection();
@@ -107,10 +125,12 @@ private:
     void close(bool pushed);
     QCoro::Task<bool> confirmReplace(ReplaceDialogTexts texts);
     QCoro::Task<bool> confirmOffGrid(int widgets);
+    QCoro::Task<> askWhichLayers(std::vector<domain::LayerDefinition> layers, QString fileName);
     QCoro::Task<> askBeforeLeaving(bool closeWindow);
     void addShortcuts();
     void refreshTitleBar();
     void showUnplacedMenu();
+    QFileDialog *openFileDialog(const QString &title, QFileDialog::AcceptMode mode, const QString &selected);
     void exportWithDialog();
     void importWithDialog();
 
@@ -129,6 +149,9 @@ private:
     QPointer<QDialog> m_dialog;
     QPointer<QDialog> m_leaveDialog;
     QPointer<QDialog> m_offGridDialog;
+    QPointer<QDialog> m_layersDialog;
+    QPointer<QFileDialog> m_fileDialog;
+    FileIconsByName m_fileIcons;
     QAbstractButton *m_undo = nullptr;
     QAbstractButton *m_redo = nullptr;
     QWidget *m_marker = nullptr;

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QCoroTask>
@@ -573,6 +575,39 @@ private Q_SLOTS:
         QCOMPARE(linked.commands().first()["definition"]["id"].get<std::string>(), std::string("custom_4"));
     }
 
+    // A key dropped on a trackpad's corner of a full grid: the screen asks before the
+    // trackpad leaves the grid.
+    void dropPushingOffTheGridAsksOnScreen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("move anyway") << "move";
+        QTest::newRow("cancel") << "cancel";
+    }
+    void dropPushingOffTheGridAsksOnScreen()
+    {
+        QFETCH(QString, answer);
+        SmartKey::Fields pad = fixedKey("Pad", 1, 0)->fields();
+        pad.type = LayerWidgetType::trackpad;
+        pad.colSpan = 2;
+        pad.rowSpan = 2;
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0), SmartKey::create(std::move(pad)), fixedKey("B", 0, 1)}));
+        const std::vector<SmartKeyPtr> before = screen->state().document().keys();
+        ui::EditorCanvas *canvas = screen->canvas();
+        const auto mime = ui::dragmime::forIndex(0, QPointF(0, 0));
+        dragOverCanvas(canvas, *mime, {cellCorner(canvas, 0, 0), cellCorner(canvas, 1, 0)}, true);
+        QTRY_VERIFY(screen->offGridDialog() && screen->offGridDialog()->isVisible());
+        QVERIFY(screen->state().document().keys() == before); // nothing moved before the answer
+        screen->offGridDialog()->findChild<QPushButton *>(answer)->click();
+        QTRY_VERIFY(!screen->offGridDialog());
+        if (answer == QStringLiteral("cancel")) {
+            QVERIFY(screen->state().document().keys() == before);
+            return;
+        }
+        QCOMPARE(screen->state().document().keys()[0]->col(), std::optional<int64_t>(1));
+        QCOMPARE(screen->state().document().unplacedIndexes(), std::vector<int>({1}));
+        QVERIFY(screen->unplacedButton()->isVisible());
+    }
+
     void escapeInThePanelReturnsFocusToTheCanvas()
     {
         const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
@@ -799,6 +834,58 @@ private Q_SLOTS:
         QCOMPARE(screen->state().document().undoStack().count(), 0);
     }
 
+    // A file of the phone simulator's layers: the first into the editor, or all to the phone.
+    void fileOfSeveralLayersAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("the first") << "first";
+        QTest::newRow("all") << "all";
+        QTest::newRow("cancel") << "cancel";
+    }
+    void fileOfSeveralLayersAsks()
+    {
+        QFETCH(QString, answer);
+        LinkedPhone linked(true);
+        const auto phoneLayers = linked.phone->layers().size();
+        QTemporaryDir dir;
+        domain::LayerDefinition first = layerOf(2, 1, {fixedKey("F", 0, 0)}, "custom_1", "First");
+        domain::LayerDefinition second = layerOf(1, 1, {fixedKey("S", 0, 0)}, "demo", "Second");
+        QFile file(dir.filePath(QStringLiteral("phone.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        domain::Json list = domain::Json::array({first.toJson(), second.toJson()});
+        list[1]["custom"] = true;
+        file.write(QByteArray::fromStdString(domain::Json{{"layers", list}}.dump()));
+        file.close();
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"), linked.layers.get());
+        const ui::EditorSnapshot before = screen->state().document().snapshot();
+        QVERIFY(!screen->importFrom(file.fileName()));
+        QTRY_VERIFY(screen->layersDialog() && screen->layersDialog()->isVisible());
+        screen->layersDialog()->findChild<QPushButton *>(answer)->click();
+        QTRY_VERIFY(!screen->layersDialog());
+        if (answer == QStringLiteral("first")) {
+            QCOMPARE(screen->state().document().name(), QStringLiteral("First"));
+            QCOMPARE(screen->state().document().importedFrom(), QStringLiteral("phone.json"));
+            QCOMPARE(screen->state().document().openedLayer()->id, std::string("custom_3"));
+            return;
+        }
+        QVERIFY(screen->state().document().snapshot() == before);
+        if (answer == QStringLiteral("cancel")) {
+            QCOMPARE(linked.phone->layers().size(), phoneLayers);
+            return;
+        }
+        QTRY_VERIFY(!screen->state().push().isSaving());
+        QCOMPARE(linked.phone->layers().size(), phoneLayers + 2);
+        QStringList ids;
+        for (const domain::Json &command : linked.commands()) {
+            if (command["cmd"] == "putLayer")
+                ids.append(QString::fromStdString(command["definition"]["id"].get<std::string>()));
+        }
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0] != ids[1]);
+        for (const QString &id : ids)
+            QVERIFY2(id.startsWith(QStringLiteral("custom_")) && id != QStringLiteral("custom_1"), qPrintable(id));
+    }
+
     void importRefusesSpecialFiles_data()
     {
         testing::addSpecialFileRows();
@@ -822,6 +909,27 @@ private Q_SLOTS:
                                                                        : QStringLiteral("is not a regular file");
         QVERIFY2(error->contains(expected), qPrintable(*error));
         QVERIFY(screen->state().document().snapshot() == before);
+    }
+
+    // Qt's file dialog, pointed at special files, must not read them to pick icons or kinds.
+    void fileDialogsNeverReadSpecialFiles()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        ZENTILE_MAKE_SPECIAL_FILE(testing::SpecialFile::Fifo, fifo, 0);
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
+        screen->importButton()->click();
+        QTRY_VERIFY(screen->fileDialog());
+        QFileIconProvider *icons = dynamic_cast<QFileIconProvider *>(screen->fileDialog()->iconProvider());
+        QVERIFY(dynamic_cast<ui::FileIconsByName *>(icons));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!icons->icon(QFileInfo(fifo)).isNull());
+        QVERIFY(!icons->type(QFileInfo(fifo)).isEmpty());
+        QVERIFY(!icons->type(QFileInfo(QStringLiteral("/proc/self/status"))).isEmpty());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        screen->fileDialog()->reject();
+        QTRY_VERIFY(!screen->fileDialog());
     }
 
     void longNameIsShownShortAndKeptExact()
