@@ -9,6 +9,7 @@
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_screen.h"
 #include "ui/editor/key_action_editor.h"
+#include "ui/theme/question_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,24 +119,15 @@ void selectLabelWidget(QWidget &widget, screens::SceneContext &context)
     context.settle();
 }
 
-// "Play" dropped on the trackpad's corner of a full grid: the trackpad would find no place,
-// so the editor asks first.
-void dropKeyOnTrackpad(QWidget &widget, screens::SceneContext &context)
+// The question when a key dropped on a trackpad's corner of a full grid would leave the
+// trackpad no place.
+std::unique_ptr<QWidget> buildOffGridQuestion(screens::SceneContext &)
 {
-    auto *screen = static_cast<ui::EditorScreen *>(&widget);
-    ui::EditorCanvas *canvas = screen->canvas();
-    const QSizeF cell = canvas->cellSize();
-    screen->state().interaction().beginDrag(0, canvas->mapTo(canvas->window(), QPointF(0, 0)));
-    screen->state().interaction().drop(ui::DragData(0), canvas->mapTo(canvas->window(), QPointF(cell.width(), cell.height())));
-    context.waitUntil([screen] { return screen->offGridDialog() && screen->offGridDialog()->isVisible(); });
-    context.settle();
-}
-
-std::unique_ptr<QWidget> buildFullPreset(screens::SceneContext &context)
-{
-    domain::LayerDefinition layer = mediaPreset();
-    layer.keys.push_back(key("Mute", 3, 0));
-    return std::make_unique<ui::EditorScreen>(idleLayers(context), layer);
+    const ui::Question question = ui::EditorScreen::offGridQuestion(1);
+    auto dialog = std::make_unique<ui::QuestionDialog>(question.title, question.body, question.answers, nullptr);
+    dialog->setMinimumWidth(question.minimumWidth);
+    dialog->setMaximumWidth(question.maximumWidth);
+    return dialog;
 }
 
 } // namespace
@@ -159,8 +151,5 @@ ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-label-selected"),
                              QStringLiteral("editor, a selected label widget with its outline"), kEditorSize, buildPreset,
                              selectLabelWidget});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-off-grid-question"),
-                             QStringLiteral("editor, a key dropped on a trackpad's corner on a full grid: the question"),
-                             kEditorSize, buildFullPreset, dropKeyOnTrackpad});
-ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-off-grid-question-minimum"),
-                             QStringLiteral("editor at 880 x 600, the question before a widget leaves the grid"),
-                             kMinimumEditorSize, buildFullPreset, dropKeyOnTrackpad});
+                             QStringLiteral("editor, the question before a drop leaves a widget without a place"),
+                             QSize(440, 200), buildOffGridQuestion, {}});

@@ -85,16 +85,54 @@ private:
     EditorCanvas *m_canvas;
 };
 
-// The layer name field: 260 units wide where the title bar has room, narrower where it
-// has not (the window's smallest size with the notice of widgets that don't fit).
-class NameField : public QLineEdit
+// The layer name field with, under it while the content came from a file, the caption
+// "Imported from <file>". 260 units wide where the title bar has room, narrower where it
+// has not (the window's smallest size with the notice of widgets that don't fit). Without
+// the caption the field sits centred in the bar, as a field of the bar's row would.
+class NameBox : public QWidget
 {
 public:
     static constexpr int kPreferredWidth = 260;
     static constexpr int kMinimumWidth = 140;
-    using QLineEdit::QLineEdit;
-    QSize sizeHint() const override { return {kPreferredWidth, QLineEdit::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {kMinimumWidth, QLineEdit::minimumSizeHint().height()}; }
+    static constexpr int kMaximumWidth = 360;
+
+    NameBox(QLineEdit *field, ElidedLabel *caption, int height, QWidget *parent)
+        : QWidget(parent)
+        , m_field(field)
+        , m_caption(caption)
+        , m_height(height)
+    {
+        field->setParent(this);
+        caption->setParent(this);
+        setMaximumWidth(kMaximumWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {kPreferredWidth, m_height}; }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, m_height}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int fieldHeight = m_field->sizeHint().height();
+        const int captionHeight = m_caption->isVisibleTo(this) ? m_caption->sizeHint().height() : 0;
+        const int top = (height() - fieldHeight - captionHeight) / 2;
+        m_field->setGeometry(0, top, width(), fieldHeight);
+        if (captionHeight > 0)
+            m_caption->setGeometry(2, top + fieldHeight, width() - 2, captionHeight);
+    }
+
+    QLineEdit *m_field;
+    ElidedLabel *m_caption;
+    int m_height;
 };
 
 // The answers of the question before leaving with unpushed changes (Cancel rejects).
@@ -190,7 +228,7 @@ QWidget *EditorScreen::buildTitleBar()
     m_back = back;
     row->addWidget(back);
 
-    m_name = new NameField(displayText(m_state->document().name()), bar);
+    m_name = new QLineEdit(displayText(m_state->document().name()), bar);
     m_name->setObjectName(QStringLiteral("layerName"));
     m_name->setPlaceholderText(tr("Layer name"));
     m_name->setAccessibleName(tr("Layer name"));
@@ -217,7 +255,12 @@ QWidget *EditorScreen::buildTitleBar()
         }
         m_state->document().setName(limited);
     });
-    row->addWidget(m_name);
+    m_importedFrom = new ElidedLabel(QString(), bar);
+    m_importedFrom->setObjectName(QStringLiteral("importedFrom"));
+    m_importedFrom->setColor(Theme::white(0.6));
+    m_importedFrom->setFont(Theme::font(TextStyle::BodySmall));
+    m_importedFrom->hide();
+    row->addWidget(new NameBox(m_name, m_importedFrom, kTitleBarHeight, bar));
     auto *marker = new QLabel(QStringLiteral("\u25CF"), bar);
     marker->setObjectName(QStringLiteral("unpushedMarker"));
     marker->setToolTip(tr("Unpushed changes"));
@@ -227,13 +270,6 @@ QWidget *EditorScreen::buildTitleBar()
     marker->setPalette(markerColor);
     m_marker = marker;
     row->addWidget(marker);
-    m_importedFrom = new ElidedLabel(QString(), bar);
-    m_importedFrom->setObjectName(QStringLiteral("importedFrom"));
-    m_importedFrom->setColor(Theme::white(0.6));
-    m_importedFrom->setFont(Theme::font(TextStyle::BodySmall));
-    m_importedFrom->setMaximumWidth(260);
-    m_importedFrom->hide();
-    row->addWidget(m_importedFrom, 1);
     m_unplaced = Theme::makeButton(ButtonKind::Text, QString(), icons::kWarningAmber, bar);
     m_unplaced->setObjectName(QStringLiteral("unplacedWidgets"));
     connect(m_unplaced, &QPushButton::clicked, this, &EditorScreen::showUnplacedMenu);
@@ -367,7 +403,11 @@ void EditorScreen::refreshTitleBar()
     const QString importedFrom = m_state->document().importedFrom();
     m_importedFrom->setText(importedFrom.isEmpty() ? QString() : tr("Imported from %1").arg(importedFrom));
     m_importedFrom->setToolTip(m_importedFrom->text());
-    m_importedFrom->setVisible(!importedFrom.isEmpty());
+    if (m_importedFrom->isVisibleTo(m_importedFrom->parentWidget()) != !importedFrom.isEmpty()) {
+        m_importedFrom->setVisible(!importedFrom.isEmpty());
+        m_importedFrom->parentWidget()->updateGeometry();
+        QCoreApplication::postEvent(m_importedFrom->parentWidget(), new QEvent(QEvent::LayoutRequest));
+    }
     m_undo->setEnabled(m_state->document().undoStack().canUndo());
     m_redo->setEnabled(m_state->document().undoStack().canRedo());
     const int unplaced = int(m_state->document().unplacedIndexes().size());
@@ -625,7 +665,7 @@ void EditorScreen::close(bool pushed)
     Q_EMIT closed(pushed);
 }
 
-QCoro::Task<bool> EditorScreen::confirmOffGrid(int widgets)
+Question EditorScreen::offGridQuestion(int widgets)
 {
     Question question;
     question.title = tr("No room for every widget");
@@ -638,7 +678,13 @@ QCoro::Task<bool> EditorScreen::confirmOffGrid(int widgets)
                         {tr("Move anyway"), QStringLiteral("move"), ButtonKind::Filled, QDialog::Accepted}};
     question.minimumWidth = 400;
     question.maximumWidth = 520;
-    const int result = co_await ask(this, std::move(question), [this](QuestionDialog &dialog) { m_offGridDialog = &dialog; });
+    return question;
+}
+
+QCoro::Task<bool> EditorScreen::confirmOffGrid(int widgets)
+{
+    const int result =
+        co_await ask(this, offGridQuestion(widgets), [this](QuestionDialog &dialog) { m_offGridDialog = &dialog; });
     co_return result == QDialog::Accepted;
 }
 

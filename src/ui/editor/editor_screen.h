@@ -32,6 +32,7 @@ namespace zentile::ui {
 
 class EditorCanvas;
 class ElidedLabel;
+struct Question;
 class KeyEditorPanel;
 class LayerHeader;
 class PalettePane;
@@ -90,6 +91,9 @@ public:
     QAbstractButton *importButton() const { return m_import; }
     // "N widgets don't fit the grid"; hidden while every widget has a place.
     QPushButton *unplacedButton() const { return m_unplaced; }
+
+    // The question before a drop or move leaves `widgets` widgets without a place.
+    static Question offGridQuestion(int widgets);
 
     // Back: asks "Push / Discard / Cancel" when there are unpushed changes.
     void requestBack();
