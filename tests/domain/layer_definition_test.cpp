@@ -1,4 +1,5 @@
 #include "domain/format_error.h"
+#include "domain/json.h"
 #include "domain/layers/layer_definition.h"
 
 #include <QTest>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void readsKeysInOrder();
     void rejects_data();
     void rejects();
+    void syntaxErrorsNameLineAndColumn_data();
+    void syntaxErrorsNameLineAndColumn();
     void builtLayerWritesCurrentVersion();
 };
 
@@ -179,6 +182,42 @@ void LayerDefinitionTest::rejects()
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(message), e.what());
     } catch (const std::invalid_argument &e) {
         QVERIFY2(unknownType, e.what());
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+}
+
+void LayerDefinitionTest::syntaxErrorsNameLineAndColumn_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message");
+    // The place is the first character the parser could not take: the "o" of "nope".
+    QTest::newRow("bad literal") << QByteArray("{\n  \"id\": nope\n}") << 2 << 10
+                                 << QString("invalid JSON: unexpected text at line 2, column 10");
+    QTest::newRow("missing value") << QByteArray("{\n  \"id\": ,\n}") << 2 << 9
+                                   << QString("invalid JSON: unexpected text at line 2, column 9");
+    QTest::newRow("text breaks off") << QByteArray("{\"id\":\n\"a\",") << 2 << 5
+                                     << QString("invalid JSON: the text ends early, at line 2, column 5");
+    QTest::newRow("columns count characters") << QByteArray("[\"Grüße\" x]") << 1 << 10
+                                              << QString("invalid JSON: unexpected text at line 1, column 10");
+    QTest::newRow("trailing text") << QByteArray("{}\n\n  x") << 3 << 3
+                                   << QString("invalid JSON: unexpected text at line 3, column 3");
+}
+
+// The parser's own texts ("[json.exception.parse_error.101] …") never reach the user.
+void LayerDefinitionTest::syntaxErrorsNameLineAndColumn()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, message);
+    try {
+        LayerDefinition::fromJsonText(toStd(input));
+        QFAIL("reading succeeded");
+    } catch (const domain::JsonSyntaxError &e) {
+        QCOMPARE(int(e.line()), line);
+        QCOMPARE(int(e.column()), column);
         QCOMPARE(QString::fromUtf8(e.what()), message);
     }
 }

@@ -117,7 +117,7 @@ EditorCanvas::EditorCanvas(EditorState &state, QWidget *parent)
 EditorCanvas::Shown EditorCanvas::shownNow() const
 {
     return Shown{m_document.keys(), m_document.cols(), m_document.rows(), m_interaction.hoverTarget(),
-                 m_interaction.selectedKey()};
+                 m_interaction.selectedKey(), m_interaction.selectionPreview()};
 }
 
 void EditorCanvas::repaintChange()
@@ -129,7 +129,7 @@ void EditorCanvas::repaintChange()
                            && now.hover == m_shown.hover;
     if (!sameCells) {
         update();
-    } else if (now.selected != m_shown.selected) {
+    } else if (now.selected != m_shown.selected || now.preview != m_shown.preview) {
         for (const PlacedWidget &placed : m_document.placed()) {
             if (placed.key == now.selected || placed.key == m_shown.selected)
                 update(boxOf(placed.column, placed.row, placed.columnSpan, placed.rowSpan).toAlignedRect());
@@ -240,7 +240,24 @@ void EditorCanvas::paintEvent(QPaintEvent *event)
         if (dragged)
             painter.setOpacity(kSourceOpacity);
         const bool selected = !dragged && m_interaction.isSelected(placed.key);
-        CellVisual(*placed.key, CellVisualOptions{selected, false, true}).paint(painter, cell);
+        // The selected cell shows the panel's edits not yet applied.
+        const domain::SmartKeyPtr &preview = m_interaction.selectionPreview();
+        const domain::SmartKey &shown = selected && preview ? *preview : *placed.key;
+        CellVisual(shown, CellVisualOptions{selected, false, true}).paint(painter, cell);
+        if (selected && shown.type() == domain::LayerWidgetType::label) {
+            // A label widget has no frame of its own: the selection draws one.
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Theme::colors().accentCyan, 2));
+            painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        }
+        if (selected && preview) {
+            // Not yet applied: a dashed line around the cell, in the gap between cells.
+            painter.setBrush(Qt::NoBrush);
+            QPen dashed(Theme::colors().accentCyan, 1.5, Qt::DashLine);
+            painter.setPen(dashed);
+            const qreal gap = kCellInset - 1;
+            painter.drawRoundedRect(cell.adjusted(-gap, -gap, gap, gap), kRadius + gap, kRadius + gap);
+        }
         painter.restore();
     }
 

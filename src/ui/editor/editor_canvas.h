@@ -100,6 +100,7 @@ private:
         int rows = 0;
         std::optional<HoverTarget> hover;
         domain::SmartKeyPtr selected;
+        domain::SmartKeyPtr preview;
     };
     Shown shownNow() const;
     Shown m_shown;

@@ -1,12 +1,17 @@
 #include "ui/editor/editor_document.h"
 
 #include "domain/actions/smart_key_action.h"
+#include "domain/json.h"
+#include "files/bounded_file.h"
 
 #include "ui/editor/editor_grid_math.h"
 #include "ui/editor/snapshot_command.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 namespace zentile::ui {
@@ -30,6 +35,22 @@ std::vector<SmartKeyPtr> presentKeys(const domain::LayerDefinition &layer)
             keys.push_back(key);
     }
     return keys;
+}
+
+// A grid count as the document gives it, before reading clamps it; nothing when absent or
+// no integer (reading then names the fault).
+std::optional<int64_t> rawCount(const domain::Json &document, const char *key)
+{
+    if (!document.is_object())
+        return std::nullopt;
+    const auto found = document.find(key);
+    if (found == document.end())
+        return std::nullopt;
+    if (found->is_number_unsigned())
+        return int64_t(std::min<uint64_t>(found->get<uint64_t>(), uint64_t(std::numeric_limits<int64_t>::max())));
+    if (found->is_number_integer())
+        return found->get<int64_t>();
+    return std::nullopt;
 }
 
 } // namespace
@@ -140,6 +161,82 @@ std::optional<std::vector<SmartKeyPtr>> EditorDocument::withRoomFor(std::vector<
     }
 }
 
+LayerFileRead EditorDocument::readLayerFile(const QString &path)
+{
+    const QString file = QFileInfo(path).fileName();
+    const auto refused = [](QString reason) { return LayerFileRead{{}, std::move(reason)}; };
+    // Only a regular file is read, opened without blocking: a FIFO would stall the studio
+    // for good and a device could be endless.
+    const files::BoundedRead read = files::readBoundedFile(path, kMaxLayerFileBytes);
+    switch (read.status) {
+    case files::BoundedRead::Status::Ok:
+        break;
+    case files::BoundedRead::Status::NotRegular:
+        return refused(tr("%1 is not a regular file, so it cannot be a layer").arg(file));
+    case files::BoundedRead::Status::TooLarge:
+        return refused(tr("%1 is too large to be a layer: the phone takes at most 1 MiB").arg(file));
+    case files::BoundedRead::Status::Missing:
+    case files::BoundedRead::Status::Failed:
+        return refused(tr("Could not open %1: %2").arg(file, read.error));
+    }
+
+    domain::Json tree;
+    try {
+        tree = domain::parseJson(std::string_view(read.bytes.constData(), size_t(read.bytes.size())));
+    } catch (const domain::JsonSyntaxError &e) {
+        return refused(tr("%1 is not a valid layer: the text is not valid JSON at line %2, column %3")
+                           .arg(file)
+                           .arg(qulonglong(e.line()))
+                           .arg(qulonglong(e.column())));
+    } catch (const std::exception &e) {
+        return refused(tr("%1 is not a valid layer: %2").arg(file, QString::fromUtf8(e.what())));
+    }
+
+    // A file of several layers, as the phone simulator keeps them.
+    const domain::Json *list = nullptr;
+    if (tree.is_array())
+        list = &tree;
+    else if (tree.is_object() && !tree.contains("id") && tree.contains("layers") && tree["layers"].is_array())
+        list = &tree["layers"];
+    std::vector<const domain::Json *> documents;
+    if (list) {
+        for (const domain::Json &entry : *list)
+            documents.push_back(&entry);
+        if (documents.empty())
+            return refused(tr("%1 holds no layer").arg(file));
+    } else {
+        documents.push_back(&tree);
+    }
+
+    LayerFileRead result;
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const domain::Json &document = *documents[i];
+        // Names the layer within a file of several.
+        const QString which = documents.size() > 1 ? tr("layer %1 of %2").arg(i + 1).arg(file) : file;
+        const std::optional<int64_t> columns = rawCount(document, "columns");
+        const std::optional<int64_t> rows = rawCount(document, "rows");
+        if ((columns && (*columns < kMinGrid || *columns > kMaxGrid)) || (rows && (*rows < kMinGrid || *rows > kMaxGrid)))
+            return refused(tr("%1 has a grid of %2 \u00D7 %3: a layer has 1 to 8 columns and 1 to 8 rows")
+                               .arg(which)
+                               .arg(columns.value_or(0))
+                               .arg(rows.value_or(0)));
+        domain::LayerDefinition layer;
+        try {
+            layer = domain::LayerDefinition::fromJson(document);
+        } catch (const std::exception &e) {
+            return refused(tr("%1 is not a valid layer: %2").arg(which, QString::fromUtf8(e.what())));
+        }
+        const int64_t cells = layer.columns * layer.rows;
+        if (int64_t(layer.keys.size()) > cells)
+            return refused(tr("%1 holds %2 widgets, more than the %3 cells of its grid")
+                               .arg(which)
+                               .arg(qulonglong(layer.keys.size()))
+                               .arg(cells));
+        result.layers.push_back(std::move(layer));
+    }
+    return result;
+}
+
 domain::LayerDefinition EditorDocument::definitionFor(const std::string &id, const QString &displayName) const
 {
     domain::LayerDefinition definition;
@@ -154,7 +251,7 @@ domain::LayerDefinition EditorDocument::definitionFor(const std::string &id, con
 
 EditorSnapshot EditorDocument::snapshot() const
 {
-    return EditorSnapshot{m_name, m_cols, m_rows, m_keys};
+    return EditorSnapshot{m_name, m_cols, m_rows, m_keys, m_importedFrom};
 }
 
 void EditorDocument::restore(const EditorSnapshot &snapshot)
@@ -163,6 +260,7 @@ void EditorDocument::restore(const EditorSnapshot &snapshot)
     m_cols = snapshot.cols;
     m_rows = snapshot.rows;
     m_keys = snapshot.keys;
+    m_importedFrom = snapshot.importedFrom;
     Q_EMIT restored();
     Q_EMIT changed();
 }
@@ -176,9 +274,9 @@ void EditorDocument::commitPendingEdits()
     m_committing = false;
 }
 
-void EditorDocument::load(const domain::LayerDefinition &layer)
+void EditorDocument::importContent(const domain::LayerDefinition &layer, const QString &fileName)
 {
-    m_opened.reset();
+    m_importedFrom = fileName;
     m_name = QString::fromStdString(layer.displayName);
     m_cols = clampedGrid(layer.columns);
     m_rows = clampedGrid(layer.rows);

@@ -28,7 +28,18 @@ struct EditorSnapshot
     int cols = 0;
     int rows = 0;
     std::vector<domain::SmartKeyPtr> keys;
+    // The file the content was last imported from (its name only), shown in the header;
+    // empty while the content is the layer's own.
+    QString importedFrom;
     friend bool operator==(const EditorSnapshot &, const EditorSnapshot &) = default;
+};
+
+// What reading a layer file gave: its layers (several for a file of a phone's layers), or
+// the reason it was refused.
+struct LayerFileRead
+{
+    std::vector<domain::LayerDefinition> layers;
+    QString refusal; // set when the file is refused; `layers` is then empty
 };
 
 class EditorDocument : public QObject
@@ -56,6 +67,8 @@ public:
     // packing places them anew, and those without room stay in the list unplaced.
     void resize(int rows, int cols);
     const std::vector<domain::SmartKeyPtr> &keys() const { return m_keys; }
+    // The file name the content came from by the last import, or empty.
+    const QString &importedFrom() const { return m_importedFrom; }
     // The index of `key` itself (identity) in the list.
     std::optional<int> indexOf(const domain::SmartKeyPtr &key) const;
 
@@ -70,6 +83,15 @@ public:
     // `key`; nothing when even removing every filler leaves `key` without a place.
     std::optional<std::vector<domain::SmartKeyPtr>> withRoomFor(std::vector<domain::SmartKeyPtr> keys,
                                                                 const domain::SmartKeyPtr &key) const;
+
+    // A phone takes no layer document larger than this.
+    static constexpr qint64 kMaxLayerFileBytes = 1024 * 1024;
+    // Reads the layer file at `path`: one layer document, or a list of them (an array, or an
+    // object with a "layers" array, as the phone simulator keeps them). Refused, with the
+    // reason in plain words: a special file, a file over kMaxLayerFileBytes (before it is
+    // read), text that is no JSON (by line and column) or no layer, a grid outside 1 to 8,
+    // or more widgets than cells.
+    static LayerFileRead readLayerFile(const QString &path);
 
     // The document a push sends, with the given id and display name.
     domain::LayerDefinition definitionFor(const std::string &id, const QString &displayName) const;
@@ -93,8 +115,10 @@ public:
     // nobody, settle the rest, then commit(), which records the change since `before` as one
     // step (steps of the same nonnegative `mergeId` in a row merge) and emits changed().
     void setKeys(std::vector<domain::SmartKeyPtr> keys) { m_keys = std::move(keys); }
-    // `layer` as a new layer: a push creates it and replaces nothing.
-    void load(const domain::LayerDefinition &layer);
+    // Name, grid and widgets of `layer` from the file `fileName` as the content being edited.
+    // The push target stays: the opened layer is replaced, and only without one is a new
+    // layer made.
+    void importContent(const domain::LayerDefinition &layer, const QString &fileName);
     void commit(const EditorSnapshot &before, const QString &text, int mergeId = -1);
 
 Q_SIGNALS:
@@ -111,6 +135,7 @@ private:
     int m_cols;
     int m_rows;
     std::vector<domain::SmartKeyPtr> m_keys;
+    QString m_importedFrom;
     QUndoStack m_undo;
     std::function<void()> m_pendingEdits;
     bool m_committing = false;

@@ -21,6 +21,8 @@ EditorInteraction::EditorInteraction(EditorDocument &document, QObject *parent)
     , m_document(document)
 {
     connect(&m_document, &EditorDocument::restored, this, &EditorInteraction::followRestore);
+    // A preview shows edits on top of the widget as it was; the layer changed under it.
+    connect(&m_document, &EditorDocument::changed, this, [this] { m_preview.reset(); });
 }
 
 SmartKeyPtr EditorInteraction::selectedKey() const
@@ -35,6 +37,16 @@ bool EditorInteraction::isSelected(const SmartKeyPtr &key) const
 {
     const SmartKeyPtr selected = selectedKey();
     return selected && selected == key;
+}
+
+void EditorInteraction::setSelectionPreview(SmartKeyPtr preview)
+{
+    if (preview && !selectedKey())
+        preview.reset();
+    if (preview == m_preview)
+        return;
+    m_preview = std::move(preview);
+    Q_EMIT changed();
 }
 
 void EditorInteraction::selectIndex(int index)
@@ -165,21 +177,16 @@ void EditorInteraction::moveSelectionBy(int columns, int rows)
         if (column == p.column && row == p.row)
             return;
         const EditorSnapshot before = m_document.snapshot();
-        const int index = *m_selection;
-        std::vector<SmartKeyPtr> keys = floatCovered(before.keys, index, GridCell{column, row}, p.columnSpan, p.rowSpan);
-        keys[size_t(index)] = key->withPosition(column, row);
-        m_document.setKeys(std::move(keys));
-        setSelection(index, true);
-        m_document.commit(before, tr("Move widget"));
+        settlePlacement(before, placeAt(before.keys, *m_selection, GridCell{column, row}, false), true, tr("Move widget"));
         return;
     }
 }
 
-void EditorInteraction::importLayer(const domain::LayerDefinition &layer)
+void EditorInteraction::importLayer(const domain::LayerDefinition &layer, const QString &fileName)
 {
     m_document.commitPendingEdits();
     const EditorSnapshot before = m_document.snapshot();
-    m_document.load(layer);
+    m_document.importContent(layer, fileName);
     setSelection(std::nullopt, false);
     m_document.commit(before, tr("Import layer"));
 }
@@ -196,7 +203,14 @@ std::optional<QString> EditorInteraction::pasteWidgetJson(const QString &text)
 {
     SmartKeyPtr pasted;
     try {
-        pasted = SmartKey::fromJson(domain::parseJson(text.toStdString()));
+        const domain::Json json = domain::parseJson(text.toStdString());
+        // A layer from the phone keeps widgets of types it does not know as plain keys; a
+        // paste says so instead.
+        if (json.is_object() && json.contains("type") && json["type"].is_string()
+            && !domain::widgetTypeFromName(json["type"].get<std::string>()))
+            return tr("The clipboard holds a widget of a type this studio does not know: %1")
+                .arg(QString::fromStdString(json["type"].get<std::string>()));
+        pasted = SmartKey::fromJson(json);
     } catch (const std::exception &e) {
         return tr("The clipboard holds no widget: %1").arg(QString::fromUtf8(e.what()));
     }
@@ -212,6 +226,13 @@ std::optional<QString> EditorInteraction::pasteWidgetJson(const QString &text)
     const std::vector<int> unplaced = m_document.unplacedIndexes();
     if (std::find(unplaced.begin(), unplaced.end(), int(m_document.keys().size()) - 1) != unplaced.end()) {
         m_document.setKeys(before.keys);
+        int taken = 0;
+        for (const domain::PlacedWidget &p : m_document.placed())
+            taken += p.columnSpan * p.rowSpan;
+        if (taken < m_document.cols() * m_document.rows())
+            return tr("No free place fits this %1\u00D7%2 widget")
+                .arg(std::clamp<int64_t>(key->colSpan(), 1, m_document.cols()))
+                .arg(std::clamp<int64_t>(key->rowSpan(), 1, m_document.rows()));
         return tr(kGridFullNotice);
     }
     setSelection(m_document.indexOf(key), false);
@@ -241,31 +262,11 @@ bool EditorInteraction::makeRoomFor(const SmartKeyPtr &key)
     return true;
 }
 
-std::vector<SmartKeyPtr> EditorInteraction::floatCovered(std::vector<SmartKeyPtr> keys, int index, GridCell anchor,
-                                                         int64_t columnSpan, int64_t rowSpan) const
-{
-    const int cols = m_document.cols();
-    const int rows = m_document.rows();
-    for (size_t other = 0; other < keys.size(); ++other) {
-        if (int(other) == index || !keys[other]->hasFixedPosition())
-            continue;
-        const SmartKey &key = *keys[other];
-        const bool covered = overlaps(anchor.column, columnSpan, *key.col(), std::clamp<int64_t>(key.colSpan(), 1, cols))
-                             && overlaps(anchor.row, rowSpan, *key.row(), std::clamp<int64_t>(key.rowSpan(), 1, rows));
-        if (covered) {
-            SmartKey::Fields fields = key.fields();
-            fields.col.reset();
-            fields.row.reset();
-            keys[other] = SmartKey::create(std::move(fields));
-        }
-    }
-    return keys;
-}
-
 void EditorInteraction::setSelection(std::optional<int> index, bool sameWidget)
 {
     if (index == m_selection && sameWidget)
         return;
+    m_preview.reset();
     m_selection = index;
     ++m_selectionSerial;
     Q_EMIT selectionChanged();

@@ -15,6 +15,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +26,7 @@
 namespace zentile::ui {
 
 class EditorDocument;
+struct EditorSnapshot;
 
 // What a drag carries: the index of a canvas widget in the key list, a widget type from the
 // palette, or anything else (foreign data, which the canvas accepts and ignores).
@@ -66,10 +69,16 @@ public:
     // not been laid out.
     using CanvasHandle = std::function<std::optional<QRectF>()>;
 
+    // Asks the user whether `widgets` widgets may leave the grid (they stay in the layer,
+    // unplaced); true only for yes.
+    using OffGridConfirmer = std::function<QCoro::Task<bool>(int widgets)>;
+
     // `document` must outlive this part.
     explicit EditorInteraction(EditorDocument &document, QObject *parent = nullptr);
 
     void setCanvasHandle(CanvasHandle handle) { m_canvas = std::move(handle); }
+    // Without one, a drop or move that would push widgets off the grid changes nothing.
+    void setOffGridConfirmer(OffGridConfirmer confirmer) { m_offGridConfirmer = std::move(confirmer); }
 
     std::optional<int> selection() const { return m_selection; }
     // The selected key, or null when there is no selection or it points past the list.
@@ -80,6 +89,12 @@ public:
     // is made anew whenever it changes.
     quint64 selectionSerial() const { return m_selectionSerial; }
     std::optional<HoverTarget> hoverTarget() const { return m_hover; }
+    // The selected widget with the label, icon and colours the key editor panel holds but
+    // has not applied, or null while there are none. The canvas draws it in the selected
+    // cell, marked as not yet applied. Set by the screen whenever the panel's draft changes;
+    // gone with the selection, and after any change of the layer until set again.
+    const domain::SmartKeyPtr &selectionPreview() const { return m_preview; }
+    void setSelectionPreview(domain::SmartKeyPtr preview);
     std::optional<GrabOffset> grabOffset() const { return m_grab; }
 
     // Selection.
@@ -98,10 +113,11 @@ public:
     void applyToSelection(domain::SmartKeyPtr key);
     void deleteSelection();
     void deleteIndexes(std::vector<int> indexes);
-    // Moves the selected widget by whole cells, within the grid.
+    // Moves the selected widget by whole cells, within the grid, by the rules of a drop.
     void moveSelectionBy(int columns, int rows);
-    // Shows `layer` as a new layer (a push creates it and replaces nothing).
-    void importLayer(const domain::LayerDefinition &layer);
+    // Shows `layer`, read from the file `fileName`, as the content of the layer being edited
+    // (EditorDocument::importContent); one step.
+    void importLayer(const domain::LayerDefinition &layer, const QString &fileName);
 
     // Clipboard. The selected widget as the text of its JSON object, or nothing without a
     // selection.
@@ -118,8 +134,12 @@ public:
     void updateHover(const DragData &data, QPointF position);
     // The drag left the canvas without a drop.
     void clearHover();
-    // A drop on the canvas: the widget lands at the outline's place, widgets under it float
-    // away, and it is selected. A corner off the canvas or foreign data changes nothing.
+    // A drop on the canvas: the widget lands at the outline's place and is selected. Dropped
+    // exactly onto a widget of its size, the two change places; otherwise the widgets in the
+    // way move to the free places nearest to them (blank fillers make room, a filler with
+    // none goes), and every other widget stays where it is shown. When some widget would
+    // find no place, the off-grid confirmer asks first. One step. A corner off the canvas or
+    // foreign data changes nothing.
     void drop(const DragData &data, QPointF position);
     // The start of a canvas widget's drag: the grab offset is taken where the widget's drag
     // image had its corner when the button went down (`corner`), not where the pointer
@@ -148,10 +168,20 @@ private:
     // After undo or redo: the selection keeps its index while that is in the list, and the
     // panel loads the widget there anew.
     void followRestore();
-    // `keys` with every fixed widget but the one at `index` that the rectangle at `anchor`
-    // covers made floating: widgets under a drop or move float away rather than swap.
-    std::vector<domain::SmartKeyPtr> floatCovered(std::vector<domain::SmartKeyPtr> keys, int index, GridCell anchor,
-                                                  int64_t columnSpan, int64_t rowSpan) const;
+    // The layer `keys` with the widget at `index` (new to the layer when `isNew`) placed at
+    // `anchor` by the rules of drop(), the widget there afterwards, and how many widgets
+    // found no place.
+    struct Placement
+    {
+        std::vector<domain::SmartKeyPtr> keys;
+        domain::SmartKeyPtr moved;
+        int offGrid = 0;
+    };
+    Placement placeAt(std::vector<domain::SmartKeyPtr> keys, int index, GridCell anchor, bool isNew) const;
+    // Makes `placement` the layer as one step named `text` and selects its widget; asks
+    // first when widgets would leave the grid.
+    void settlePlacement(const EditorSnapshot &before, Placement placement, bool sameWidget, const QString &text);
+    QCoro::Task<> confirmOffGrid(EditorSnapshot before, Placement placement, bool sameWidget, QString text);
 
     EditorDocument &m_document;
     CanvasHandle m_canvas;
@@ -159,6 +189,8 @@ private:
     quint64 m_selectionSerial = 0;
     std::optional<HoverTarget> m_hover;
     std::optional<GrabOffset> m_grab;
+    OffGridConfirmer m_offGridConfirmer;
+    domain::SmartKeyPtr m_preview;
 };
 
 } // namespace zentile::ui

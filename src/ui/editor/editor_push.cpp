@@ -8,6 +8,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+#include <string>
+
 namespace zentile::ui {
 
 EditorPush::EditorPush(EditorDocument &document, state::LayersController &layers, QObject *parent)
@@ -48,14 +51,14 @@ QCoro::Task<bool> EditorPush::confirmReplace()
     }
 }
 
-QCoro::Task<> EditorPush::pushLayer()
+QCoro::Task<> EditorPush::pushLayer(bool replaceConfirmed)
 {
     const QPointer<EditorPush> self(this);
     m_document.commitPendingEdits();
     const QString name = m_document.name().trimmed();
     if (name.isEmpty() || m_saving)
         co_return;
-    if (m_document.isReplaceMode()) {
+    if (m_document.isReplaceMode() && !replaceConfirmed) {
         const bool confirmed = co_await confirmReplace();
         if (!self || !confirmed || m_saving)
             co_return;
@@ -84,6 +87,43 @@ QCoro::Task<> EditorPush::pushLayer()
     }
     if (self)
         setSaving(false);
+}
+
+QCoro::Task<> EditorPush::pushAsNewLayers(std::vector<domain::LayerDefinition> layers)
+{
+    const QPointer<EditorPush> self(this);
+    if (m_saving || layers.empty())
+        co_return;
+    setSaving(true);
+    state::LayersController &controller = m_layers;
+    qint64 lastId = 0;
+    int pushed = 0;
+    for (domain::LayerDefinition &layer : layers) {
+        // Ids are the time in milliseconds: two layers pushed within one get different ones.
+        qint64 id = state::newCustomLayerId().mid(int(qstrlen("custom_"))).toLongLong();
+        id = std::max(id, lastId + 1);
+        lastId = id;
+        layer.id = "custom_" + std::to_string(id);
+        layer.schemaVersion = domain::LayerDefinition::kCurrentSchemaVersion;
+        std::exception_ptr failure;
+        try {
+            co_await controller.pushLayer(layer);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            qCWarning(lcEditor).noquote() << "[Zentile Studio] push of" << QString::fromStdString(layer.id)
+                                          << "failed:" << state::failureText(failure);
+            Q_EMIT noticeRequested(pushFailureNotice(failure), kNoticeDuration);
+            setSaving(false);
+            co_return;
+        }
+        ++pushed;
+    }
+    Q_EMIT noticeRequested(tr("%1 layers added to the phone").arg(pushed), kNoticeDuration);
+    setSaving(false);
 }
 
 QString EditorPush::pushFailureNotice(std::exception_ptr failure)

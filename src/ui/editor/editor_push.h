@@ -10,9 +10,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "domain/layers/layer_definition.h"
+
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace zentile::state {
 class LayersController;
@@ -45,9 +48,14 @@ public:
     // The confirmation's texts; they name the layer as it was opened.
     ReplaceDialogTexts replaceDialogTexts() const;
 
-    // Pushes the layer and makes it active, after the confirmation in replace mode; emits
-    // pushed() on success. Does nothing for a blank name or while a push runs. Never throws.
-    QCoro::Task<> pushLayer();
+    // Pushes the layer and makes it active, after the confirmation in replace mode (unless
+    // the user already gave it in another question: `replaceConfirmed`); emits pushed() on
+    // success. Does nothing for a blank name or while a push runs. Never throws.
+    QCoro::Task<> pushLayer(bool replaceConfirmed = false);
+    // Pushes each of `layers` to the phone as a new layer of its own (a fresh id each), in
+    // order, and tells the user how many arrived; stops at the first failure with its
+    // notice. The layer being edited is not touched. Never throws.
+    QCoro::Task<> pushAsNewLayers(std::vector<domain::LayerDefinition> layers);
     // The notice for a failed push, in plain words from the failure's code.
     static QString pushFailureNotice(std::exception_ptr failure);
 

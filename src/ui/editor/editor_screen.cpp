@@ -3,7 +3,6 @@
 #include "async/detached.h"
 #include "async/dialog_answer.h"
 #include "domain/format_error.h"
-#include "files/bounded_file.h"
 #include "state/layers_controller.h"
 #include "ui/cells/widget_type_view.h"
 #include "ui/editor/editor_canvas.h"
@@ -12,6 +11,7 @@
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_names.h"
 #include "ui/theme/display_text.h"
+#include "ui/theme/elided_label.h"
 #include "ui/theme/question_dialog.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/notice.h"
@@ -19,16 +19,19 @@
 #include "ui/theme/widget_factories.h"
 #include "ui/theme/ui_icon.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
@@ -82,9 +85,62 @@ private:
     EditorCanvas *m_canvas;
 };
 
+// The layer name field with, under it while the content came from a file, the caption
+// "Imported from <file>". 260 units wide where the title bar has room, narrower where it
+// has not (the window's smallest size with the notice of widgets that don't fit). Without
+// the caption the field sits centred in the bar, as a field of the bar's row would.
+class NameBox : public QWidget
+{
+public:
+    static constexpr int kPreferredWidth = 260;
+    static constexpr int kMinimumWidth = 140;
+    static constexpr int kMaximumWidth = 360;
+
+    NameBox(QLineEdit *field, ElidedLabel *caption, int height, QWidget *parent)
+        : QWidget(parent)
+        , m_field(field)
+        , m_caption(caption)
+        , m_height(height)
+    {
+        field->setParent(this);
+        caption->setParent(this);
+        setMaximumWidth(kMaximumWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {kPreferredWidth, m_height}; }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, m_height}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int fieldHeight = m_field->sizeHint().height();
+        const int captionHeight = m_caption->isVisibleTo(this) ? m_caption->sizeHint().height() : 0;
+        const int top = (height() - fieldHeight - captionHeight) / 2;
+        m_field->setGeometry(0, top, width(), fieldHeight);
+        if (captionHeight > 0)
+            m_caption->setGeometry(2, top + fieldHeight, width() - 2, captionHeight);
+    }
+
+    QLineEdit *m_field;
+    ElidedLabel *m_caption;
+    int m_height;
+};
+
 // The answers of the question before leaving with unpushed changes (Cancel rejects).
 constexpr int kLeavePush = 2;
 constexpr int kLeaveDiscard = 3;
+// The answers of the question on a file of several layers (Cancel rejects).
+constexpr int kImportFirst = 2;
+constexpr int kImportAll = 3;
 
 } // namespace
 
@@ -118,10 +174,13 @@ EditorScreen::EditorScreen(state::LayersController &layers, std::optional<domain
     EditorInteraction &interaction = m_state->interaction();
     EditorPush &pushing = m_state->push();
     pushing.setReplaceConfirmer([this](ReplaceDialogTexts texts) { return confirmReplace(std::move(texts)); });
+    interaction.setOffGridConfirmer([this](int widgets) { return confirmOffGrid(widgets); });
     connect(&interaction, &EditorInteraction::selectionChanged, this, &EditorScreen::showSelection);
     const auto refreshPanel = [this] {
-        if (m_panel && m_state->interaction().selectionSerial() == m_panelSerial)
+        if (m_panel && m_state->interaction().selectionSerial() == m_panelSerial) {
             m_panel->setSmartKey(m_state->interaction().selectedKey());
+            refreshPreview();
+        }
     };
     connect(&document, &EditorDocument::changed, this, refreshPanel);
     connect(&interaction, &EditorInteraction::changed, this, refreshPanel);
@@ -173,7 +232,6 @@ QWidget *EditorScreen::buildTitleBar()
     m_name->setObjectName(QStringLiteral("layerName"));
     m_name->setPlaceholderText(tr("Layer name"));
     m_name->setAccessibleName(tr("Layer name"));
-    m_name->setMinimumWidth(260);
     m_name->setMaximumWidth(360);
     QFont nameFont = Theme::font(TextStyle::TitleLarge);
     nameFont.setPixelSize(18);
@@ -197,7 +255,12 @@ QWidget *EditorScreen::buildTitleBar()
         }
         m_state->document().setName(limited);
     });
-    row->addWidget(m_name);
+    m_importedFrom = new ElidedLabel(QString(), bar);
+    m_importedFrom->setObjectName(QStringLiteral("importedFrom"));
+    m_importedFrom->setColor(Theme::white(0.6));
+    m_importedFrom->setFont(Theme::font(TextStyle::BodySmall));
+    m_importedFrom->hide();
+    row->addWidget(new NameBox(m_name, m_importedFrom, kTitleBarHeight, bar));
     auto *marker = new QLabel(QStringLiteral("\u25CF"), bar);
     marker->setObjectName(QStringLiteral("unpushedMarker"));
     marker->setToolTip(tr("Unpushed changes"));
@@ -277,9 +340,14 @@ void EditorScreen::showSelection()
         // Its own button may have asked for this: let it return first.
         KeyEditorPanel *old = m_panel;
         m_panel = nullptr;
+        // Focus in the panel (Esc, its close or delete button) goes back to the canvas, not
+        // to the next control in the window (Back).
+        const bool hadFocus = old->isAncestorOf(QApplication::focusWidget());
         m_sideStack->removeWidget(old);
         old->hide();
         old->deleteLater();
+        if (hadFocus)
+            m_canvas->setFocus(Qt::OtherFocusReason);
     }
     if (!selected) {
         m_sideStack->setCurrentWidget(m_palette);
@@ -291,6 +359,38 @@ void EditorScreen::showSelection()
         [&interaction] { interaction.deleteSelection(); }, [&interaction] { interaction.clearSelection(); }, m_sideStack);
     m_sideStack->addWidget(m_panel);
     m_sideStack->setCurrentWidget(m_panel);
+    connect(m_panel, &KeyEditorPanel::draftChanged, this, &EditorScreen::refreshPreview);
+    refreshPreview();
+}
+
+void EditorScreen::refreshPreview()
+{
+    EditorInteraction &interaction = m_state->interaction();
+    const domain::SmartKeyPtr selected = interaction.selectedKey();
+    if (!m_panel || !selected || interaction.selectionSerial() != m_panelSerial) {
+        interaction.setSelectionPreview(nullptr);
+        return;
+    }
+    // Only what the cell shows of the draft: label, icon and colours.
+    const domain::SmartKeyPtr built = m_panel->state()._build();
+    const auto sameLook = [](const domain::SmartKey &a, const domain::SmartKey &b) {
+        return a.label() == b.label() && a.icon() == b.icon() && a.backgroundColorValue() == b.backgroundColorValue()
+            && a.labelColorValue() == b.labelColorValue();
+    };
+    if (!built || sameLook(*built, *selected)) {
+        interaction.setSelectionPreview(nullptr);
+        return;
+    }
+    const domain::SmartKeyPtr &shown = interaction.selectionPreview();
+    if (shown && m_previewBase == selected && sameLook(*shown, *built))
+        return; // shown already
+    m_previewBase = selected;
+    domain::SmartKey::Fields fields = selected->fields();
+    fields.label = built->label();
+    fields.icon = built->icon();
+    fields.backgroundColorValue = built->backgroundColorValue();
+    fields.labelColorValue = built->labelColorValue();
+    interaction.setSelectionPreview(domain::SmartKey::create(std::move(fields)));
 }
 
 void EditorScreen::refreshTitleBar()
@@ -300,6 +400,14 @@ void EditorScreen::refreshTitleBar()
         m_name->setText(shown);
     }
     m_marker->setVisible(m_state->document().hasUnpushedChanges());
+    const QString importedFrom = m_state->document().importedFrom();
+    m_importedFrom->setText(importedFrom.isEmpty() ? QString() : tr("Imported from %1").arg(importedFrom));
+    m_importedFrom->setToolTip(m_importedFrom->text());
+    if (m_importedFrom->isVisibleTo(m_importedFrom->parentWidget()) != !importedFrom.isEmpty()) {
+        m_importedFrom->setVisible(!importedFrom.isEmpty());
+        m_importedFrom->parentWidget()->updateGeometry();
+        QCoreApplication::postEvent(m_importedFrom->parentWidget(), new QEvent(QEvent::LayoutRequest));
+    }
     m_undo->setEnabled(m_state->document().undoStack().canUndo());
     m_redo->setEnabled(m_state->document().undoStack().canRedo());
     const int unplaced = int(m_state->document().unplacedIndexes().size());
@@ -384,50 +492,95 @@ std::optional<QString> EditorScreen::exportTo(const QString &path)
 
 std::optional<QString> EditorScreen::importFrom(const QString &path)
 {
-    // Far above any layer the phone holds; refused before reading it all. Only a regular
-    // file is read, opened without blocking: a FIFO would stall the studio for good and a
-    // device could be endless.
-    constexpr qint64 kMaxLayerFile = 64 * 1024 * 1024;
-    const files::BoundedRead read = files::readBoundedFile(path, kMaxLayerFile);
-    switch (read.status) {
-    case files::BoundedRead::Status::Ok:
-        break;
-    case files::BoundedRead::Status::NotRegular:
-        return tr("%1 is not a regular file, so it cannot be a layer").arg(path);
-    case files::BoundedRead::Status::TooLarge:
-        return tr("%1 is too large to be a layer").arg(path);
-    case files::BoundedRead::Status::Missing:
-    case files::BoundedRead::Status::Failed:
-        return tr("Could not open %1: %2").arg(path, read.error);
+    LayerFileRead read = EditorDocument::readLayerFile(path);
+    if (!read.refusal.isEmpty())
+        return read.refusal;
+    if (read.layers.size() > 1) {
+        async::startDetached(askWhichLayers(std::move(read.layers), QFileInfo(path).fileName()),
+                             QStringLiteral("question on a file of several layers"));
+        return std::nullopt;
     }
-    const QByteArray &bytes = read.bytes;
-    domain::LayerDefinition layer;
-    try {
-        layer = domain::LayerDefinition::fromJsonText(std::string_view(bytes.constData(), size_t(bytes.size())));
-    } catch (const std::exception &e) {
-        return tr("%1 is not a valid layer: %2").arg(path, QString::fromUtf8(e.what()));
-    }
-    m_state->interaction().importLayer(std::move(layer));
+    m_state->interaction().importLayer(read.layers.front(), QFileInfo(path).fileName());
     return std::nullopt;
+}
+
+QCoro::Task<> EditorScreen::askWhichLayers(std::vector<domain::LayerDefinition> layers, QString fileName)
+{
+    if (m_layersDialog)
+        co_return;
+    const QPointer<EditorScreen> self(this);
+    Question question;
+    question.title = tr("%1 holds %2 layers").arg(fileName).arg(layers.size());
+    question.body = tr("Import the first one, \"%1\", into this editor, or add all of them to the phone as new "
+                       "layers?")
+                        .arg(displayText(QString::fromStdString(layers.front().displayName)));
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {tr("Add all to the phone"), QStringLiteral("all"), ButtonKind::Text, kImportAll},
+                        {tr("Import the first"), QStringLiteral("first"), ButtonKind::Filled, kImportFirst}};
+    question.minimumWidth = 400;
+    question.maximumWidth = 520;
+    const int result =
+        co_await ask(this, std::move(question), [this](QuestionDialog &dialog) { m_layersDialog = &dialog; });
+    if (!self)
+        co_return;
+    if (result == kImportFirst)
+        m_state->interaction().importLayer(layers.front(), fileName);
+    else if (result == kImportAll)
+        co_await m_state->push().pushAsNewLayers(std::move(layers));
+}
+
+QIcon FileIconsByName::icon(const QFileInfo &info) const
+{
+    // Only what the directory entry says: reading a file to guess its kind would block on a
+    // FIFO and never end on a device or a file under /proc.
+    return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+}
+
+QString FileIconsByName::type(const QFileInfo &info) const
+{
+    if (info.isDir())
+        return QFileIconProvider::type(info);
+    return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+}
+
+QFileDialog *EditorScreen::openFileDialog(const QString &title, QFileDialog::AcceptMode mode, const QString &selected)
+{
+    // The desktop's own chooser (the portal, where the platform offers it) when there is
+    // one; Qt's dialog otherwise, which then looks at names only.
+    auto *dialog = new QFileDialog(this, title, QString(), tr("Layer files (*.json)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog->setIconProvider(&m_fileIcons);
+    if (!selected.isEmpty())
+        dialog->selectFile(selected);
+    m_fileDialog = dialog;
+    dialog->open();
+    return dialog;
 }
 
 void EditorScreen::exportWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export layer"), m_state->document().name().trimmed() + QStringLiteral(".json"), tr("Layer files (*.json)"));
-    if (path.isEmpty())
-        return;
-    if (const std::optional<QString> failure = exportTo(path))
-        m_state->push().showNotice(*failure);
+    QFileDialog *dialog = openFileDialog(tr("Export layer"), QFileDialog::AcceptSave,
+                                         m_state->document().name().trimmed() + QStringLiteral(".json"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (path.isEmpty())
+            return;
+        if (const std::optional<QString> failure = exportTo(path))
+            m_state->push().showNotice(*failure);
+    });
 }
 
 void EditorScreen::importWithDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import layer"), QString(), tr("Layer files (*.json)"));
-    if (path.isEmpty())
-        return;
-    if (const std::optional<QString> failure = importFrom(path))
-        m_state->push().showNotice(*failure);
+    QFileDialog *dialog = openFileDialog(tr("Import layer"), QFileDialog::AcceptOpen, QString());
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (path.isEmpty())
+            return;
+        if (const std::optional<QString> failure = importFrom(path))
+            m_state->push().showNotice(*failure);
+    });
 }
 
 void EditorScreen::requestBack()
@@ -468,6 +621,10 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
     Question question;
     question.title = tr("Unpushed changes");
     question.body = tr("This layer has changes that are not on the phone yet.");
+    // Push answers the replace question too: its words come here, and it is not asked again.
+    const ReplaceDialogTexts replace = m_state->push().replaceDialogTexts();
+    if (!replace.body.isEmpty())
+        question.body += QStringLiteral("\n\n") + replace.body;
     question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
                         {tr("Discard"), QStringLiteral("discard"), ButtonKind::Text, kLeaveDiscard},
                         {tr("Push"), QStringLiteral("push"), ButtonKind::Filled, kLeavePush}};
@@ -484,7 +641,7 @@ QCoro::Task<> EditorScreen::askBeforeLeaving(bool closeWindow)
         }
     } else if (result == kLeavePush) {
         // A successful push closes the editor; a failed one leaves it open with a notice.
-        co_await m_state->push().pushLayer();
+        co_await m_state->push().pushLayer(true);
     }
 }
 
@@ -506,6 +663,29 @@ void EditorScreen::close(bool pushed)
         return;
     m_closed = true;
     Q_EMIT closed(pushed);
+}
+
+Question EditorScreen::offGridQuestion(int widgets)
+{
+    Question question;
+    question.title = tr("No room for every widget");
+    question.body = widgets == 1 ? tr("A widget in the way finds no free place. It stays in the layer but is not "
+                                      "shown until there is room.")
+                                 : tr("%1 widgets in the way find no free place. They stay in the layer but are not "
+                                      "shown until there is room.")
+                                       .arg(widgets);
+    question.answers = {{tr("Cancel"), QStringLiteral("cancel"), ButtonKind::Text, QDialog::Rejected},
+                        {tr("Move anyway"), QStringLiteral("move"), ButtonKind::Filled, QDialog::Accepted}};
+    question.minimumWidth = 400;
+    question.maximumWidth = 520;
+    return question;
+}
+
+QCoro::Task<bool> EditorScreen::confirmOffGrid(int widgets)
+{
+    const int result =
+        co_await ask(this, offGridQuestion(widgets), [this](QuestionDialog &dialog) { m_offGridDialog = &dialog; });
+    co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<bool> EditorScreen::confirmReplace(ReplaceDialogTexts texts)

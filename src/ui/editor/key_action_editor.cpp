@@ -253,6 +253,7 @@ void KeyEditorPanel::buildBody(QWidget *body)
         m_counter->setText(QStringLiteral("%1/%2")
                                .arg(characterCount(limited))
                                .arg(KeyEditorPanelState::kLabelLimit));
+        Q_EMIT draftChanged();
     });
 
     m_iconButton = new QToolButton(body);
@@ -269,11 +270,17 @@ void KeyEditorPanel::buildBody(QWidget *body)
 
     column->addWidget(_subHeader(tr("Background"), body));
     m_bgRow = new SwatchRow({kBackgroundSwatches.begin(), kBackgroundSwatches.end()}, m_state.draft().backgroundColor,
-                            [this](std::optional<int64_t> color) { m_state.draft().backgroundColor = color; }, body);
+                            [this](std::optional<int64_t> color) {
+                                m_state.draft().backgroundColor = color;
+                                Q_EMIT draftChanged();
+                            }, body);
     column->addWidget(m_bgRow);
     column->addWidget(_subHeader(tr("Content (label & icon)"), body));
     m_fgRow = new SwatchRow({kContentSwatches.begin(), kContentSwatches.end()}, m_state.draft().contentColor,
-                            [this](std::optional<int64_t> color) { m_state.draft().contentColor = color; }, body);
+                            [this](std::optional<int64_t> color) {
+                                m_state.draft().contentColor = color;
+                                Q_EMIT draftChanged();
+                            }, body);
     column->addWidget(m_fgRow);
 
     column->addWidget(fieldCaption(tr("Widget type"), body));
@@ -543,6 +550,7 @@ void KeyEditorPanel::refresh()
     m_macroEditor->sync();
     m_paramEditor->refresh(m_state.draft().type);
     m_refreshing = false;
+    Q_EMIT draftChanged();
 }
 
 void KeyEditorPanel::refreshSpans()

@@ -61,6 +61,11 @@ public:
     // Shows the editing state in every control.
     void refresh();
 
+Q_SIGNALS:
+    // The draft changed: a field was edited, or the panel was refreshed.
+    void draftChanged();
+
+public:
     // Controls, for the screen and for tests.
     QLineEdit *labelField() const { return m_labelField; }
     QLabel *labelCounter() const { return m_counter; }

@@ -11,12 +11,16 @@
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_action_editor.h"
 #include "ui/theme/display_text.h"
+#include "ui/theme/elided_label.h"
+#include "ui/theme/question_dialog.h"
 #include "support/special_files.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QCoroTask>
@@ -84,6 +88,18 @@ QPointF cellCorner(ui::EditorCanvas *canvas, qreal columns, qreal rows)
 QPoint cellCentre(ui::EditorCanvas *canvas, int column, int row)
 {
     return (cellCorner(canvas, column + 0.5, row + 0.5)).toPoint();
+}
+
+// How many pixels along the line from `from` to `to` (horizontal) have the accent colour.
+int accentPixels(const QImage &image, QPoint from, int length)
+{
+    int count = 0;
+    for (int x = from.x(); x < from.x() + length; ++x) {
+        const QColor color = image.pixelColor(x, from.y());
+        if (color.green() > 150 && color.blue() > 150 && color.red() < 90)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -218,7 +234,9 @@ private Q_SLOTS:
         QCOMPARE(keys[0]->label(), std::string("A"));
         QCOMPARE(keys[0]->col(), std::optional<int64_t>(2));
         QCOMPARE(keys[0]->row(), std::optional<int64_t>(1));
-        QVERIFY(!keys[1]->col() && !keys[1]->row()); // B was under the drop: it floats now
+        // B was under the drop and of the same size: the two changed places.
+        QCOMPARE(keys[1]->col(), std::optional<int64_t>(0));
+        QCOMPARE(keys[1]->row(), std::optional<int64_t>(0));
         QCOMPARE(screen->state().interaction().selection(), std::optional<int>(0));
         QVERIFY(!screen->state().interaction().grabOffset());
         QCOMPARE(screen->keyPanel()->state().draft().label, QStringLiteral("A"));
@@ -532,6 +550,132 @@ private Q_SLOTS:
         QVERIFY(!screen->unplacedButton()->isVisible());
     }
 
+    // Push in the question before leaving answers the replace question as well.
+    void backThenPushAsksOnce()
+    {
+        LinkedPhone linked(true);
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}, "custom_4"), linked.layers.get());
+        int replaceQuestions = 0;
+        screen->state().push().setReplaceConfirmer([&](ui::ReplaceDialogTexts) -> QCoro::Task<bool> {
+            ++replaceQuestions;
+            co_return true;
+        });
+        QSignalSpy closed(screen.get(), &ui::EditorScreen::closed);
+        screen->state().document().resize(3, 3);
+        screen->backButton()->click();
+        QTRY_VERIFY(screen->leaveDialog() && screen->leaveDialog()->isVisible());
+        const auto *dialog = dynamic_cast<ui::QuestionDialog *>(screen->leaveDialog());
+        QVERIFY(dialog);
+        const QLabel *body = dialog->bodyLabel();
+        QVERIFY2(body->text().contains(QStringLiteral("This replaces \"Opened\" on the phone")), qPrintable(body->text()));
+        screen->leaveDialog()->findChild<QPushButton *>(QStringLiteral("push"))->click();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(closed.first().at(0).toBool(), true);
+        QCOMPARE(replaceQuestions, 0);
+        QCOMPARE(linked.commands().first()["definition"]["id"].get<std::string>(), std::string("custom_4"));
+    }
+
+    // A key dropped on a trackpad's corner of a full grid: the screen asks before the
+    // trackpad leaves the grid.
+    void dropPushingOffTheGridAsksOnScreen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("move anyway") << "move";
+        QTest::newRow("cancel") << "cancel";
+    }
+    void dropPushingOffTheGridAsksOnScreen()
+    {
+        QFETCH(QString, answer);
+        SmartKey::Fields pad = fixedKey("Pad", 1, 0)->fields();
+        pad.type = LayerWidgetType::trackpad;
+        pad.colSpan = 2;
+        pad.rowSpan = 2;
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0), SmartKey::create(std::move(pad)), fixedKey("B", 0, 1)}));
+        const std::vector<SmartKeyPtr> before = screen->state().document().keys();
+        ui::EditorCanvas *canvas = screen->canvas();
+        const auto mime = ui::dragmime::forIndex(0, QPointF(0, 0));
+        dragOverCanvas(canvas, *mime, {cellCorner(canvas, 0, 0), cellCorner(canvas, 1, 0)}, true);
+        QTRY_VERIFY(screen->offGridDialog() && screen->offGridDialog()->isVisible());
+        QVERIFY(screen->state().document().keys() == before); // nothing moved before the answer
+        screen->offGridDialog()->findChild<QPushButton *>(answer)->click();
+        QTRY_VERIFY(!screen->offGridDialog());
+        if (answer == QStringLiteral("cancel")) {
+            QVERIFY(screen->state().document().keys() == before);
+            return;
+        }
+        QCOMPARE(screen->state().document().keys()[0]->col(), std::optional<int64_t>(1));
+        QCOMPARE(screen->state().document().unplacedIndexes(), std::vector<int>({1}));
+        QVERIFY(screen->unplacedButton()->isVisible());
+    }
+
+    void escapeInThePanelReturnsFocusToTheCanvas()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0)}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        canvas->setFocus();
+        QTRY_VERIFY(canvas->hasFocus());
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QTest::keyClick(canvas, Qt::Key_Return);
+        QTRY_VERIFY(screen->keyPanel() && screen->keyPanel()->labelField()->hasFocus());
+        QTest::keyClick(screen->keyPanel()->labelField(), Qt::Key_Escape);
+        QVERIFY(!screen->state().interaction().selection());
+        QTRY_VERIFY(canvas->hasFocus());
+        QVERIFY(!screen->backButton()->hasFocus());
+    }
+
+    // The selected cell shows the panel's unapplied label with a dashed outline; Apply
+    // makes it the widget's and the outline goes.
+    void selectedCellPreviewsUnappliedEdits()
+    {
+        const auto screen = openScreen(layerOf(4, 4, {fixedKey("A", 0, 0), fixedKey("B", 2, 0)}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        screen->state().interaction().selectIndex(0);
+        ui::KeyEditorPanel *panel = screen->keyPanel();
+        QVERIFY(panel);
+        const QRectF box = canvas->boxOf(0, 0, 1, 1);
+        // The dashed line runs in the gap between the cell and its box.
+        const QPoint gapLine(int(box.left() + 20), int(box.top() + 1));
+        const int gapLength = int(box.width() - 40);
+        QCOMPARE(accentPixels(canvas->grab().toImage(), gapLine, gapLength), 0);
+
+        panel->labelField()->selectAll();
+        QTest::keyClicks(panel->labelField(), QStringLiteral("Hi"));
+        QVERIFY(screen->state().interaction().selectionPreview());
+        QCOMPARE(screen->state().interaction().selectionPreview()->label(), std::string("Hi"));
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("A")); // not applied
+        QVERIFY(accentPixels(canvas->grab().toImage(), gapLine, gapLength) > 4);
+
+        panel->applyButton()->click();
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Hi"));
+        QVERIFY(!screen->state().interaction().selectionPreview());
+        QCOMPARE(accentPixels(canvas->grab().toImage(), gapLine, gapLength), 0);
+
+        // Typed again, then another cell selected: the edit is applied, no preview stays.
+        QTest::keyClicks(panel->labelField(), QStringLiteral("!"));
+        QVERIFY(screen->state().interaction().selectionPreview());
+        screen->state().interaction().selectIndex(1);
+        QVERIFY(!screen->state().interaction().selectionPreview());
+        QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Hi!"));
+    }
+
+    void selectedLabelWidgetIsOutlined()
+    {
+        SmartKey::Fields fields;
+        fields.type = LayerWidgetType::label;
+        fields.label = "Title";
+        fields.action = domain::NoopAction::instance();
+        fields.col = 1;
+        fields.row = 1;
+        const auto screen = openScreen(layerOf(4, 4, {SmartKey::create(std::move(fields))}));
+        ui::EditorCanvas *canvas = screen->canvas();
+        const QRectF box = canvas->boxOf(1, 1, 1, 1);
+        const QPoint edge(int(box.left() + 20), int(box.top() + ui::EditorCanvas::kCellInset + 1));
+        const int length = int(box.width() - 40);
+        QCOMPARE(accentPixels(canvas->grab().toImage(), edge, length), 0);
+        screen->state().interaction().selectIndex(0);
+        QVERIFY(accentPixels(canvas->grab().toImage(), edge, length) > length / 2);
+    }
+
     void keyboard()
     {
         LinkedPhone linked(true);
@@ -621,7 +765,7 @@ private Q_SLOTS:
         QVERIFY(screen->state().document().snapshot() == before);
         QVERIFY(screen->importFrom(dir.filePath(QStringLiteral("missing.json"))));
 
-        // A layer file opens as a new layer.
+        // A layer file replaces the content of the layer being edited, which stays the target.
         domain::LayerDefinition other = layerOf(5, 1, {fixedKey("Z", 4, 0)}, "custom_77");
         other.displayName = "Shared";
         QFile good(dir.filePath(QStringLiteral("good.json")));
@@ -633,8 +777,113 @@ private Q_SLOTS:
         QCOMPARE(screen->nameField()->text(), QStringLiteral("Shared"));
         QCOMPARE(screen->state().document().cols(), 5);
         QCOMPARE(screen->state().document().keys()[0]->label(), std::string("Z"));
-        QVERIFY(!screen->state().document().isReplaceMode());
+        QCOMPARE(screen->state().document().openedLayer()->id, std::string("custom_3"));
         QVERIFY(screen->state().document().hasUnpushedChanges());
+        QVERIFY(screen->importedFromLabel()->isVisible());
+        QCOMPARE(screen->importedFromLabel()->text(), QStringLiteral("Imported from good.json"));
+        screen->undoButton()->click();
+        QCOMPARE(screen->nameField()->text(), QStringLiteral("Opened"));
+        QVERIFY(!screen->importedFromLabel()->isVisible());
+    }
+
+    // Files the phone could not take are refused with the reason named; nothing changes.
+    void importRefusesWhatThePhoneCannotTake_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        const auto layerText = [](int cols, int rows, int keys) {
+            std::vector<SmartKeyPtr> list;
+            for (int i = 0; i < keys; ++i)
+                list.push_back(fixedKey("K", 0, 0));
+            domain::LayerDefinition layer = layerOf(2, 2, std::move(list), "custom_8");
+            domain::Json json = layer.toJson();
+            json["columns"] = cols;
+            json["rows"] = rows;
+            return QByteArray::fromStdString(json.dump());
+        };
+        QByteArray padded = layerText(2, 2, 1);
+        padded.append(QByteArray(1024 * 1024 + 1 - padded.size(), ' '));
+        QTest::newRow("over 1 MiB") << padded << "big.json is too large to be a layer: the phone takes at most 1 MiB";
+        QTest::newRow("more widgets than cells")
+            << layerText(2, 1, 3) << "big.json holds 3 widgets, more than the 2 cells of its grid";
+        QTest::newRow("grid of 99 x -3")
+            << layerText(99, -3, 0) << "big.json has a grid of 99 \u00D7 -3: a layer has 1 to 8 columns and 1 to 8 rows";
+        QTest::newRow("no columns") << layerText(0, 4, 0)
+                                    << "big.json has a grid of 0 \u00D7 4: a layer has 1 to 8 columns and 1 to 8 rows";
+        QTest::newRow("broken JSON") << QByteArray("{\n  \"id\": ,\n}")
+                                     << "big.json is not a valid layer: the text is not valid JSON at line 2, column 9";
+        QTest::newRow("a file of layers, one too big")
+            << "{\"layers\": [" + layerText(2, 2, 1) + "," + layerText(1, 1, 2) + "]}"
+            << "layer 2 of big.json holds 2 widgets, more than the 1 cells of its grid";
+    }
+    void importRefusesWhatThePhoneCannotTake()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("big.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
+        const ui::EditorSnapshot before = screen->state().document().snapshot();
+        const std::optional<QString> error = screen->importFrom(file.fileName());
+        QVERIFY(error);
+        QCOMPARE(*error, reason);
+        QVERIFY(screen->state().document().snapshot() == before);
+        QCOMPARE(screen->state().document().undoStack().count(), 0);
+    }
+
+    // A file of the phone simulator's layers: the first into the editor, or all to the phone.
+    void fileOfSeveralLayersAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("the first") << "first";
+        QTest::newRow("all") << "all";
+        QTest::newRow("cancel") << "cancel";
+    }
+    void fileOfSeveralLayersAsks()
+    {
+        QFETCH(QString, answer);
+        LinkedPhone linked(true);
+        const auto phoneLayers = linked.phone->layers().size();
+        QTemporaryDir dir;
+        domain::LayerDefinition first = layerOf(2, 1, {fixedKey("F", 0, 0)}, "custom_1", "First");
+        domain::LayerDefinition second = layerOf(1, 1, {fixedKey("S", 0, 0)}, "demo", "Second");
+        QFile file(dir.filePath(QStringLiteral("phone.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        domain::Json list = domain::Json::array({first.toJson(), second.toJson()});
+        list[1]["custom"] = true;
+        file.write(QByteArray::fromStdString(domain::Json{{"layers", list}}.dump()));
+        file.close();
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"), linked.layers.get());
+        const ui::EditorSnapshot before = screen->state().document().snapshot();
+        QVERIFY(!screen->importFrom(file.fileName()));
+        QTRY_VERIFY(screen->layersDialog() && screen->layersDialog()->isVisible());
+        screen->layersDialog()->findChild<QPushButton *>(answer)->click();
+        QTRY_VERIFY(!screen->layersDialog());
+        if (answer == QStringLiteral("first")) {
+            QCOMPARE(screen->state().document().name(), QStringLiteral("First"));
+            QCOMPARE(screen->state().document().importedFrom(), QStringLiteral("phone.json"));
+            QCOMPARE(screen->state().document().openedLayer()->id, std::string("custom_3"));
+            return;
+        }
+        QVERIFY(screen->state().document().snapshot() == before);
+        if (answer == QStringLiteral("cancel")) {
+            QCOMPARE(linked.phone->layers().size(), phoneLayers);
+            return;
+        }
+        QTRY_VERIFY(!screen->state().push().isSaving());
+        QCOMPARE(linked.phone->layers().size(), phoneLayers + 2);
+        QStringList ids;
+        for (const domain::Json &command : linked.commands()) {
+            if (command["cmd"] == "putLayer")
+                ids.append(QString::fromStdString(command["definition"]["id"].get<std::string>()));
+        }
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0] != ids[1]);
+        for (const QString &id : ids)
+            QVERIFY2(id.startsWith(QStringLiteral("custom_")) && id != QStringLiteral("custom_1"), qPrintable(id));
     }
 
     void importRefusesSpecialFiles_data()
@@ -647,7 +896,7 @@ private Q_SLOTS:
         QFETCH(testing::SpecialFile, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.json"));
-        ZENTILE_MAKE_SPECIAL_FILE(kind, path, 64 * 1024 * 1024);
+        ZENTILE_MAKE_SPECIAL_FILE(kind, path, ui::EditorDocument::kMaxLayerFileBytes);
         const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
         const ui::EditorSnapshot before = screen->state().document().snapshot();
         QElapsedTimer clock;
@@ -656,10 +905,31 @@ private Q_SLOTS:
         const std::optional<QString> error = screen->importFrom(path);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(error);
-        const QString expected = kind == testing::SpecialFile::OverCap ? QStringLiteral("is too large to be a layer")
+        const QString expected = kind == testing::SpecialFile::OverCap ? QStringLiteral("is too large to be a layer: the phone takes at most 1 MiB")
                                                                        : QStringLiteral("is not a regular file");
         QVERIFY2(error->contains(expected), qPrintable(*error));
         QVERIFY(screen->state().document().snapshot() == before);
+    }
+
+    // Qt's file dialog, pointed at special files, must not read them to pick icons or kinds.
+    void fileDialogsNeverReadSpecialFiles()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        ZENTILE_MAKE_SPECIAL_FILE(testing::SpecialFile::Fifo, fifo, 0);
+        const auto screen = openScreen(layerOf(3, 2, {fixedKey("A", 0, 0)}, "custom_3"));
+        screen->importButton()->click();
+        QTRY_VERIFY(screen->fileDialog());
+        QFileIconProvider *icons = dynamic_cast<QFileIconProvider *>(screen->fileDialog()->iconProvider());
+        QVERIFY(dynamic_cast<ui::FileIconsByName *>(icons));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!icons->icon(QFileInfo(fifo)).isNull());
+        QVERIFY(!icons->type(QFileInfo(fifo)).isEmpty());
+        QVERIFY(!icons->type(QFileInfo(QStringLiteral("/proc/self/status"))).isEmpty());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        screen->fileDialog()->reject();
+        QTRY_VERIFY(!screen->fileDialog());
     }
 
     void longNameIsShownShortAndKeptExact()

@@ -62,24 +62,50 @@ SmartKeyPtr makeFiller()
 }
 
 // Keys from a compact text: "·" a blank filler, "·k" a filler look-alike with a keystroke,
-// "K@1,0" a key fixed at (1, 0), "K" a floating key.
+// "K@1,0" a key fixed at (1, 0), "K" a floating key, "P:2x2@0,0" a 2 x 2 trackpad.
 std::vector<SmartKeyPtr> keysFrom(const QString &layout)
 {
     std::vector<SmartKeyPtr> keys;
-    for (const QString &item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (item == QStringLiteral("\u00B7")) {
             keys.push_back(makeFiller());
-        } else if (item == QStringLiteral("\u00B7k")) {
+            continue;
+        }
+        if (item == QStringLiteral("\u00B7k")) {
             keys.push_back(makeKey("\u00B7"));
-        } else if (item.contains(QLatin1Char('@'))) {
+            continue;
+        }
+        std::optional<int> col;
+        std::optional<int> row;
+        if (item.contains(QLatin1Char('@'))) {
             const QStringList parts = item.split(QLatin1Char('@'));
             const QStringList cell = parts[1].split(QLatin1Char(','));
-            keys.push_back(makeKey(parts[0].toStdString(), 1, 1, cell[0].toInt(), cell[1].toInt()));
+            col = cell[0].toInt();
+            row = cell[1].toInt();
+            item = parts[0];
+        }
+        if (item.contains(QLatin1Char(':'))) {
+            const QStringList parts = item.split(QLatin1Char(':'));
+            const QStringList spans = parts[1].split(QLatin1Char('x'));
+            keys.push_back(makeKey(parts[0].toStdString(), spans[0].toInt(), spans[1].toInt(), col, row,
+                                   LayerWidgetType::trackpad));
         } else {
-            keys.push_back(makeKey(item.toStdString()));
+            keys.push_back(makeKey(item.toStdString(), 1, 1, col, row));
         }
     }
     return keys;
+}
+
+// label@col,row of every placed widget, in packing order.
+QString layoutOf(const ui::EditorState &state)
+{
+    QStringList placedLayout;
+    for (const auto &placed : state.document().placed())
+        placedLayout.append(QStringLiteral("%1@%2,%3")
+                                .arg(QString::fromStdString(placed.key->label()))
+                                .arg(placed.column)
+                                .arg(placed.row));
+    return placedLayout.join(QLatin1Char(' '));
 }
 
 QStringList labelsOf(const std::vector<SmartKeyPtr> &keys)
@@ -354,33 +380,45 @@ private Q_SLOTS:
         QVERIFY(!state->interaction().selection());
     }
 
-    // Widgets under a drop float away; nothing is swapped or shifted.
+    // A drop on a widget of the same size swaps the two; otherwise the widgets in the way
+    // move to the nearest free places, and every other widget stays where it is shown.
     void dropOverOtherWidgets_data()
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("dragged"); // -1: a key from the palette
         QTest::addColumn<QPointF>("corner");
-        QTest::addColumn<QString>("floating"); // labels made floating by the drop
-        QTest::addColumn<QString>("layout");   // label@col,row of every placed widget after the drop
-        QTest::newRow("fixed widget under a moved one floats")
-            << "A@0,0 B@2,0" << 1 << QPointF(0, 0) << "A" << "B@0,0 A@1,0";
-        QTest::newRow("floating widget under the drop is packed aside")
-            << "A B@2,0" << 1 << QPointF(0, 0) << "" << "B@0,0 A@1,0";
-        QTest::newRow("fixed widget beside the drop stays")
-            << "A@1,0 B@3,3" << 1 << QPointF(0, 0) << "" << "A@1,0 B@0,0";
-        QTest::newRow("palette key over a fixed widget")
-            << "A@2,1 B@3,3" << -1 << QPointF(2, 1) << "A" << "B@3,3 Key@2,1 A@0,0";
+        QTest::addColumn<QString>("layout"); // label@col,row of every placed widget after the drop
+        QTest::newRow("same size swaps") << "A@0,0 B@2,0" << 1 << QPointF(0, 0) << "A@2,0 B@0,0";
+        QTest::newRow("floating widget of the same size swaps") << "A B@2,0" << 1 << QPointF(0, 0) << "A@2,0 B@0,0";
+        QTest::newRow("widget beside the drop stays") << "A@1,0 B@3,3" << 1 << QPointF(0, 0) << "A@1,0 B@0,0";
+        QTest::newRow("palette key moves a widget to the nearest place")
+            << "A@2,1 B@3,3" << -1 << QPointF(2, 1) << "A@2,0 B@3,3 Key@2,1";
+        QTest::newRow("key on a trackpad's corner keeps the trackpad")
+            << "Pad:2x2@0,0 K@3,3" << 1 << QPointF(1, 1) << "Pad@2,0 K@1,1";
+        QTest::newRow("2x2 moved half onto its neighbour")
+            << "P:2x2@0,0 Q:2x2@2,0" << 0 << QPointF(1, 0) << "P@1,0 Q@2,2";
+        QTest::newRow("floating widgets stay where they are shown")
+            << "A B C D" << 0 << QPointF(0, 3) << "A@0,3 B@1,0 C@2,0 D@3,0";
+        QTest::newRow("a filler makes room") << "A@0,0 B@1,0 C@0,1 \u00B7" << -1 << QPointF(0, 0)
+                                             << "A@1,1 B@1,0 C@0,1 Key@0,0";
+        QTest::newRow("a filler without room goes") << "A@0,0 B@1,0 C@0,1 \u00B7" << -1 << QPointF(1, 1)
+                                                    << "A@0,0 B@1,0 C@0,1 Key@1,1";
     }
     void dropOverOtherWidgets()
     {
         QFETCH(QString, keys);
         QFETCH(int, dragged);
         QFETCH(QPointF, corner);
-        QFETCH(QString, floating);
         QFETCH(QString, layout);
 
         const std::vector<SmartKeyPtr> before = keysFrom(keys);
-        const auto state = makeState(layerOf(4, 4, before));
+        const int size = keys.contains(QChar(0x00B7)) ? 2 : 4;
+        const auto state = makeState(layerOf(size, size, before));
+        int questions = 0;
+        state->interaction().setOffGridConfirmer([&](int) -> QCoro::Task<bool> {
+            ++questions;
+            co_return true;
+        });
         const ui::DragData data = dragged < 0 ? ui::DragData(LayerWidgetType::key) : ui::DragData(dragged);
         if (dragged >= 0) {
             const auto placed = placedOf(*state, before[size_t(dragged)]);
@@ -388,48 +426,77 @@ private Q_SLOTS:
         }
         state->interaction().drop(data, cellPoint(corner.x(), corner.y()));
 
-        const int droppedIndex = dragged < 0 ? int(before.size()) : dragged;
-        QCOMPARE(state->interaction().selection(), std::optional<int>(droppedIndex));
-        for (size_t i = 0; i < before.size(); ++i) {
-            if (int(i) == droppedIndex)
-                continue;
-            const SmartKeyPtr &now = state->document().keys()[i];
-            const bool madeFloating = floating.split(QLatin1Char(' ')).contains(QString::fromStdString(now->label()));
-            if (!madeFloating) {
-                QCOMPARE(now, before[i]); // untouched: the very same object
-                continue;
+        QCOMPARE(questions, 0);
+        QCOMPARE(layoutOf(*state), layout);
+        const SmartKeyPtr selected = state->interaction().selectedKey();
+        QVERIFY(selected);
+        QCOMPARE(QString::fromStdString(selected->label()), dragged < 0 ? QStringLiteral("Key") : QString::fromStdString(before[size_t(dragged)]->label()));
+        // Moved widgets keep everything but their place.
+        for (const SmartKeyPtr &now : state->document().keys()) {
+            for (const SmartKeyPtr &was : before) {
+                if (was->label() == now->label()) {
+                    QCOMPARE(now->subLabel(), was->subLabel());
+                    QCOMPARE(now->action(), was->action());
+                    QCOMPARE(now->colSpan(), was->colSpan());
+                }
             }
-            QVERIFY(!now->col() && !now->row());
-            QCOMPARE(now->label(), before[i]->label());
-            QCOMPARE(now->subLabel(), before[i]->subLabel());
-            QCOMPARE(now->action(), before[i]->action());
-            QCOMPARE(now->colSpan(), before[i]->colSpan());
         }
-        QStringList placedLayout;
-        for (const auto &placed : state->document().placed())
-            placedLayout.append(QStringLiteral("%1@%2,%3")
-                                    .arg(QString::fromStdString(placed.key->label()))
-                                    .arg(placed.column)
-                                    .arg(placed.row));
-        QCOMPARE(placedLayout.join(QLatin1Char(' ')), layout);
+        // One step, and undo restores everything.
+        QCOMPARE(state->document().undoStack().count(), 1);
+        state->document().undoStack().undo();
+        QVERIFY(state->document().keys() == before);
     }
 
-    void dropOnFullGrid()
+    // A widget leaves the grid only when the user says so.
+    void dropPushingOffTheGridAsks_data()
     {
-        // 2 x 2, full of fixed keys and a filler: the new key takes the drop cell, the key
-        // under it floats and finds no room; no filler is removed and no notice shows.
-        const std::vector<SmartKeyPtr> before = keysFrom(QStringLiteral("A@0,0 B@1,0 C@0,1 D@1,1 \u00B7"));
-        auto layer = layerOf(2, 2, before);
-        const auto state = makeState(layer);
-        QSignalSpy notices(&state->push(), &ui::EditorPush::noticeRequested);
+        QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("drop, cancelled") << false << false;
+        QTest::newRow("drop, confirmed") << false << true;
+        QTest::newRow("Shift+arrow, cancelled") << true << false;
+        QTest::newRow("Shift+arrow, confirmed") << true << true;
+    }
+    void dropPushingOffTheGridAsks()
+    {
+        QFETCH(bool, keyboard);
+        QFETCH(bool, confirm);
+        // 3 x 2: a key moved onto the trackpad's corner leaves the trackpad no place.
+        const std::vector<SmartKeyPtr> before = keysFrom(QStringLiteral("A@0,0 P:2x2@1,0 B@0,1"));
+        const auto state = makeState(layerOf(3, 2, before));
+        QList<int> asked;
+        state->interaction().setOffGridConfirmer([&](int widgets) -> QCoro::Task<bool> {
+            asked.append(widgets);
+            co_return confirm;
+        });
+        if (keyboard) {
+            state->interaction().selectIndex(0);
+            state->interaction().moveSelectionBy(1, 0);
+        } else {
+            state->interaction().beginDrag(0, cellPoint(0, 0));
+            state->interaction().drop(ui::DragData(0), cellPoint(1, 0));
+        }
+        QCOMPARE(asked, QList<int>({1}));
+        if (!confirm) {
+            QVERIFY(state->document().keys() == before);
+            QCOMPARE(state->document().undoStack().count(), 0);
+            return;
+        }
+        QCOMPARE(layoutOf(*state), QStringLiteral("A@1,0 B@0,1"));
+        QCOMPARE(state->document().unplacedIndexes(), std::vector<int>({1}));
+        QCOMPARE(int(state->document().keys().size()), 3); // still in the layer, and pushed
+        QCOMPARE(state->document().undoStack().count(), 1);
+        state->document().undoStack().undo();
+        QVERIFY(state->document().keys() == before);
+    }
+
+    void dropOnFullGridWithoutAConfirmerChangesNothing()
+    {
+        const std::vector<SmartKeyPtr> before = keysFrom(QStringLiteral("A@0,0 B@1,0 C@0,1 D@1,1"));
+        const auto state = makeState(layerOf(2, 2, before));
         state->interaction().drop(ui::DragData(LayerWidgetType::toggle), cellPoint(1, 1));
-        QCOMPARE(notices.count(), 0);
-        QCOMPARE(labelsOf(state->document().keys()), QStringList({"A", "B", "C", "D", "\u00B7", "Toggle"}));
-        QCOMPARE(state->interaction().selection(), std::optional<int>(5));
-        QVERIFY(!state->document().keys()[3]->col());
-        QCOMPARE(placedOf(*state, state->document().keys()[5])->column, 1);
-        QVERIFY(!placedOf(*state, state->document().keys()[3]));
-        QVERIFY(!placedOf(*state, state->document().keys()[4]));
+        QVERIFY(state->document().keys() == before);
+        QCOMPARE(state->document().undoStack().count(), 0);
     }
 
     void addWidgetMakesRoom_data()
@@ -671,6 +738,64 @@ private Q_SLOTS:
         QCOMPARE(linked.phone->activeLayerId(), QString::fromStdString(id));
     }
 
+    // An import replaces the content of the layer being edited and keeps its push target;
+    // only with no layer open does it make a new layer. Undo takes back content and header.
+    void importKeepsThePushTarget_data()
+    {
+        QTest::addColumn<QString>("opened"); // id of the opened layer; empty: a new layer
+        QTest::addColumn<int>("confirmations");
+        QTest::newRow("preset") << "media" << 1;
+        QTest::newRow("custom layer") << "custom_9" << 1;
+        QTest::newRow("new layer") << "" << 0;
+    }
+    void importKeepsThePushTarget()
+    {
+        QFETCH(QString, opened);
+        QFETCH(int, confirmations);
+        LinkedPhone linked;
+        std::optional<domain::LayerDefinition> layer;
+        if (!opened.isEmpty())
+            layer = layerOf(3, 2, keysFrom(QStringLiteral("A@2,1 B")), opened.toStdString(), "Media Keys");
+        const auto state = makeState(layer, linked.layers.get());
+        const ui::EditorSnapshot before = state->document().snapshot();
+        QStringList asked;
+        state->push().setReplaceConfirmer([&](ui::ReplaceDialogTexts texts) -> QCoro::Task<bool> {
+            asked.append(texts.title);
+            co_return true;
+        });
+
+        domain::LayerDefinition file = layerOf(5, 1, keysFrom(QStringLiteral("Z@4,0")), "custom_77", "Shared");
+        state->interaction().importLayer(file, QStringLiteral("shared.json"));
+        QCOMPARE(state->document().name(), QStringLiteral("Shared"));
+        QCOMPARE(state->document().cols(), 5);
+        QCOMPARE(state->document().importedFrom(), QStringLiteral("shared.json"));
+        QCOMPARE(state->document().isReplaceMode(), !opened.isEmpty());
+
+        // Undo restores content and header together, and the target is still the opened layer.
+        state->document().undoStack().undo();
+        QVERIFY(state->document().snapshot() == before);
+        QVERIFY(state->document().importedFrom().isEmpty());
+        QCOMPARE(state->document().isReplaceMode(), !opened.isEmpty());
+        state->document().undoStack().redo();
+        QCOMPARE(state->document().importedFrom(), QStringLiteral("shared.json"));
+
+        QCoro::waitFor(state->push().pushLayer());
+        QCOMPARE(int(asked.size()), confirmations);
+        const QList<domain::Json> commands = linked.commands();
+        QCOMPARE(commands.size(), 2);
+        const std::string id = commands[0]["definition"]["id"];
+        if (opened.isEmpty()) {
+            QVERIFY(QString::fromStdString(id).startsWith(QStringLiteral("custom_")));
+            QVERIFY(id != "custom_77");
+        } else {
+            QCOMPARE(QString::fromStdString(id), opened);
+            QCOMPARE(asked.first(), opened.startsWith(QStringLiteral("custom_")) ? QStringLiteral("Replace layer on phone?")
+                                                                                : QStringLiteral("Replace preset on phone?"));
+        }
+        QCOMPARE(commands[0]["definition"]["displayName"].get<std::string>(), std::string("Shared"));
+        QCOMPARE(commands[0]["definition"]["columns"].get<int>(), 5);
+    }
+
     void pushDoesNothing_data()
     {
         QTest::addColumn<QString>("name");
@@ -860,6 +985,35 @@ private Q_SLOTS:
         QVERIFY(state->interaction().pasteWidgetJson(QStringLiteral("{\"type\": 12}")));
         QVERIFY(state->interaction().pasteWidgetJson(QStringLiteral("not json")));
         QVERIFY(state->document().keys() == keys);
+    }
+
+    // A paste that cannot go in says why, in its own words.
+    void pasteRefusalsNameTheReason_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown widget type")
+            << "A@0,0" << R"({"type":"hologram","label":"H","action":{"type":"noop"}})"
+            << "The clipboard holds a widget of a type this studio does not know: hologram";
+        QTest::newRow("too big for the free cells")
+            << "A@0,0" << R"({"type":"trackpad","colSpan":3,"rowSpan":2,"label":"T","action":{"type":"noop"}})"
+            << "No free place fits this 3\u00D72 widget";
+        QTest::newRow("grid full") << "A@0,0 B@1,0 C@2,0 D@0,1 E@1,1 F@2,1"
+                                   << R"({"type":"key","label":"K","action":{"type":"noop"}})"
+                                   << "Grid is full \u2014 remove a key first";
+        QTest::newRow("no JSON") << "A@0,0" << "{\"type\": "
+                                 << "The clipboard holds no widget: invalid JSON: the text ends early, at line 1, column 10";
+    }
+    void pasteRefusalsNameTheReason()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        const auto state = makeState(layerOf(3, 2, keysFrom(keys)));
+        const std::vector<SmartKeyPtr> before = state->document().keys();
+        QCOMPARE(state->interaction().pasteWidgetJson(text), std::optional<QString>(reason));
+        QVERIFY(state->document().keys() == before);
     }
 
     void keyboardMovesSelectionAndWidget()
