@@ -162,14 +162,19 @@ AppShell::AppShell(const ScreenServices &services, ScreenRegistry screens, QWidg
     side->addLayout(caption);
     side->addSpacing(6);
 
-    m_search = new QLineEdit(sidebar);
+    // The search and its gap below go together: hidden, they take no room.
+    m_searchBox = new QWidget(sidebar);
+    auto *searchLayout = new QVBoxLayout(m_searchBox);
+    searchLayout->setContentsMargins(0, 0, 0, 6);
+    m_search = new QLineEdit(m_searchBox);
     m_search->setObjectName(QStringLiteral("layerSearch"));
     m_search->setPlaceholderText(tr("Search layers"));
     m_search->setAccessibleName(tr("Search layers"));
     m_search->setClearButtonEnabled(true);
+    m_search->addAction(Theme::icon(icons::kSearch, Theme::white(0.45), 18), QLineEdit::LeadingPosition);
     m_search->installEventFilter(this);
-    side->addWidget(m_search);
-    side->addSpacing(6);
+    searchLayout->addWidget(m_search);
+    side->addWidget(m_searchBox);
 
     m_listStack = new QStackedWidget(sidebar);
     auto *progressPage = new QWidget(m_listStack);
@@ -328,7 +333,7 @@ void AppShell::_rebuildList()
     const AppShellState &s = *m_shellState;
     const state::LayersState &list = s.listState();
 
-    m_search->setVisible(list.hasData() && !list.layers.empty());
+    m_searchBox->setVisible(list.hasData() && !list.layers.empty());
     if (list.isLoading()) {
         m_listStack->setCurrentIndex(0);
         return;

@@ -99,6 +99,7 @@ private:
     LinkPill *m_pill;
     QPushButton *m_refreshButton;
     QPushButton *m_settingsButton;
+    QWidget *m_searchBox;
     QLineEdit *m_search;
     QStackedWidget *m_listStack;
     CircularProgressIndicator *m_listProgress;

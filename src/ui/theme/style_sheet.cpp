@@ -111,6 +111,9 @@ QString Theme::styleSheet()
     sheet += QStringLiteral(
                  "QPushButton[zentileButtonKind=\"outlined\"][zentileDestructive=\"true\"]:hover { background: %1; }\n")
                  .arg(cssColor(redHover));
+    // A destructive action that waits looks as disabled as the others.
+    sheet += QStringLiteral("QPushButton[zentileButtonKind][zentileDestructive=\"true\"]:disabled { color: %1; }\n")
+                 .arg(cssColor(disabledText));
     // Text
     sheet += QStringLiteral("QPushButton[zentileButtonKind=\"text\"] { color: %1; background: transparent;"
                             " border: none; border-radius: %2px; padding: 0 12px; }\n")
