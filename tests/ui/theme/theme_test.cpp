@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace zentile;
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void buttonKinds_data();
     void buttonKinds();
     void noticeGoesAwayAfterItsDuration();
+    void noticeLeavesNoTrace();
     void disabledMenuEntryIsDimmer();
     void uncheckedIndicatorsShow_data();
     void uncheckedIndicatorsShow();
@@ -100,6 +102,26 @@ void ThemeTest::noticeGoesAwayAfterItsDuration()
     QCOMPARE(notice->parentWidget(), &window);
     QVERIFY(notice->geometry().bottom() < window.height());
     QTRY_VERIFY(!notice);
+}
+
+// What the window shows after a notice went: the notice and its shadow leave nothing behind.
+void ThemeTest::noticeLeavesNoTrace()
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = [&window] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QTest::qWait(50);
+    const QImage before = shown();
+    QPointer<QWidget> notice = ui::Theme::showNotice(&window, QStringLiteral("Layer pushed."), std::chrono::milliseconds(150));
+    QTRY_VERIFY(shown() != before); // drawn
+    QTRY_VERIFY(!notice);
+    QTest::qWait(50);
+    QCOMPARE(shown(), before);
 }
 
 // A menu like the tray's: a disabled entry between enabled ones must look dimmer than they do,
