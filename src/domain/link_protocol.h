@@ -46,6 +46,7 @@ inline constexpr char kCustom[] = "custom";
 namespace error {
 inline constexpr char kNotLinked[] = "not_linked"; // no phone linked, or the link went while the call waited
 inline constexpr char kTimeout[] = "timeout";      // no reply in time, or the phone stopped reading
+inline constexpr char kLinkClosed[] = "link_closed"; // the phone closed the link while the request was on its way
 inline constexpr char kUnknown[] = "unknown";      // a failed reply that names no code
 inline constexpr char kBadSecret[] = "bad_secret"; // a refused hello
 inline constexpr char kNotFound[] = "not_found";   // the phone has no layer by that id

@@ -56,9 +56,9 @@ void LineChannel::readAvailable()
     if (!self || m_closed)
         return;
     if (status == LineFramer::Status::InvalidUtf8)
-        end(QStringLiteral("invalid UTF-8"));
+        end(QStringLiteral("invalid UTF-8"), true);
     else if (status == LineFramer::Status::LineTooLong)
-        end(QStringLiteral("line too long"));
+        end(QStringLiteral("line too long"), true);
 }
 
 void LineChannel::onDisconnected()
@@ -74,7 +74,10 @@ void LineChannel::onDisconnected()
     deliver(lines);
     if (!self || m_closed)
         return;
-    end(status == LineFramer::Status::Ok ? QStringLiteral("connection closed") : QStringLiteral("invalid UTF-8"));
+    if (status == LineFramer::Status::Ok)
+        end(QStringLiteral("connection closed"));
+    else
+        end(QStringLiteral("invalid UTF-8"), true);
 }
 
 void LineChannel::deliver(std::vector<QByteArray> &lines)
@@ -87,11 +90,12 @@ void LineChannel::deliver(std::vector<QByteArray> &lines)
     }
 }
 
-void LineChannel::end(const QString &reason)
+void LineChannel::end(const QString &reason, bool fault)
 {
     if (m_ended || m_closed)
         return;
     m_ended = true;
+    m_fault = fault;
     m_endReason = reason;
     Q_EMIT ended();
 }

@@ -28,6 +28,9 @@ public:
     bool hasEnded() const { return m_ended; }
     // Why the stream ended, for the debug log.
     QString endReason() const { return m_endReason; }
+    // The stream ended because the phone broke the line protocol (invalid UTF-8, a line
+    // above the limit), not because the connection closed or failed.
+    bool endedByFault() const { return m_fault; }
 
     // Stops reading and closes the connection (data already handed to the system still
     // goes out). Emits nothing.
@@ -41,12 +44,13 @@ private:
     void readAvailable();
     void onDisconnected();
     void deliver(std::vector<QByteArray> &lines);
-    void end(const QString &reason);
+    void end(const QString &reason, bool fault = false);
 
     QPointer<QTcpSocket> m_socket;
     LineFramer m_framer;
     bool m_ended = false;
     bool m_closed = false;
+    bool m_fault = false;
     QString m_endReason;
 };
 

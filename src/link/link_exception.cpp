@@ -21,6 +21,8 @@ QString LinkException::messageFor(const QString &code)
         return QStringLiteral("No phone linked \u2014 scan the QR code first.");
     if (code == QLatin1String(domain::protocol::error::kTimeout))
         return QStringLiteral("The phone didn't answer in time.");
+    if (code == QLatin1String(domain::protocol::error::kLinkClosed))
+        return QStringLiteral("The phone closed the link before answering.");
     return QStringLiteral("Studio error: ") + code;
 }
 

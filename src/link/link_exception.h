@@ -7,7 +7,8 @@
 
 namespace zentile::link {
 
-// The failure of a link call: "not_linked", "timeout", or an error code sent by the phone.
+// The failure of a link call: "not_linked", "timeout", "link_closed", or an error code sent
+// by the phone.
 // Its message is the text shown to the user.
 class LinkException : public std::exception
 {

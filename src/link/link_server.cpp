@@ -290,6 +290,7 @@ void LinkServer::_attachLink(LineChannel *channel, const LinkedPeer &peer)
     options.maxLineBytes = m_options.maxLineBytes;
     auto *link = new PhoneLink(channel, peer, ++m_lastLinkId, options, this);
     m_link = link;
+    m_lastLinkEnd.reset();
     connect(link, &PhoneLink::ended, this, [this, link](const QString &reason) { _onLinkEnded(link, reason); });
     qCInfo(lcLink).noquote() << "phone linked from" << peer.address;
     _announce(true);
@@ -300,6 +301,7 @@ void LinkServer::_onLinkEnded(PhoneLink *link, const QString &reason)
     if (m_link != link)
         return;
     qCInfo(lcLink).noquote() << "link ended:" << reason;
+    m_lastLinkEnd = link->endCause();
     // The link is inside its own signal here: it goes once that is over.
     m_link = nullptr;
     link->disconnect(this);
@@ -319,6 +321,7 @@ void LinkServer::_checkNetworkPath()
     qCInfo(lcLink).noquote() << "link ended: the network path to" << m_link->peer().address
                              << "is gone (interface down or removed, or no route)";
     _dropLink();
+    m_lastLinkEnd = LinkEnd::NetworkGone;
     _announce(false);
 }
 
@@ -328,6 +331,7 @@ void LinkServer::_dropLink()
     m_link = nullptr;
     if (!link)
         return;
+    m_lastLinkEnd = LinkEnd::Dropped;
     link->disconnect(this);
     delete link;
 }

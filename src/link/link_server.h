@@ -4,6 +4,7 @@
 #include "domain/layers/layer_definition.h"
 #include "link/layer_summary.h"
 #include "link/handshake.h"
+#include "link/link_end.h"
 #include "link/link_exception.h"
 #include "link/reply_timer.h"
 
@@ -99,6 +100,8 @@ public:
     // Names the current link (0: none); every link of this server has its own, so a new
     // link is told apart from the one it replaced even when both come from one phone.
     quint64 linkId() const;
+    // Why the last link ended; nullopt while linked and before the first link ended.
+    std::optional<LinkEnd> lastLinkEnd() const { return m_lastLinkEnd; }
     std::optional<QString> deviceName() const;
     std::optional<QString> peerAddress() const;
     std::optional<QString> lanIp() const;
@@ -147,6 +150,7 @@ private:
     // The current link; a child of this server.
     QPointer<PhoneLink> m_link;
     quint64 m_lastLinkId = 0;
+    std::optional<LinkEnd> m_lastLinkEnd;
     // Connections still in their hello, oldest first, with their source address.
     struct Greeting
     {

@@ -18,6 +18,11 @@ std::exception_ptr notLinked()
     return std::make_exception_ptr(LinkException(QLatin1String(protocol::error::kNotLinked)));
 }
 
+std::exception_ptr linkClosed()
+{
+    return std::make_exception_ptr(LinkException(QLatin1String(protocol::error::kLinkClosed)));
+}
+
 } // namespace
 
 PhoneLink::PhoneLink(LineChannel *channel, LinkedPeer peer, quint64 id, Options options, QObject *parent)
@@ -30,7 +35,10 @@ PhoneLink::PhoneLink(LineChannel *channel, LinkedPeer peer, quint64 id, Options 
     channel->setParent(this);
     channel->setMaxLineBytes(m_options.maxLineBytes);
     connect(channel, &LineChannel::lineReceived, this, &PhoneLink::_routeReply);
-    connect(channel, &LineChannel::ended, this, [this] { _end(m_channel ? m_channel->endReason() : QString()); });
+    connect(channel, &LineChannel::ended, this, [this] {
+        const bool fault = m_channel && m_channel->endedByFault();
+        _end(m_channel ? m_channel->endReason() : QString(), fault ? LinkEnd::Fault : LinkEnd::PhoneClosed);
+    });
     connect(&m_heartbeat, &QTimer::timeout, this,
             [this] { async::startDetached(_ping(), QStringLiteral("heartbeat")); });
     m_heartbeat.start(m_options.heartbeatInterval);
@@ -39,9 +47,12 @@ PhoneLink::PhoneLink(LineChannel *channel, LinkedPeer peer, quint64 id, Options 
 PhoneLink::~PhoneLink()
 {
     m_heartbeat.stop();
-    // Waiting calls resume later, from the event loop, and fail with "not_linked".
+    // Waiting calls resume later, from the event loop. Their requests went out: when the
+    // phone closed the link they may have been cut off on the way, which is not the same
+    // as finding no phone at all.
+    const bool closedByPhone = m_ended && m_endCause == LinkEnd::PhoneClosed;
     for (const auto &waiter : std::exchange(m_pending, {}))
-        waiter->fail(notLinked());
+        waiter->fail(closedByPhone ? linkClosed() : notLinked());
     if (m_channel) {
         m_channel->disconnect(this);
         m_channel->close(); // deleted with this object, its parent
@@ -86,17 +97,23 @@ QCoro::Task<QByteArray> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, QByteA
     } catch (const LinkException &) {
         stuck = true; // the phone stopped taking bytes
     } catch (...) {
-        // Left in the queue, the waiter would take the next request's reply.
-        if (self)
-            self->_forget(waiter);
-        throw;
+        // The connection closed or failed while the request went out. Left in the queue,
+        // the waiter would take the next request's reply.
+        if (!self)
+            throw LinkException(QLatin1String(protocol::error::kNotLinked)); // this studio dropped the link
+        self->_forget(waiter);
+        if (!self->m_ended)
+            self->_end(QStringLiteral("the connection failed while a request was written"), LinkEnd::PhoneClosed);
+        if (self->m_endCause == LinkEnd::PhoneClosed)
+            throw LinkException(QLatin1String(protocol::error::kLinkClosed));
+        throw LinkException(QLatin1String(protocol::error::kNotLinked));
     }
     if (stuck) {
         if (self) {
             self->_forget(waiter);
             // Part of the request may still go out later, after which no reply could be
             // matched to its request any more.
-            self->_end(QStringLiteral("the phone stopped reading"));
+            self->_end(QStringLiteral("the phone stopped reading"), LinkEnd::StoppedAnswering);
         }
         throw LinkException(QLatin1String(protocol::error::kTimeout));
     }
@@ -114,7 +131,7 @@ QCoro::Task<QByteArray> PhoneLink::_rawCallStep(QPointer<PhoneLink> self, QByteA
     if (self) {
         self->_forget(waiter);
         // A reply that comes later would be taken for the next request's.
-        self->_end(QStringLiteral("no reply in time"));
+        self->_end(QStringLiteral("no reply in time"), LinkEnd::StoppedAnswering);
     }
     throw LinkException(QLatin1String(protocol::error::kTimeout));
 }
@@ -149,7 +166,7 @@ QCoro::Task<> PhoneLink::_ping()
     }
     qCDebug(lcLink) << "heartbeat failed:" << failure;
     if (self)
-        self->_end(QStringLiteral("heartbeat failed: ") + failure);
+        self->_end(QStringLiteral("heartbeat failed: ") + failure, LinkEnd::Fault);
 }
 
 void PhoneLink::_forget(const std::shared_ptr<Waiter> &waiter)
@@ -157,11 +174,12 @@ void PhoneLink::_forget(const std::shared_ptr<Waiter> &waiter)
     std::erase(m_pending, waiter);
 }
 
-void PhoneLink::_end(const QString &reason)
+void PhoneLink::_end(const QString &reason, LinkEnd cause)
 {
     if (m_ended)
         return;
     m_ended = true;
+    m_endCause = cause;
     m_heartbeat.stop();
     // Last: the owner may destroy this link (later, never inside this call).
     Q_EMIT ended(reason);

@@ -3,6 +3,7 @@
 #include "async/serial_queue.h"
 #include "domain/json.h"
 #include "link/handshake.h"
+#include "link/link_end.h"
 #include "link/reply_timer.h"
 
 #include <QCoroTask>
@@ -39,8 +40,9 @@ struct PhoneLinkOptions
 // no reply or cannot be written in time (replies carry no id, so after that the order can
 // no longer be trusted), or when a heartbeat fails; it then says so once with `ended` and
 // waits for its owner to destroy it. The destructor is the one teardown: the heartbeat
-// stops, waiting requests fail with "not_linked" and the channel is closed. Owned by the
-// LinkServer; GUI thread.
+// stops, waiting requests fail ("link_closed" when the phone closed the connection while
+// they waited for their reply, "not_linked" otherwise) and the channel is closed. Owned by
+// the LinkServer; GUI thread.
 class PhoneLink : public QObject
 {
     Q_OBJECT
@@ -56,13 +58,16 @@ public:
     // Tells links apart: every link of a server has its own.
     quint64 id() const { return m_id; }
     bool hasEnded() const { return m_ended; }
+    // Why it ended; Dropped while it has not (its owner ends it by destroying it).
+    LinkEnd endCause() const { return m_endCause; }
     // The linked connection, for lines written outside the request chain (the unlink line).
     QPointer<QTcpSocket> socket() const;
 
     // Sends `request` through the chain and returns the reply object. Fails with
-    // LinkException "not_linked" (the link ended first) or "timeout" (which ends the
-    // link), with a format error for a reply that is no JSON object (the link stays), or
-    // with the error of a failed write.
+    // LinkException "not_linked" (the link ended first), "link_closed" (the phone closed
+    // the connection while the request was written or waited for its reply) or "timeout"
+    // (which ends the link), or with a format error for a reply that is no JSON object
+    // (the link stays).
     QCoro::Task<domain::Json> call(domain::Json request);
     // The same for a request already written as a line (LF-terminated): returns the reply
     // line as it came, unread, so that large replies can be read straight into the model.
@@ -79,7 +84,7 @@ private:
     void _routeReply(const QByteArray &line);
     QCoro::Task<> _ping();
     void _forget(const std::shared_ptr<Waiter> &waiter);
-    void _end(const QString &reason);
+    void _end(const QString &reason, LinkEnd cause);
 
     QPointer<LineChannel> m_channel;
     LinkedPeer m_peer;
@@ -89,6 +94,7 @@ private:
     async::SerialQueue m_requests;
     QTimer m_heartbeat;
     bool m_ended = false;
+    LinkEnd m_endCause = LinkEnd::Dropped;
 };
 
 } // namespace zentile::link

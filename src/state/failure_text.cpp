@@ -62,9 +62,13 @@ QString failureText(std::exception_ptr error)
             return FailureText::tr("No phone linked — scan the QR code first.");
         if (code == QLatin1String(domain::protocol::error::kTimeout))
             return FailureText::tr("The phone didn't answer in time.");
+        if (code == QLatin1String(domain::protocol::error::kLinkClosed))
+            return FailureText::tr("The phone closed the link before answering.");
         if (code == QLatin1String(domain::protocol::error::kNotFound))
             return FailureText::tr("The phone could not find that layer (%1)").arg(code);
         return FailureText::tr("The phone could not do that (%1)").arg(code);
+    } catch (const LayerOpenInEditor &) {
+        return FailureText::tr("This layer is open in the editor: close the editor before deleting it");
     } catch (const domain::FormatError &e) {
         const QString raw = QString::fromUtf8(e.what());
         qCWarning(lcState).noquote() << "unreadable reply from the phone:" << raw;

@@ -58,12 +58,24 @@ QCoro::Task<> LayersController::refresh()
         _finishRefresh(generation, LayersState::data({}));
         co_return;
     }
-    _setState(LayersState::loading());
+    const quint64 linkId = m_server.linkId();
+    if (m_state.hasData() && m_dataLinkId == linkId) {
+        // The list on screen stays, and is updated in place when the new one comes. Another
+        // phone's list (or the empty one of no phone) never stands in for this phone's.
+        if (!m_state.refreshing) {
+            LayersState kept = m_state;
+            kept.refreshing = true;
+            _setState(std::move(kept));
+        }
+    } else {
+        _setState(LayersState::loading());
+    }
     const QPointer<LayersController> self(this);
     LayersState next;
     try {
         const std::vector<link::LayerSummary> entries = co_await m_server.listLayers();
         next = LayersState::data(shown(entries));
+        next.linkId = linkId;
     } catch (...) {
         next = LayersState::failure(std::current_exception());
     }
@@ -80,11 +92,16 @@ void LayersController::_finishRefresh(quint64 generation, LayersState state)
     if (generation < m_finishedRefresh)
         return;
     m_finishedRefresh = generation;
+    m_dataLinkId = state.linkId;
+    // A newer refresh still on its way keeps the list marked as refreshing.
+    state.refreshing = state.hasData() && generation < m_startedRefreshes;
     _setState(std::move(state));
 }
 
 QCoro::Task<> LayersController::deleteLayer(QString id)
 {
+    if (isBeingEdited(id))
+        throw LayerOpenInEditor();
     const QPointer<LayersController> self(this);
     co_await m_server.deleteLayer(id);
     if (self)
@@ -119,9 +136,34 @@ QCoro::Task<QString> LayersController::duplicateAsCustom(QString id)
     copy.rows = source.rows;
     copy.keys = source.keys; // the same immutable keys, shared
     co_await m_server.putLayer(copy);
+    if (!self)
+        co_return newId;
+    co_await refresh();
     if (self)
-        co_await refresh();
+        Q_EMIT layerStored(newId);
     co_return newId;
+}
+
+void LayersController::beginEditing(const QString &id)
+{
+    if (++m_editing[id] == 1)
+        Q_EMIT editingChanged(id);
+}
+
+void LayersController::endEditing(const QString &id)
+{
+    const auto it = m_editing.find(id);
+    if (it == m_editing.end())
+        return;
+    if (--it.value() > 0)
+        return;
+    m_editing.erase(it);
+    Q_EMIT editingChanged(id);
+}
+
+bool LayersController::isBeingEdited(const QString &id) const
+{
+    return m_editing.contains(id);
 }
 
 void LayersController::_setState(LayersState state)
@@ -139,8 +181,12 @@ QCoro::Task<domain::LayerDefinition> LayersController::fetchLayer(QString id)
 
 QCoro::Task<> LayersController::pushLayer(domain::LayerDefinition definition)
 {
+    const QPointer<LayersController> self(this);
+    const QString id = QString::fromStdString(definition.id);
     co_await m_server.putLayer(definition);
-    co_await m_server.setActiveLayer(QString::fromStdString(definition.id));
+    if (self)
+        Q_EMIT layerStored(id);
+    co_await m_server.setActiveLayer(id);
 }
 
 } // namespace zentile::state

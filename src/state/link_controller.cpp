@@ -50,6 +50,11 @@ QCoro::Task<> LinkController::unlink()
     co_await m_server.dropLink();
 }
 
+bool LinkController::phoneStoppedAnswering() const
+{
+    return !m_server.isLinked() && m_server.lastLinkEnd() == link::LinkEnd::StoppedAnswering;
+}
+
 bool LinkController::isListening() const
 {
     return m_server.isListening();

@@ -30,6 +30,9 @@ public:
 
     // The link state: present while a phone is linked.
     const std::optional<QString> &linkName() const { return m_linkName; }
+    // The last link ended because the phone stopped answering (a request found no reply in
+    // time); true until a phone links again.
+    bool phoneStoppedAnswering() const;
 
     // The pairing payload for the QR code, once the server listens, knows its LAN address
     // and has its secret; absent before that and while it does not listen (a QR code never

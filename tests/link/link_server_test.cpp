@@ -82,6 +82,8 @@ private Q_SLOTS:
     void repliesOnLink();
     void callsGoOneAtATime();
     void timeoutAndLateReply();
+    void howTheLinkEnded_data();
+    void howTheLinkEnded();
     void waitInChainDoesNotCount();
     void lineWithoutRequestIsIgnored();
     void phoneThatStopsReadingEndsTheLink();
@@ -692,6 +694,57 @@ void LinkServerTest::timeoutAndLateReply()
     QTRY_VERIFY(next->finished);
     QCOMPARE(next->result, QStringLiteral("ok"));
 }
+void LinkServerTest::howTheLinkEnded_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("result"); // of the request under way
+    QTest::addColumn<int>("end");
+    QTest::newRow("the phone closes the connection")
+        << "close" << "link:link_closed" << int(link::LinkEnd::PhoneClosed);
+    QTest::newRow("the phone stops answering") << "silent" << "link:timeout" << int(link::LinkEnd::StoppedAnswering);
+    QTest::newRow("the user unlinks") << "unlink" << "link:not_linked" << int(link::LinkEnd::Dropped);
+}
+
+// A layer is on its way to the phone when the link ends: the call says how, and so does
+// the server until a phone links again.
+void LinkServerTest::howTheLinkEnded()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, result);
+    QFETCH(int, end);
+    LinkServer::Options options = testOptions(m_dir->path());
+    options.replyTimeout = 300ms;
+    startServer(options);
+    RawPhone *phone = linkPhone();
+    QVERIFY(phone);
+    QCOMPARE(m_server->lastLinkEnd(), std::nullopt);
+
+    domain::LayerDefinition layer;
+    layer.id = "custom_1";
+    layer.displayName = "Mine";
+    const auto push = track(m_server->putLayer(layer));
+    const auto queued = track(m_server->setActiveLayer(QStringLiteral("custom_1")));
+    QTRY_COMPARE(phone->lines().size(), 2);
+    if (how == QLatin1String("close"))
+        phone->close();
+    else if (how == QLatin1String("unlink"))
+        track(m_server->dropLink());
+    QTRY_VERIFY(push->finished);
+    QCOMPARE(push->result, result);
+    if (how == QLatin1String("close"))
+        QCOMPARE(push->message, QStringLiteral("The phone closed the link before answering."));
+    // The request still waiting its turn found no phone.
+    QTRY_VERIFY(queued->finished);
+    QCOMPARE(queued->result, QStringLiteral("link:not_linked"));
+    QTRY_VERIFY(!m_server->isLinked());
+    QCOMPARE(m_server->lastLinkEnd(), std::optional(link::LinkEnd(end)));
+
+    RawPhone *again = linkPhone();
+    QVERIFY(again);
+    QTRY_VERIFY(m_server->isLinked());
+    QCOMPARE(m_server->lastLinkEnd(), std::nullopt);
+}
+
 void LinkServerTest::waitInChainDoesNotCount()
 {
     ManualReplyClock clock;

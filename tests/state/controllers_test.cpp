@@ -3,6 +3,7 @@
 #include "state/studio_fixture.h"
 
 #include "link/link_exception.h"
+#include "state/failure_text.h"
 #include "state/layers_controller.h"
 #include "state/link_controller.h"
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void linkNameFollowsTheServer();
     void refreshLoadsTheList();
     void refreshFailureBecomesErrorState();
+    void refreshKeepsTheListOnScreen();
+    void layerOpenInAnEditorIsNotDeleted();
     void duplicateAsCustomStoresACopy();
     void failedDeleteLeavesTheList();
     void setHiddenRefreshesAndSetActiveDoesNot();
@@ -139,14 +142,83 @@ void ControllersTest::refreshFailureBecomesErrorState()
     QVERIFY(!layers.layers().has_value());
 }
 
+// A list already shown stays, marked as refreshing, until the new one replaces it; one
+// listLayers per refresh.
+void ControllersTest::refreshKeepsTheListOnScreen()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
+    QVERIFY(phone);
+    state::LayersController &layers = studio.state->layersProvider();
+    testing::await(layers.refresh());
+    phone->clearRequests();
+    phone->setLayers({phoneLayer("media", "Media", false)});
+    phone->setReplyDelay(std::chrono::milliseconds(100));
+    QStringList seen;
+    connect(&layers, &state::LayersController::stateChanged, this, [&] {
+        const state::LayersState &now = layers.state();
+        seen << QStringLiteral("%1:%2:%3").arg(int(now.status)).arg(now.layers.size()).arg(now.refreshing);
+    });
+
+    auto refreshing = layers.refresh();
+    QVERIFY(layers.state().hasData());
+    QVERIFY(layers.state().refreshing);
+    QCOMPARE(ids(layers.state().layers), (QStringList{"media", "custom_1700000000000", "editing"}));
+    testing::await(std::move(refreshing));
+    const QString data = QString::number(int(state::LayersState::Status::Data));
+    QCOMPARE(seen, (QStringList{data + ":3:1", data + ":1:0"}));
+    QCOMPARE(commands(*phone), QStringList{"listLayers"});
+}
+
+// From Edit's fetch until the editor closes, the layer cannot be deleted: the request is
+// not even sent.
+void ControllersTest::layerOpenInAnEditorIsNotDeleted()
+{
+    TestStudio studio;
+    auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
+    QVERIFY(phone);
+    state::LayersController &layers = studio.state->layersProvider();
+    const QString id = QStringLiteral("custom_1700000000000");
+    QSignalSpy editing(&layers, &state::LayersController::editingChanged);
+    layers.beginEditing(id);
+    layers.beginEditing(id); // a second editor on the same layer
+    QCOMPARE(editing.count(), 1);
+
+    QString text;
+    try {
+        testing::await(layers.deleteLayer(id));
+    } catch (...) {
+        text = state::failureText(std::current_exception());
+    }
+    QCOMPARE(text, QStringLiteral("This layer is open in the editor: close the editor before deleting it"));
+    QVERIFY(phone->layer(id).has_value());
+    QVERIFY(commands(*phone).isEmpty());
+
+    layers.endEditing(id);
+    QVERIFY(layers.isBeingEdited(id));
+    layers.endEditing(id);
+    QVERIFY(!layers.isBeingEdited(id));
+    QCOMPARE(editing.count(), 2);
+    testing::await(layers.deleteLayer(id));
+    QVERIFY(!phone->layer(id).has_value());
+}
+
 void ControllersTest::duplicateAsCustomStoresACopy()
 {
     TestStudio studio;
     auto phone = studio.linkPhone(QStringLiteral("Pixel 8"), threeLayers());
     QVERIFY(phone);
     state::LayersController &layers = studio.state->layersProvider();
+    QStringList stored;
+    connect(&layers, &state::LayersController::layerStored, this, [&](const QString &id) {
+        // Told once the refreshed list holds the copy.
+        QVERIFY(std::any_of(layers.state().layers.begin(), layers.state().layers.end(),
+                            [&](const auto &l) { return l.id == id; }));
+        stored << id;
+    });
 
     const QString newId = testing::await(layers.duplicateAsCustom(QStringLiteral("media")));
+    QCOMPARE(stored, QStringList{newId});
     QVERIFY2(newId.startsWith(QLatin1String("custom_")), qPrintable(newId));
     QVERIFY(newId.mid(7).toLongLong() > 0);
 
@@ -218,6 +290,7 @@ void ControllersTest::slowPhoneEndsTheLink()
     QTRY_COMPARE(link.linkName(), std::nullopt);
     QVERIFY(!studio.server().isLinked());
     QTRY_VERIFY(!phone->isLinked());
+    QVERIFY(link.phoneStoppedAnswering());
 
     // The next refresh finds no phone instead of reading a stale reply.
     testing::await(layers.refresh());

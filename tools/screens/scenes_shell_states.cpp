@@ -120,6 +120,6 @@ ZENTILE_SCENE(screens::Scene{
         context.settle();
         widget.activateWindow();
         shell.layerList()->setFocus(Qt::TabFocusReason);
-        shell.layerList()->setCurrentIndex(shell.layerModel()->index(1, 0));
+        shell.layerList()->setCurrentIndex(shell.layerList()->model()->index(1, 0));
         context.settle();
     }});

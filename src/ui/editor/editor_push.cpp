@@ -133,6 +133,8 @@ QString EditorPush::pushFailureNotice(std::exception_ptr failure)
         return tr("No phone linked: link your phone and push again");
     if (code == QLatin1String(domain::protocol::error::kTimeout))
         return tr("The phone did not answer in time: check the link and push again");
+    if (code == QLatin1String(domain::protocol::error::kLinkClosed))
+        return tr("The phone closed the link while receiving the layer");
     if (!code.isEmpty())
         return tr("The phone refused the layer (%1)").arg(code);
     return tr("The push failed: %1").arg(state::failureText(failure));

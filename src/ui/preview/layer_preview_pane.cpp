@@ -162,6 +162,10 @@ LayerPreviewPane::LayerPreviewPane(state::LayersController &layers, QWidget *par
     column->addWidget(m_body, 1);
 
     m_body->setCurrentWidget(m_progress);
+    connect(&m_layers, &state::LayersController::editingChanged, this, [this](const QString &id) {
+        if (id == m_state.summary().id)
+            _updateActionsEnabled();
+    });
 }
 
 LayerPreviewPane::~LayerPreviewPane() = default;
@@ -206,6 +210,21 @@ void LayerPreviewPane::_rebuildHeader()
                                        [action](const PreviewActionButton &b) { return int(b.action) == action; }));
     }
     _updateCompactHeader();
+    _updateActionsEnabled();
+}
+
+void LayerPreviewPane::_updateActionsEnabled()
+{
+    // One thing at a time: an Edit pressed while the layer loads would wait behind the
+    // fetch, and a Delete while Edit fetches would remove the layer the editor then opens.
+    const bool idle = !m_state.isLoading() && m_running == 0;
+    const bool editing = m_layers.isBeingEdited(m_state.summary().id);
+    m_edit->setEnabled(idle);
+    for (QAbstractButton *button : m_actionButtons) {
+        const auto action = PreviewAction(button->property("previewAction").toInt());
+        const bool removal = action == PreviewAction::Delete || action == PreviewAction::Revert;
+        button->setEnabled(idle && !(removal && editing));
+    }
 }
 
 QList<QAbstractButton *> LayerPreviewPane::actionButtons() const
@@ -258,6 +277,7 @@ void LayerPreviewPane::_load()
 {
     const quint64 request = m_state.beginRequest();
     _showBody();
+    _updateActionsEnabled();
     // The task catches everything itself; a newer request makes its answer stale.
     async::startDetached(_fetch(QPointer<LayerPreviewPane>(this), &m_layers, m_state.summary().id, request),
                          QStringLiteral("layer preview fetch"));
@@ -286,6 +306,7 @@ void LayerPreviewPane::_finishLoad(quint64 request, std::optional<domain::LayerD
     if (!current)
         return;
     _showBody();
+    _updateActionsEnabled();
     Q_EMIT loadFinished();
 }
 
@@ -314,8 +335,7 @@ QCoro::Task<> LayerPreviewPane::_afterCall(QCoro::Task<> call, std::function<voi
         callback();
 }
 
-QCoro::Task<> LayerPreviewPane::_tracked(QPointer<LayerPreviewPane> self, QPointer<QAbstractButton> button,
-                                         QCoro::Task<> call, QString what)
+QCoro::Task<> LayerPreviewPane::_tracked(QPointer<LayerPreviewPane> self, QCoro::Task<> call, QString what)
 {
     QString failure;
     try {
@@ -324,19 +344,26 @@ QCoro::Task<> LayerPreviewPane::_tracked(QPointer<LayerPreviewPane> self, QPoint
         failure = state::failureText(std::current_exception());
         async::logDetachedFailure(what, std::current_exception());
     }
-    if (button)
-        button->setEnabled(true);
-    if (self && !failure.isEmpty())
-        self->_showNotice(failure);
+    if (self)
+        self->_callFinished(failure);
 }
 
-void LayerPreviewPane::_track(QAbstractButton *button, QCoro::Task<> call, const QString &what)
+void LayerPreviewPane::_track(QCoro::Task<> call, const QString &what)
 {
-    // The task starts at once; a call that fails at once re-enables the button in it.
-    button->setEnabled(false);
+    // The task starts at once; a call that fails at once releases the header in it.
+    ++m_running;
+    _updateActionsEnabled();
     m_notice->hide();
-    async::startDetached(
-        _tracked(QPointer<LayerPreviewPane>(this), QPointer<QAbstractButton>(button), std::move(call), what), what);
+    async::startDetached(_tracked(QPointer<LayerPreviewPane>(this), std::move(call), what), what);
+}
+
+void LayerPreviewPane::_callFinished(const QString &failure)
+{
+    if (m_running > 0)
+        --m_running;
+    _updateActionsEnabled();
+    if (!failure.isEmpty())
+        _showNotice(failure);
 }
 
 void LayerPreviewPane::_showNotice(const QString &text)
@@ -347,25 +374,28 @@ void LayerPreviewPane::_showNotice(const QString &text)
 
 void LayerPreviewPane::_runEdit()
 {
-    if (!m_callbacks.edit)
+    if (!m_callbacks.edit || m_running > 0 || m_state.isLoading())
         return;
-    _track(m_edit, m_callbacks.edit(), QStringLiteral("Edit"));
+    _track(m_callbacks.edit(), QStringLiteral("Edit"));
 }
 
 void LayerPreviewPane::_runAction(PreviewAction action)
 {
+    if (m_running > 0 || m_state.isLoading())
+        return;
     const QString id = m_state.summary().id;
-    QAbstractButton *button = actionButton(action);
     switch (action) {
     case PreviewAction::Duplicate:
-        _track(button, _afterCall(duplicateLayer(&m_layers, id), m_callbacks.changed), QStringLiteral("Duplicate"));
+        // The controller refreshes the list once; the shell selects the copy.
+        _track(duplicateLayer(&m_layers, id), QStringLiteral("Duplicate"));
         break;
     case PreviewAction::SetActive:
-        _track(button, m_layers.setActive(id), QStringLiteral("Set active"));
+        _track(m_layers.setActive(id), QStringLiteral("Set active"));
         break;
     case PreviewAction::Hide:
     case PreviewAction::Show:
-        _track(button, _afterCall(m_layers.setHidden(id, action == PreviewAction::Hide), m_callbacks.changed),
+        // The refreshed list brings the new flag; the layer itself is the same.
+        _track(m_layers.setHidden(id, action == PreviewAction::Hide),
                action == PreviewAction::Hide ? QStringLiteral("Hide") : QStringLiteral("Show"));
         break;
     case PreviewAction::Revert:
@@ -381,18 +411,17 @@ void LayerPreviewPane::_delete()
     std::optional<RemovalTexts> texts = LayerPreviewState::removalTexts(summary);
     if (!texts)
         return;
-    const PreviewAction action =
-        LayerPreviewState::kind(summary) == state::LayerKind::ModifiedPreset ? PreviewAction::Revert : PreviewAction::Delete;
-    QAbstractButton *button = actionButton(action);
-    button->setEnabled(false); // one question at a time
+    if (m_layers.isBeingEdited(summary.id))
+        return;
+    // One question at a time, and nothing else meanwhile.
+    ++m_running;
+    _updateActionsEnabled();
     // The question opens before this returns: the task runs up to its first wait at once.
-    async::startDetached(confirmRemoval(QPointer<LayerPreviewPane>(this), std::move(*texts), summary.id,
-                                        QPointer<QAbstractButton>(button)),
+    async::startDetached(confirmRemoval(QPointer<LayerPreviewPane>(this), std::move(*texts), summary.id),
                          QStringLiteral("Delete"));
 }
 
-QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, RemovalTexts texts, QString id,
-                                               QPointer<QAbstractButton> button)
+QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, RemovalTexts texts, QString id)
 {
     // Taken now: the answer is handled once the dialog has closed, and the shell may have
     // discarded the pane by then (the removal and its callback must still run).
@@ -407,14 +436,13 @@ QCoro::Task<> LayerPreviewPane::confirmRemoval(QPointer<LayerPreviewPane> self, 
     question.minimumWidth = 360;
     question.enter = Question::Enter::Nothing;
     const int answer = co_await ask(self, std::move(question));
-    if (answer != QDialog::Accepted) {
-        if (button)
-            button->setEnabled(true);
+    if (self)
+        self->_callFinished(QString()); // the question is over
+    if (answer != QDialog::Accepted)
         co_return;
-    }
     QCoro::Task<> removal = _afterCall(layers->deleteLayer(id), deleted);
-    if (self && button)
-        self->_track(button, std::move(removal), QStringLiteral("Delete"));
+    if (self)
+        self->_track(std::move(removal), QStringLiteral("Delete"));
     else
         co_await std::move(removal);
 }
@@ -423,8 +451,7 @@ namespace {
 
 LayerPreviewCallbacks callbacksFor(const LayerPreviewRoute &route, const ScreenContext &context)
 {
-    return {[edit = context.moves.edit, id = route.layer.id] { return edit(id); }, context.moves.refresh,
-            context.moves.clearSelection};
+    return {[edit = context.moves.edit, id = route.layer.id] { return edit(id); }, context.moves.clearSelection};
 }
 
 ZENTILE_SCREEN(

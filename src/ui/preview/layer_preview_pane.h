@@ -34,7 +34,6 @@ struct LayerPreviewCallbacks
     // "Edit": the shell fetches the layer and opens the editor; completes once the editor is
     // open, and fails as the fetch fails.
     std::function<QCoro::Task<>()> edit;
-    std::function<void()> changed; // after a duplicate or hide/show: the shell's refresh
     std::function<void()> deleted; // after a completed delete or revert: clear the selection
 };
 
@@ -48,6 +47,10 @@ public:
 
     // The shell's inputs, given on every rebuild. Fetches the layer on the first call and
     // whenever the id or the refresh counter changes; otherwise only the header changes.
+    // While the layer loads, and while one of the header's actions runs (Edit's fetch
+    // included), the header's actions are disabled; Delete and Revert also while an editor
+    // is open on the layer. Duplicate, Hide and Show leave the list's refresh to the
+    // LayersController and fetch nothing again.
     void setInputs(const state::LayerSummary &summary, int refreshCounter, LayerPreviewCallbacks callbacks);
 
     const LayerPreviewState &state() const { return m_state; }
@@ -60,6 +63,8 @@ public:
     bool isHeaderCompact() const { return m_compact; }
     ElidedLabel *subtitleLabel() const { return m_subtitle; }
     QAbstractButton *editButton() const { return m_edit; }
+    // Whether an action of the header runs (or its question is open).
+    bool isBusy() const { return m_running > 0; }
     // The header's action buttons shown for this layer, in order.
     QList<QAbstractButton *> actionButtons() const;
     QAbstractButton *actionButton(PreviewAction action) const;
@@ -85,20 +90,20 @@ private:
     void _runEdit();
     void _delete();
     void _updateCompactHeader();
-    // Disables `button` while `call` runs, then shows its failure, if any, as a notice.
-    void _track(QAbstractButton *button, QCoro::Task<> call, const QString &what);
+    void _updateActionsEnabled();
+    // Holds the header's actions while `call` runs, then shows its failure, if any, as a notice.
+    void _track(QCoro::Task<> call, const QString &what);
+    void _callFinished(const QString &failure);
     void _showNotice(const QString &text);
     static QCoro::Task<> _fetch(QPointer<LayerPreviewPane> self, state::LayersController *layers, QString id,
                                 quint64 request);
-    // Waits for an action's call, then runs the changed (or deleted) callback it was given,
-    // whether or not the pane still exists (the list reload that the call starts may have
-    // discarded it). A failing call skips the callback and passes its failure on.
+    // Waits for an action's call, then runs the deleted callback it was given, whether or
+    // not the pane still exists (the list reload that the call starts may have discarded
+    // it). A failing call skips the callback and passes its failure on.
     static QCoro::Task<> _afterCall(QCoro::Task<> call, std::function<void()> callback);
     // Waits for the answer to the delete or revert question, then runs the removal.
-    static QCoro::Task<> confirmRemoval(QPointer<LayerPreviewPane> self, RemovalTexts texts, QString id,
-                                        QPointer<QAbstractButton> button);
-    static QCoro::Task<> _tracked(QPointer<LayerPreviewPane> self, QPointer<QAbstractButton> button,
-                                  QCoro::Task<> call, QString what);
+    static QCoro::Task<> confirmRemoval(QPointer<LayerPreviewPane> self, RemovalTexts texts, QString id);
+    static QCoro::Task<> _tracked(QPointer<LayerPreviewPane> self, QCoro::Task<> call, QString what);
 
     state::LayersController &m_layers;
     LayerPreviewState m_state;
@@ -111,6 +116,7 @@ private:
     QList<QAbstractButton *> m_actionButtons; // one per PreviewAction, shown as the layer needs
     QList<PreviewActionButton> m_buttonTexts;  // in the same order
     bool m_compact = false;
+    int m_running = 0; // header actions running, or asking their question
     QWidget *m_notice;
     QLabel *m_noticeText;
     QStackedWidget *m_body;

@@ -15,7 +15,9 @@
 #include "ui/theme/widget_factories.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -160,6 +162,20 @@ AppShell::AppShell(const ScreenServices &services, ScreenRegistry screens, QWidg
     side->addLayout(caption);
     side->addSpacing(6);
 
+    // The search and its gap below go together: hidden, they take no room.
+    m_searchBox = new QWidget(sidebar);
+    auto *searchLayout = new QVBoxLayout(m_searchBox);
+    searchLayout->setContentsMargins(0, 0, 0, 6);
+    m_search = new QLineEdit(m_searchBox);
+    m_search->setObjectName(QStringLiteral("layerSearch"));
+    m_search->setPlaceholderText(tr("Search layers"));
+    m_search->setAccessibleName(tr("Search layers"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(Theme::icon(icons::kSearch, Theme::white(0.45), 18), QLineEdit::LeadingPosition);
+    m_search->installEventFilter(this);
+    searchLayout->addWidget(m_search);
+    side->addWidget(m_searchBox);
+
     m_listStack = new QStackedWidget(sidebar);
     auto *progressPage = new QWidget(m_listStack);
     auto *progressLayout = new QVBoxLayout(progressPage);
@@ -222,7 +238,12 @@ AppShell::AppShell(const ScreenServices &services, ScreenRegistry screens, QWidg
         async::startDetached(m_shellState->_newLayer(), QStringLiteral("New layer"));
     });
     connect(m_layerList, &LayerListView::layerActivated, m_shellState, &AppShellState::_select);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_layerList->setFilterText(text.trimmed());
+        _rebuildList();
+    });
     connect(m_shellState, &AppShellState::changed, this, &AppShell::_rebuild);
+    connect(m_shellState, &AppShellState::revealRequested, this, &AppShell::_reveal);
     _rebuild();
 }
 
@@ -301,7 +322,7 @@ void AppShell::_rebuild()
     m_pill->setLinkName(s.linkName());
     m_newLayer->setEnabled(s.canCreateLayer());
     // Busy while the list loads: a second press would only ask again.
-    m_refreshButton->setEnabled(!s.listState().isLoading());
+    m_refreshButton->setEnabled(!s.listState().isLoading() && !s.listState().refreshing);
     m_banner->setVisible(s.showsAccessibilityNotice());
     _rebuildList();
     _rebuildContent();
@@ -312,6 +333,7 @@ void AppShell::_rebuildList()
     const AppShellState &s = *m_shellState;
     const state::LayersState &list = s.listState();
 
+    m_searchBox->setVisible(list.hasData() && !list.layers.empty());
     if (list.isLoading()) {
         m_listStack->setCurrentIndex(0);
         return;
@@ -327,9 +349,58 @@ void AppShell::_rebuildList()
         m_listStack->setCurrentWidget(m_listMessage);
         return;
     }
+    // In place: the view keeps its scroll position and focus while the list is refreshed.
     m_layerModel->setLayers(list.layers);
     m_layerModel->setHighlightedId(s.highlightedId());
+    if (m_layerList->shownCount() == 0) {
+        m_listMessage->setText(tr("No layer name contains \u201C%1\u201D").arg(m_layerList->filterText()));
+        m_listStack->setCurrentWidget(m_listMessage);
+        return;
+    }
     m_listStack->setCurrentWidget(m_layerList);
+}
+
+void AppShell::_reveal(const QString &id)
+{
+    // A layer just made is shown even when the search would hide it.
+    if (!m_layerList->isShown(id))
+        m_search->clear();
+    m_layerList->reveal(id);
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            if (!m_search->text().isEmpty()) {
+                m_search->clear();
+                return true;
+            }
+            break;
+        case Qt::Key_Down:
+            // On into the matches, the first one under the cursor.
+            if (m_layerList->shownCount() > 0 && m_listStack->currentWidget() == m_layerList) {
+                m_layerList->setFocus(Qt::TabFocusReason);
+                if (!m_layerList->currentIndex().isValid())
+                    m_layerList->setCurrentIndex(m_layerList->model()->index(0, 0));
+                return true;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The first match is opened, as a click on it would.
+            if (m_layerList->shownCount() > 0 && !m_search->text().trimmed().isEmpty()) {
+                m_shellState->_select(m_layerList->shownId(0));
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppShell::_rebuildContent()

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedLayout;
 class QStackedWidget;
@@ -61,6 +62,8 @@ public:
     QPushButton *newLayerButton() const { return m_newLayer; }
     QPushButton *settingsButton() const { return m_settingsButton; }
     LayerListView *layerList() const { return m_layerList; }
+    // Filters the list by name; shown while the phone has layers.
+    QLineEdit *searchField() const { return m_search; }
     LayerListModel *layerModel() const { return m_layerModel; }
     // The list area's message ("Link your phone to see layers", "No layers yet", an error), or empty.
     QString listMessage() const;
@@ -78,6 +81,12 @@ private:
     void _rebuild();
     void _rebuildList();
     void _rebuildContent();
+    void _reveal(const QString &id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
 
     ScreenServices m_services;
     ScreenRegistry m_screens;
@@ -90,6 +99,8 @@ private:
     LinkPill *m_pill;
     QPushButton *m_refreshButton;
     QPushButton *m_settingsButton;
+    QWidget *m_searchBox;
+    QLineEdit *m_search;
     QStackedWidget *m_listStack;
     CircularProgressIndicator *m_listProgress;
     QLabel *m_listMessage;

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zentile::ui {
 
 AppShellState::AppShellState(state::LinkController &link, state::LayersController &layers,
@@ -21,7 +23,13 @@ AppShellState::AppShellState(state::LinkController &link, state::LayersControlle
                 _onLinkNameChanged(current);
             });
     connect(&m_link, &state::LinkController::linkChanged, this, &AppShellState::_onLinkChanged);
-    connect(&m_layers, &state::LayersController::stateChanged, this, &AppShellState::changed);
+    connect(&m_layers, &state::LayersController::stateChanged, this, [this] {
+        const bool selected = _selectPendingIfListed();
+        Q_EMIT changed();
+        if (selected && m_selectedId)
+            Q_EMIT revealRequested(*m_selectedId);
+    });
+    connect(&m_layers, &state::LayersController::layerStored, this, &AppShellState::_selectStored);
     connect(&m_accessibility, &state::AccessibilityState::valueChanged, this, &AppShellState::changed);
     // The first refresh runs once the current step of the event loop is done.
     QTimer::singleShot(0, this, &AppShellState::_refreshList);
@@ -77,6 +85,7 @@ bool AppShellState::showsAccessibilityNotice() const
 
 void AppShellState::_select(const QString &id)
 {
+    m_pendingSelection.reset();
     m_selectedId = id;
     m_showPairing = false;
     Q_EMIT changed();
@@ -93,10 +102,26 @@ void AppShellState::_refresh()
 
 QCoro::Task<> AppShellState::_edit(QString id)
 {
-    const QPointer<AppShellState> self(this);
-    domain::LayerDefinition layer = co_await m_layers.fetchLayer(id);
-    if (!self)
+    if (m_layers.isBeingEdited(id)) {
+        qCDebug(lcShell) << "an editor on" << id << "is already open or opening";
         co_return;
+    }
+    // Held from now on: a delete while the fetch runs would leave the editor on a layer
+    // that is gone.
+    state::LayersController *layers = &m_layers; // outlives the shell
+    layers->beginEditing(id);
+    const QPointer<AppShellState> self(this);
+    std::optional<domain::LayerDefinition> layer;
+    try {
+        layer = co_await layers->fetchLayer(id);
+    } catch (...) {
+        layers->endEditing(id);
+        throw;
+    }
+    if (!self) {
+        layers->endEditing(id);
+        co_return;
+    }
     // The page is pushed before the task's first suspension, so it is open when this returns.
     async::startDetached(_openEditorAndRefresh(std::move(layer)), QStringLiteral("Edit"));
 }
@@ -109,9 +134,38 @@ QCoro::Task<> AppShellState::_newLayer()
 QCoro::Task<> AppShellState::_openEditorAndRefresh(std::optional<domain::LayerDefinition> layer)
 {
     const QPointer<AppShellState> self(this);
+    // An editor opened on a layer keeps that layer as its target until it closes (_edit
+    // took the hold).
+    const std::optional<QString> held = layer ? std::optional(QString::fromStdString(layer->id)) : std::nullopt;
+    state::LayersController *layers = &m_layers;
     co_await m_openEditor(std::move(layer));
+    if (held)
+        layers->endEditing(*held);
     if (self)
         _refresh();
+}
+
+void AppShellState::_selectStored(const QString &id)
+{
+    m_pendingSelection = id;
+    const bool selected = _selectPendingIfListed();
+    Q_EMIT changed();
+    if (selected && m_selectedId)
+        Q_EMIT revealRequested(*m_selectedId);
+}
+
+bool AppShellState::_selectPendingIfListed()
+{
+    if (!m_pendingSelection || !listState().hasData())
+        return false;
+    const std::vector<state::LayerSummary> &layers = listState().layers;
+    const bool listed = std::any_of(layers.begin(), layers.end(),
+                                    [&](const state::LayerSummary &entry) { return entry.id == *m_pendingSelection; });
+    if (!listed)
+        return false; // the refresh that brings it is still to come
+    m_selectedId = std::exchange(m_pendingSelection, std::nullopt);
+    m_showPairing = false;
+    return true;
 }
 
 void AppShellState::togglePairing()
@@ -136,6 +190,7 @@ void AppShellState::_onLinkNameChanged(const std::optional<QString> &current)
 {
     if (!current) {
         m_selectedId.reset();
+        m_pendingSelection.reset();
         m_showPairing = false;
     }
     // The pill and the pairing view follow the name; the list follows the link itself.

@@ -57,7 +57,8 @@ public:
     void _refresh();
     // Fetches the layer and opens the editor on it; completes once the editor is open (the
     // list is refreshed when it closes). A failed fetch opens nothing and passes the
-    // failure on.
+    // failure on. From the fetch until the editor closes the layer is held as being edited
+    // (it cannot be deleted), and a second Edit of it opens nothing.
     QCoro::Task<> _edit(QString id);
     // Opens the editor for a new layer and refreshes once it is closed.
     QCoro::Task<> _newLayer();
@@ -71,6 +72,9 @@ public:
 Q_SIGNALS:
     // Any field or derived value may have changed: rebuild.
     void changed();
+    // A layer this studio just stored (new, duplicated, imported) is selected: the list
+    // shows its tile, whatever it was filtered by or scrolled to.
+    void revealRequested(const QString &id);
 
 private:
     void _onLinkNameChanged(const std::optional<QString> &current);
@@ -78,12 +82,17 @@ private:
     void _onLinkChanged();
     void _refreshList();
     QCoro::Task<> _openEditorAndRefresh(std::optional<domain::LayerDefinition> layer);
+    // Selects a layer this studio stored once the list holds it.
+    void _selectStored(const QString &id);
+    // True when the pending selection was listed and is now the selection.
+    bool _selectPendingIfListed();
 
     state::LinkController &m_link;
     state::LayersController &m_layers;
     state::AccessibilityState &m_accessibility;
     OpenEditor m_openEditor;
     std::optional<QString> m_selectedId;
+    std::optional<QString> m_pendingSelection; // stored, not yet in the list
     bool m_showPairing = false;
     int m_previewRevision = 0;
 };

@@ -4,6 +4,8 @@
 #include "ui/theme/ui_icon.h"
 
 #include <QCoreApplication>
+#include <QSet>
+#include <QStringList>
 
 namespace zentile::ui {
 
@@ -50,9 +52,67 @@ void LayerListModel::setLayers(const std::vector<state::LayerSummary> &layers)
 {
     if (std::equal(layers.begin(), layers.end(), m_layers.begin(), m_layers.end(), sameSummary))
         return;
-    beginResetModel();
-    m_layers = layers;
-    endResetModel();
+    if (!updateInPlace(layers)) {
+        beginResetModel();
+        m_layers = layers;
+        endResetModel();
+    }
+}
+
+bool LayerListModel::updateInPlace(const std::vector<state::LayerSummary> &layers)
+{
+    // Rows are told apart by id; a list that repeats an id, or keeps its rows in another
+    // order, is shown anew.
+    QSet<QString> newIds;
+    for (const state::LayerSummary &entry : layers) {
+        if (newIds.contains(entry.id))
+            return false;
+        newIds.insert(entry.id);
+    }
+    QSet<QString> oldIds;
+    for (const state::LayerSummary &entry : m_layers) {
+        if (oldIds.contains(entry.id))
+            return false;
+        oldIds.insert(entry.id);
+    }
+    QStringList keptOld;
+    for (const state::LayerSummary &entry : m_layers)
+        if (newIds.contains(entry.id))
+            keptOld << entry.id;
+    QStringList keptNew;
+    for (const state::LayerSummary &entry : layers)
+        if (oldIds.contains(entry.id))
+            keptNew << entry.id;
+    if (keptOld != keptNew)
+        return false;
+
+    // Rows that went, from the bottom up, a run at a time.
+    for (int row = int(m_layers.size()) - 1; row >= 0;) {
+        if (newIds.contains(m_layers[std::size_t(row)].id)) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && !newIds.contains(m_layers[std::size_t(first - 1)].id))
+            --first;
+        beginRemoveRows({}, first, row);
+        m_layers.erase(m_layers.begin() + first, m_layers.begin() + row + 1);
+        endRemoveRows();
+        row = first - 1;
+    }
+    // Rows that came, each at its place; rows that stayed take their new content.
+    for (int row = 0; row < int(layers.size()); ++row) {
+        const state::LayerSummary &entry = layers[std::size_t(row)];
+        if (!oldIds.contains(entry.id)) {
+            beginInsertRows({}, row, row);
+            m_layers.insert(m_layers.begin() + row, entry);
+            endInsertRows();
+        } else if (!sameSummary(m_layers[std::size_t(row)], entry)) {
+            m_layers[std::size_t(row)] = entry;
+            Q_EMIT dataChanged(index(row), index(row));
+        }
+    }
+    return true;
 }
 
 void LayerListModel::setHighlightedId(const std::optional<QString> &id)

@@ -1,8 +1,10 @@
 #pragma once
 
 // The phone's layer list as an item model for the sidebar: one row per LayerSummary, in
-// the list's order, and which of them is highlighted. A new list resets the model once; a
-// new highlight changes two rows. Owned by the AppShell; GUI thread.
+// the list's order, and which of them is highlighted. A new list updates the rows in place
+// (rows removed, inserted, changed), so the view keeps its scroll position and focus; only
+// a list in another order resets the model. A new highlight changes two rows. Owned by the
+// AppShell; GUI thread.
 
 #include "state/layers_controller.h"
 
@@ -45,6 +47,7 @@ public:
     static QString accessibleText(const state::LayerSummary &summary);
 
 private:
+    bool updateInPlace(const std::vector<state::LayerSummary> &layers);
     int rowOf(const std::optional<QString> &id) const;
 
     std::vector<state::LayerSummary> m_layers;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
@@ -152,8 +153,12 @@ public:
 
 } // namespace
 
-LayerListView::LayerListView(QWidget *parent) : QListView(parent)
+LayerListView::LayerListView(QWidget *parent)
+    : QListView(parent)
+    , m_filter(new QSortFilterProxyModel(this))
 {
+    m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_filter->setFilterRole(Qt::DisplayRole);
     setObjectName(QStringLiteral("layerList"));
     setAccessibleName(tr("Layers"));
     setItemDelegate(new LayerTileDelegate(this));
@@ -178,12 +183,56 @@ LayerListView::LayerListView(QWidget *parent) : QListView(parent)
 void LayerListView::setLayerModel(LayerListModel *model)
 {
     m_model = model;
-    setModel(model);
+    m_filter->setSourceModel(model);
+    setModel(m_filter);
+}
+
+QModelIndex LayerListView::shownIndex(const QString &id) const
+{
+    return m_model ? m_filter->mapFromSource(m_model->indexOf(id)) : QModelIndex();
 }
 
 QRect LayerListView::tileRect(const QString &id) const
 {
-    return m_model ? visualRect(m_model->indexOf(id)).adjusted(0, 0, 0, -kTileSpacing) : QRect();
+    const QModelIndex index = shownIndex(id);
+    return index.isValid() ? visualRect(index).adjusted(0, 0, 0, -kTileSpacing) : QRect();
+}
+
+void LayerListView::setFilterText(const QString &text)
+{
+    if (text == m_filterText)
+        return;
+    m_filterText = text;
+    m_filter->setFilterFixedString(text);
+}
+
+QString LayerListView::filterText() const
+{
+    return m_filterText;
+}
+
+int LayerListView::shownCount() const
+{
+    return m_filter->rowCount();
+}
+
+bool LayerListView::isShown(const QString &id) const
+{
+    return shownIndex(id).isValid();
+}
+
+QString LayerListView::shownId(int row) const
+{
+    return m_filter->index(row, 0).data(LayerListModel::IdRole).toString();
+}
+
+void LayerListView::reveal(const QString &id)
+{
+    const QModelIndex index = shownIndex(id);
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 int LayerListView::tileHeight()

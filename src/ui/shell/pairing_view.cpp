@@ -203,7 +203,14 @@ PairingView::PairingView(Services services, std::function<void()> onBack, QWidge
     statusRow->addWidget(m_status, 0);
     statusRow->addStretch();
     layout->addLayout(statusRow);
-    layout->addSpacing(12);
+    m_linkEnd = Theme::makeLabel(QString(), TextStyle::BodyMedium, colors.redAccent, column);
+    m_linkEnd->setObjectName(QStringLiteral("linkEnd"));
+    m_linkEnd->setAlignment(Qt::AlignCenter);
+    m_linkEnd->setWordWrap(true);
+    m_linkEnd->hide();
+    layout->addSpacing(4);
+    layout->addWidget(m_linkEnd);
+    layout->addSpacing(8);
 
     const auto addServiceLine = [&](QLabel *&text, QPushButton *&retry) {
         auto *row = new QHBoxLayout;
@@ -300,6 +307,11 @@ QString PairingView::statusText() const
     return m_status->text();
 }
 
+QString PairingView::linkEndText() const
+{
+    return m_linkEnd->isHidden() ? QString() : m_linkEnd->text();
+}
+
 QString PairingView::panelMessage() const
 {
     if (m_codeStack->currentWidget() == m_errorPage)
@@ -388,6 +400,11 @@ void PairingView::_rebuild()
     m_statusIcon->setCodePoint(linked ? icons::kLink : icons::kLinkOff);
     m_statusIcon->setColor(linked ? colors.greenAccent : colors.redAccent);
     m_status->setText(linked ? tr("Linked to %1").arg(*linkName) : tr("Waiting for Zentile on your phone\u2026"));
+    // A link that went because the phone stopped answering is not the user's doing: say
+    // so until a phone links again.
+    const bool stoppedAnswering = !linked && link.phoneStoppedAnswering();
+    m_linkEnd->setText(stoppedAnswering ? tr("The phone stopped answering, so the link was closed") : QString());
+    m_linkEnd->setVisible(stoppedAnswering);
     m_unlink->setVisible(linked);
     m_back->setVisible(linked && m_onBack);
     _followWaiting(!linked && payload.has_value());

@@ -64,6 +64,9 @@ public:
     QrCodeView *qrCodeView() const { return m_qr; }
     bool isShowingCode() const;
     QString statusText() const;
+    // Why the last link ended, while that is worth saying ("The phone stopped answering,
+    // so the link was closed"); empty otherwise.
+    QString linkEndText() const;
     QPushButton *unlinkButton() const { return m_unlink; }
     QPushButton *newCodeButton() const { return m_newCode; }
     QPushButton *backButton() const { return m_back; }
@@ -116,6 +119,7 @@ private:
     bool m_followsReceiver = false;
     MaterialIconLabel *m_statusIcon;
     ElidedLabel *m_status;
+    QLabel *m_linkEnd;
     QPushButton *m_unlink;
     QPushButton *m_newCode;
     QPushButton *m_back;

@@ -18,10 +18,24 @@ namespace zentile::ui {
 
 namespace {
 
+constexpr int kShadowBlur = 16;
+constexpr int kShadowOffset = 3;
+
 // The snackbar-like strip of showNotice, kept at the bottom of its window as that resizes.
 class Notice : public QFrame
 {
 public:
+    // Hides the notice and then deletes it.
+    void dismiss()
+    {
+        const QRect area = shadowArea();
+        hide();
+        // The shadow reaches past the strip, by a pixel more than its blur at some scales:
+        // the window repaints all of it, or a faint outline stays behind.
+        parentWidget()->update(area);
+        deleteLater();
+    }
+
     Notice(QWidget *window, const QString &text)
         : QFrame(window)
     {
@@ -35,8 +49,8 @@ public:
         m_label->setWordWrap(true);
         layout->addWidget(m_label);
         auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(16);
-        shadow->setOffset(0, 3);
+        shadow->setBlurRadius(kShadowBlur);
+        shadow->setOffset(0, kShadowOffset);
         shadow->setColor(QColor(0, 0, 0, 140));
         setGraphicsEffect(shadow);
         window->installEventFilter(this);
@@ -52,13 +66,23 @@ protected:
     }
 
 private:
+    // Where the strip and its shadow may have drawn, with a margin for rounding.
+    QRect shadowArea() const
+    {
+        constexpr int margin = kShadowBlur + kShadowOffset + 2;
+        return geometry().adjusted(-margin, -margin, margin, margin);
+    }
+
     void place()
     {
-        const QWidget *window = parentWidget();
+        QWidget *window = parentWidget();
+        const QRect before = shadowArea();
         const int width = std::min(560, std::max(200, window->width() - 48));
         setFixedWidth(width);
         adjustSize();
         move((window->width() - width) / 2, window->height() - height() - 24);
+        if (isVisible())
+            window->update(before);
     }
 
     QLabel *m_label;
@@ -73,7 +97,7 @@ QPointer<QWidget> Theme::showNotice(QWidget *anchor, const QString &text, std::c
     auto *notice = new Notice(anchor->window(), text);
     notice->show();
     notice->raise();
-    QTimer::singleShot(duration, notice, &QObject::deleteLater);
+    QTimer::singleShot(duration, notice, [notice] { notice->dismiss(); });
     return notice;
 }
 

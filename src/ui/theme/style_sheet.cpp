@@ -6,6 +6,10 @@
 #include "ui/theme/widget_factories.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QColor>
 
 namespace zentile::ui {
@@ -111,6 +115,9 @@ QString Theme::styleSheet()
     sheet += QStringLiteral(
                  "QPushButton[zentileButtonKind=\"outlined\"][zentileDestructive=\"true\"]:hover { background: %1; }\n")
                  .arg(cssColor(redHover));
+    // A destructive action that waits looks as disabled as the others.
+    sheet += QStringLiteral("QPushButton[zentileButtonKind][zentileDestructive=\"true\"]:disabled { color: %1; }\n")
+                 .arg(cssColor(disabledText));
     // Text
     sheet += QStringLiteral("QPushButton[zentileButtonKind=\"text\"] { color: %1; background: transparent;"
                             " border: none; border-radius: %2px; padding: 0 12px; }\n")
@@ -147,11 +154,59 @@ QString Theme::styleSheet()
     return sheet;
 }
 
+namespace {
+
+// Fusion with two corrections for the dark theme: it outlines check boxes and radio
+// buttons in a shade of the window colour, which here is all but black, so an unchecked
+// box could not be seen; and dialog buttons carry the desktop's stock icons, which are
+// not the studio's glyphs.
+class ThemeStyle : public QProxyStyle
+{
+public:
+    ThemeStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (!option || (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton))
+            return;
+        const bool enabled = option->state.testFlag(State_Enabled);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(enabled ? Theme::colors().onSurfaceVariant : Theme::white(0.3), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(option->rect).adjusted(0.75, 0.75, -0.75, -0.75);
+        if (element == PE_IndicatorRadioButton)
+            painter->drawEllipse(box);
+        else
+            painter->drawRoundedRect(box, 2, 2);
+        painter->restore();
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+QStyle *Theme::createStyle()
+{
+    return new ThemeStyle;
+}
+
 void Theme::apply(QApplication &app)
 {
     loadTextFont();
     ensureIconFontLoaded();
-    app.setStyle(QStringLiteral("Fusion"));
+    app.setStyle(createStyle());
     app.setPalette(palette());
     app.setFont(font(TextStyle::BodyMedium));
     app.setStyleSheet(styleSheet());

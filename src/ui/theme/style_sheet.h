@@ -9,12 +9,16 @@
 
 class QApplication;
 class QColor;
+class QStyle;
 
 namespace zentile::ui::Theme {
 
 // Installs the look on the application. Call once after the QApplication exists; safe to
 // call again.
 void apply(QApplication &app);
+// The application's style: Fusion, with check boxes and radio buttons outlined so that an
+// unchecked one shows on the dark background, and no stock icons on dialog buttons.
+QStyle *createStyle();
 QString styleSheet();
 QPalette palette();
 

@@ -835,7 +835,8 @@ private Q_SLOTS:
         QTest::newRow("phone refuses setActiveLayer") << true << "setActiveLayer" << "The phone refused the layer (busy)";
         QTest::newRow("phone goes silent") << true << "silent"
                                            << "The phone did not answer in time: check the link and push again";
-        QTest::newRow("link lost during putLayer") << true << "lost" << "No phone linked: link your phone and push again";
+        QTest::newRow("phone closes the link during putLayer")
+            << true << "lost" << "The phone closed the link while receiving the layer";
     }
     void pushFailureKeepsEdits()
     {
@@ -889,6 +890,8 @@ private Q_SLOTS:
         QTest::newRow("not_linked, also a link lost while waiting")
             << "not_linked" << "No phone linked: link your phone and push again";
         QTest::newRow("time-out") << "timeout" << "The phone did not answer in time: check the link and push again";
+        QTest::newRow("the phone closed the link during the push")
+            << "link_closed" << "The phone closed the link while receiving the layer";
         // A code that looks like another failure's words is still the phone's code.
         QTest::newRow("phone code with words of a time-out") << "didn't answer in time"
                                                             << "The phone refused the layer (didn't answer in time)";

@@ -110,7 +110,8 @@ private Q_SLOTS:
 
     void loadsAndShowsGrid();
     void setActiveDoesNotReload();
-    void showSendsFalseThenRefreshes();
+    void showSendsFalseThenRefreshesOnce();
+    void actionsWaitWhileTheLayerLoads();
     void removal_data();
     void removal();
     void reloadOnlyOnNewIdOrCounter();
@@ -135,7 +136,6 @@ private:
     std::unique_ptr<tools::PhoneSimulator> m_phone;
     int m_counter = 0;
     int m_edits = 0;
-    int m_changes = 0;
     int m_deletions = 0;
 };
 
@@ -163,7 +163,7 @@ void LayerPreviewTest::init()
     QVERIFY(QCoro::waitFor(m_phone->linkWithPayload(m_server->qrPayload())));
     QTRY_VERIFY(m_server->isLinked());
     m_phone->clearRequests();
-    m_counter = m_edits = m_changes = m_deletions = 0;
+    m_counter = m_edits = m_deletions = 0;
 }
 
 void LayerPreviewTest::cleanup()
@@ -183,16 +183,10 @@ std::unique_ptr<ui::LayerPreviewPane> LayerPreviewTest::makePane()
 
 void LayerPreviewTest::setInputs(ui::LayerPreviewPane &pane, const state::LayerSummary &s)
 {
-    // As the shell does: the change callback raises the counter and hands the inputs again.
     ui::LayerPreviewCallbacks callbacks;
     callbacks.edit = [this]() -> QCoro::Task<> {
         ++m_edits;
         co_return;
-    };
-    callbacks.changed = [this, &pane, s] {
-        ++m_changes;
-        ++m_counter;
-        setInputs(pane, s);
     };
     callbacks.deleted = [this] { ++m_deletions; };
     pane.setInputs(s, m_counter, callbacks);
@@ -244,6 +238,7 @@ void LayerPreviewTest::classification()
 
     auto pane = makePane();
     setInputs(*pane, layerSummary);
+    QTRY_VERIFY(!pane->state().isLoading());
     QCOMPARE(pane->titleLabel()->text(), layerSummary.displayName);
     QCOMPARE(shownTooltip(pane->titleLabel()->toolTip()), layerSummary.displayName);
     QCOMPARE(pane->subtitleLabel()->text(), subtitle);
@@ -388,10 +383,9 @@ void LayerPreviewTest::setActiveDoesNotReload()
     QCoro::waitFor(m_server->listLayers());
     QCOMPARE(commands(*m_phone), (QStringList{"setActiveLayer", "listLayers"}));
     QCOMPARE(pane->state().currentRequest(), request);
-    QCOMPARE(m_changes, 0);
 }
 
-void LayerPreviewTest::showSendsFalseThenRefreshes()
+void LayerPreviewTest::showSendsFalseThenRefreshesOnce()
 {
     auto pane = makePane();
     setInputs(*pane, summary("secret", false, true));
@@ -400,16 +394,69 @@ void LayerPreviewTest::showSendsFalseThenRefreshes()
     m_phone->clearRequests();
 
     QTest::mouseClick(pane->actionButton(PreviewAction::Show), Qt::LeftButton);
-    QTRY_COMPARE(m_changes, 1);
+    QTRY_VERIFY(!pane->isBusy());
     QVERIFY(!m_phone->layer("secret")->hidden);
     const QJsonObject sent = QJsonDocument::fromJson(m_phone->requests().first().toUtf8()).object();
     QCOMPARE(sent.value("cmd").toString(), QStringLiteral("setLayerHidden"));
     QCOMPARE(sent.value("id").toString(), QStringLiteral("secret"));
     QCOMPARE(sent.value("hidden"), QJsonValue(false));
-    // The raised counter fetches the layer again.
-    QCOMPARE(pane->state().refreshCounter(), 1);
-    QCOMPARE(pane->state().currentRequest(), request + 1);
-    QTRY_VERIFY(commands(*m_phone).contains("getLayer"));
+    // The controller refreshes the list once; the layer itself is not fetched again.
+    QVERIFY(m_layers->state().hasData());
+    QCOMPARE(commands(*m_phone), (QStringList{"setLayerHidden", "listLayers"}));
+    QCOMPARE(pane->state().currentRequest(), request);
+}
+
+void LayerPreviewTest::actionsWaitWhileTheLayerLoads()
+{
+    auto pane = makePane();
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    m_phone->setReplyDelay(std::chrono::milliseconds(150));
+    const state::LayerSummary mine = summary("custom_1700000000000", true);
+    // Edit that takes a while, as the shell's fetch does.
+    auto editDone = std::make_shared<bool>(false);
+    ui::LayerPreviewCallbacks callbacks;
+    callbacks.edit = [this, editDone]() -> QCoro::Task<> {
+        ++m_edits;
+        co_await m_layers->fetchLayer(QStringLiteral("custom_1700000000000"));
+        *editDone = true;
+    };
+    callbacks.deleted = [this] { ++m_deletions; };
+    pane->setInputs(mine, 0, callbacks);
+    QList<QAbstractButton *> header = pane->actionButtons();
+    header.prepend(pane->editButton());
+    const auto enabled = [&header] {
+        QList<bool> result;
+        for (QAbstractButton *button : header)
+            result << button->isEnabled();
+        return result;
+    };
+    const QList<bool> none{false, false, false, false, false};
+    const QList<bool> all{true, true, true, true, true};
+
+    // While the layer loads: nothing, and a press is not kept for later.
+    QCOMPARE(enabled(), none);
+    QTest::mouseClick(pane->editButton(), Qt::LeftButton);
+    QTest::mouseClick(pane->actionButton(PreviewAction::Delete), Qt::LeftButton);
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
+    QCOMPARE(enabled(), all);
+    QCoro::waitFor(m_server->listLayers());
+    QCOMPARE(m_edits, 0);
+    QVERIFY(!pane->findChild<QDialog *>(QStringLiteral("removalDialog")));
+
+    // While Edit's fetch runs, Delete is not live.
+    QTest::mouseClick(pane->editButton(), Qt::LeftButton);
+    QCOMPARE(m_edits, 1);
+    QCOMPARE(enabled(), none);
+    QTRY_VERIFY(*editDone);
+    QTRY_COMPARE(enabled(), all);
+
+    // An editor open on the layer: Delete stays off until it closes.
+    m_layers->beginEditing(mine.id);
+    QVERIFY(!pane->actionButton(PreviewAction::Delete)->isEnabled());
+    QVERIFY(pane->editButton()->isEnabled());
+    m_layers->endEditing(mine.id);
+    QVERIFY(pane->actionButton(PreviewAction::Delete)->isEnabled());
 }
 
 void LayerPreviewTest::removal_data()
@@ -540,9 +587,6 @@ void LayerPreviewTest::callbacksRunWhenThePaneIsGone_data()
     QTest::addColumn<int>("action");
     QTest::newRow("revert") << summary("coding", true) << int(PreviewAction::Revert);
     QTest::newRow("delete") << summary("custom_1700000000000", true) << int(PreviewAction::Delete);
-    QTest::newRow("duplicate") << summary("media", false) << int(PreviewAction::Duplicate);
-    QTest::newRow("hide") << summary("media", false) << int(PreviewAction::Hide);
-    QTest::newRow("show") << summary("secret", false, true) << int(PreviewAction::Show);
 }
 
 void LayerPreviewTest::callbacksRunWhenThePaneIsGone()
@@ -553,22 +597,18 @@ void LayerPreviewTest::callbacksRunWhenThePaneIsGone()
     pane->show();
     QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
     ui::LayerPreviewCallbacks callbacks;
-    callbacks.changed = [this] { ++m_changes; };
     callbacks.deleted = [this] { ++m_deletions; };
     pane->setInputs(layerSummary, 0, callbacks);
     QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
 
     m_phone->setReplyDelay(std::chrono::milliseconds(50));
     QTest::mouseClick(pane->actionButton(PreviewAction(action)), Qt::LeftButton);
-    const bool removal = PreviewAction(action) == PreviewAction::Revert || PreviewAction(action) == PreviewAction::Delete;
-    if (removal) {
-        auto *dialog = pane->findChild<QDialog *>(QStringLiteral("removalDialog"));
-        QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChildren<QPushButton *>().at(1), Qt::LeftButton);
-    }
+    auto *dialog = pane->findChild<QDialog *>(QStringLiteral("removalDialog"));
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChildren<QPushButton *>().at(1), Qt::LeftButton);
     // The shell discards the pane while the list reloads; the callback still runs.
     pane.reset();
-    QTRY_COMPARE(removal ? m_deletions : m_changes, 1);
+    QTRY_COMPARE(m_deletions, 1);
 }
 
 void LayerPreviewTest::busyButtonsAndFailureNotices_data()

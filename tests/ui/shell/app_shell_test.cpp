@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,7 +43,6 @@ struct FakeViews
         state::LayerSummary summary;
         int revision = 0;
         std::function<QCoro::Task<>()> onEdit;
-        std::function<void()> onChanged;
         std::function<void()> onDeleted;
     };
     struct Pane
@@ -62,12 +62,14 @@ struct FakeViews
     static Inputs inputsOf(const ui::LayerPreviewRoute &route, const ui::ScreenContext &context)
     {
         return {route.layer, route.revision, [edit = context.moves.edit, id = route.layer.id] { return edit(id); },
-                context.moves.refresh, context.moves.clearSelection};
+                context.moves.clearSelection};
     }
 
-    ui::ScreenRegistry screens()
+    // The studio's screens with the editor replaced; the preview pane too unless `realPreview`.
+    ui::ScreenRegistry screens(bool realPreview = false)
     {
         ui::ScreenRegistry screens = ui::ScreenRegistry::studio();
+        if (!realPreview)
         screens.add<ui::LayerPreviewRoute>(
             [this](const ui::LayerPreviewRoute &route, const ui::ScreenContext &context, QWidget *parent) -> QWidget * {
                 auto *pane = new QWidget(parent);
@@ -113,9 +115,10 @@ void clickTile(ui::AppShell &shell, const QString &id)
 // A linked studio whose window shows the phone's list.
 struct LinkedShell
 {
-    explicit LinkedShell(std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(), bool trusted = true)
+    explicit LinkedShell(std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(), bool trusted = true,
+                         bool realPreview = false)
         : studio(testing::StudioOptions{trusted})
-        , shell(ui::ScreenServices::of(*studio.state), fakes.screens())
+        , shell(ui::ScreenServices::of(*studio.state), fakes.screens(realPreview))
     {
         shell.resize(1100, 720);
         shell.show();
@@ -152,7 +155,14 @@ private Q_SLOTS:
     void newLinkRefreshesTheList();
     void linkLossClearsTheSelection();
     void linkLossDuringARefreshEndsUnlinked();
-    void refreshShowsProgressAndRaisesRevision();
+    void refreshKeepsTheListAndThePreview();
+    void duplicateUpdatesInPlaceWithOneListLayers();
+    void storedLayerIsSelectedAndShown_data();
+    void storedLayerIsSelectedAndShown();
+    void layerOpenInAnEditorCannotBeDeleted();
+    void searchFiltersByName();
+    void typeAheadFindsALayer_data();
+    void typeAheadFindsALayer();
     void failedRefreshKeepsTheSelection();
     void editOpensEditorPagesAndRefreshesOnClose();
     void failedFetchOpensNoEditor();
@@ -164,7 +174,7 @@ private Q_SLOTS:
     void settingsButtonAsksForSettings();
     void keyboardReachesPillAndTiles();
     void accessibleNamesAndRoles();
-    void selectionRepaintsTwoRowsRefreshResetsOnce();
+    void selectionRepaintsTwoRowsRefreshInsertsInPlace();
 };
 
 void AppShellTest::settingsButtonAsksForSettings()
@@ -377,7 +387,7 @@ void AppShellTest::linkLossDuringARefreshEndsUnlinked()
     ui::AppShell &shell = linked.shell;
     linked.phone->setSilent(true);
     shell.shellState()._refresh();
-    QVERIFY(shell.isListLoading());
+    QVERIFY(!shell.refreshButton()->isEnabled()); // the list stays while the phone is asked
 
     // The unanswered listLayers fails when the link goes; the refresh that the link loss
     // starts must still have the last word.
@@ -388,24 +398,210 @@ void AppShellTest::linkLossDuringARefreshEndsUnlinked()
     QCOMPARE(shell.listMessage(), QStringLiteral("Link your phone to see layers"));
 }
 
-void AppShellTest::refreshShowsProgressAndRaisesRevision()
+void AppShellTest::refreshKeepsTheListAndThePreview()
 {
     LinkedShell linked;
     QVERIFY(linked.ready());
     ui::AppShell &shell = linked.shell;
     shell.shellState()._select(QStringLiteral("media"));
     QCOMPARE(linked.fakes.lastInputs().revision, 0);
+    QWidget *pane = shell.previewPane();
+    QVERIFY(pane);
     linked.phone->setReplyDelay(std::chrono::milliseconds(200));
+    linked.phone->clearRequests();
 
     QTest::mouseClick(shell.refreshButton(), Qt::LeftButton);
-    QVERIFY(shell.isListLoading());
-    QCOMPARE(shell.shellState().previewRevision(), 1);
-    QVERIFY(shell.isShowingEmptyContent()); // no list, no selected summary
-    QTRY_COMPARE(tileCount(shell), 4);
-    // The still selected layer gets a new pane, with the new revision.
-    QVERIFY(shell.previewPane());
-    QCOMPARE(linked.fakes.lastInputs().summary.id, QStringLiteral("media"));
+    // The list and the pane stay while the phone answers; the pane takes the new revision.
+    QVERIFY(!shell.isListLoading());
+    QCOMPARE(tileCount(shell), 4);
+    QVERIFY(!shell.refreshButton()->isEnabled());
+    QCOMPARE(shell.previewPane(), pane);
     QCOMPARE(linked.fakes.lastInputs().revision, 1);
+    QTRY_VERIFY(shell.refreshButton()->isEnabled());
+    QCOMPARE(shell.previewPane(), pane);
+    QCOMPARE(linked.fakes.panes.size(), std::size_t(1));
+    QCOMPARE(linked.phone->requests().filter(QStringLiteral("listLayers")).size(), 1);
+}
+
+// Duplicate on the real preview pane: the list and the preview never blank, the copy is
+// selected, and the phone hears one listLayers.
+void AppShellTest::duplicateUpdatesInPlaceWithOneListLayers()
+{
+    LinkedShell linked(sampleLayers(), true, /*realPreview=*/true);
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    clickTile(shell, QStringLiteral("media"));
+    auto *pane = qobject_cast<ui::LayerPreviewPane *>(shell.previewPane());
+    QVERIFY(pane);
+    QTRY_COMPARE(pane->state().body(), ui::LayerPreviewState::Body::Grid);
+    linked.phone->setReplyDelay(std::chrono::milliseconds(50));
+    linked.phone->clearRequests();
+    QStringList blanked;
+    connect(&shell.shellState(), &ui::AppShellState::changed, &shell, [&] {
+        if (shell.isListLoading())
+            blanked << QStringLiteral("list spinner");
+        if (shell.isShowingEmptyContent())
+            blanked << QStringLiteral("preview hint");
+    });
+
+    QTest::mouseClick(pane->actionButton(ui::PreviewAction::Duplicate), Qt::LeftButton);
+    QTRY_COMPARE(tileCount(shell), 5);
+    QTRY_VERIFY(shell.shellState().selectedId() != std::optional<QString>(QStringLiteral("media")));
+    const QString copy = *shell.shellState().selectedId();
+    QVERIFY(copy.startsWith(QStringLiteral("custom_")));
+    QTRY_VERIFY(shell.previewPane());
+    auto *copyPane = qobject_cast<ui::LayerPreviewPane *>(shell.previewPane());
+    QTRY_COMPARE(copyPane->state().body(), ui::LayerPreviewState::Body::Grid);
+    QCOMPARE(copyPane->titleLabel()->text(), QStringLiteral("Media Copy"));
+    QCOMPARE(blanked, QStringList());
+    QStringList listRequests = linked.phone->requests().filter(QStringLiteral("\"listLayers\""));
+    QCOMPARE(listRequests.size(), 1);
+}
+
+void AppShellTest::storedLayerIsSelectedAndShown_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("list scrolled away") << false;
+    QTest::newRow("search hides it") << true;
+}
+
+// A new layer pushed from the editor is selected once the list holds it, and its tile is
+// scrolled into view, even from the far end of a long list or past the search.
+void AppShellTest::storedLayerIsSelectedAndShown()
+{
+    QFETCH(bool, filtered);
+    std::vector<tools::PhoneSimulator::Layer> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(phoneLayer("layer_" + std::to_string(i), "Layer " + std::to_string(i), false));
+    LinkedShell linked(many);
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTRY_COMPARE(tileCount(shell), 40);
+    if (filtered)
+        QTest::keyClicks(shell.searchField(), QStringLiteral("Layer 3"));
+    shell.layerList()->scrollToTop();
+
+    QTest::mouseClick(shell.newLayerButton(), Qt::LeftButton);
+    QCOMPARE(linked.fakes.editors.size(), std::size_t(1));
+    domain::LayerDefinition made;
+    made.id = "custom_1800000000000";
+    made.displayName = "Zebra";
+    made.columns = 2;
+    made.rows = 2;
+    testing::await(linked.studio.state->layersProvider().pushLayer(made)); // the editor's push
+    linked.fakes.editors[0].close();
+
+    const QString id = QStringLiteral("custom_1800000000000");
+    QTRY_COMPARE(shell.shellState().selectedId(), std::optional<QString>(id));
+    QTRY_VERIFY(shell.previewPane());
+    QCOMPARE(linked.fakes.lastInputs().summary.id, id);
+    QCOMPARE(shell.searchField()->text(), QString());
+    const QRect tileRect = shell.layerList()->tileRect(id);
+    QVERIFY(tileRect.isValid());
+    QVERIFY2(shell.layerList()->viewport()->rect().contains(tileRect), "the new tile is in view");
+    QCOMPARE(shell.layerList()->currentIndex().data(ui::LayerListModel::IdRole).toString(), id);
+}
+
+// Edit holds the layer from its fetch until the editor closes: a delete meanwhile is refused.
+void AppShellTest::layerOpenInAnEditorCannotBeDeleted()
+{
+    LinkedShell linked;
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    const QString id = QStringLiteral("custom_1700000000000");
+    state::LayersController &layers = linked.studio.state->layersProvider();
+    linked.phone->setReplyDelay(std::chrono::milliseconds(100));
+
+    auto edit = shell.shellState()._edit(id);
+    bool refused = false;
+    try {
+        testing::await(layers.deleteLayer(id)); // pressed while Edit's fetch runs
+    } catch (const std::exception &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    testing::await(std::move(edit));
+    QCOMPARE(linked.fakes.editors.size(), std::size_t(1));
+    refused = false;
+    try {
+        testing::await(layers.deleteLayer(id)); // with the editor open
+    } catch (const std::exception &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QVERIFY(linked.phone->layer(id).has_value());
+    // A second Edit of the same layer opens no second editor.
+    testing::await(shell.shellState()._edit(id));
+    QCOMPARE(linked.fakes.editors.size(), std::size_t(1));
+
+    linked.fakes.editors[0].close();
+    QTRY_VERIFY(shell.pages().empty());
+    testing::await(layers.deleteLayer(id));
+    QVERIFY(!linked.phone->layer(id).has_value());
+}
+
+void AppShellTest::searchFiltersByName()
+{
+    auto layers = sampleLayers();
+    layers.push_back(phoneLayer("navigation", "Navigation", false));
+    LinkedShell linked(layers);
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTRY_COMPARE(tileCount(shell), 5);
+    QVERIFY(shell.searchField()->isVisible());
+    QCOMPARE(shell.searchField()->placeholderText(), QStringLiteral("Search layers"));
+
+    QTest::keyClicks(shell.searchField(), QStringLiteral("EDIT"));
+    QCOMPARE(shell.layerList()->shownCount(), 1);
+    QVERIFY(shell.layerList()->isShown(QStringLiteral("editing")));
+    QVERIFY(!shell.layerList()->isShown(QStringLiteral("media")));
+    QTest::keyClicks(shell.searchField(), QStringLiteral("x"));
+    QCOMPARE(shell.listMessage(), QStringLiteral("No layer name contains \u201CEDITx\u201D"));
+    QTest::keyClick(shell.searchField(), Qt::Key_Backspace);
+
+    // A refresh keeps the filter.
+    shell.shellState()._refresh();
+    QTRY_VERIFY(shell.refreshButton()->isEnabled());
+    QCOMPARE(shell.layerList()->shownCount(), 1);
+
+    // Enter opens the first match; Esc shows all again.
+    QTest::keyClick(shell.searchField(), Qt::Key_Return);
+    QCOMPARE(shell.shellState().selectedId(), std::optional<QString>(QStringLiteral("editing")));
+    QTest::keyClick(shell.searchField(), Qt::Key_Escape);
+    QCOMPARE(shell.searchField()->text(), QString());
+    QCOMPARE(shell.layerList()->shownCount(), 5);
+    QVERIFY(shell.layerList()->isShown(QStringLiteral("media")));
+}
+
+void AppShellTest::typeAheadFindsALayer_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("whole list") << "" << "nav" << "navigation";
+    QTest::newRow("second letter run") << "" << "o" << "custom_old";
+    QTest::newRow("among the matches") << "i" << "n" << "navigation";
+}
+
+// With the list focused, typing a name's first letters puts the cursor on it; Enter opens it.
+void AppShellTest::typeAheadFindsALayer()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    auto layers = sampleLayers();
+    layers.push_back(phoneLayer("navigation", "Navigation", false));
+    LinkedShell linked(layers);
+    QVERIFY(linked.ready());
+    ui::AppShell &shell = linked.shell;
+    QTRY_COMPARE(tileCount(shell), 5);
+    QTest::keyClicks(shell.searchField(), search);
+    shell.activateWindow();
+    shell.layerList()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(shell.layerList(), typed);
+    QCOMPARE(shell.layerList()->currentIndex().data(ui::LayerListModel::IdRole).toString(), found);
+    QTest::keyClick(shell.layerList(), Qt::Key_Return);
+    QCOMPARE(shell.shellState().selectedId(), std::optional<QString>(found));
 }
 
 void AppShellTest::failedRefreshKeepsTheSelection()
@@ -434,12 +630,16 @@ void AppShellTest::editOpensEditorPagesAndRefreshesOnClose()
     shell.shellState()._select(QStringLiteral("custom_1700000000000"));
     const FakeViews::Inputs inputs = linked.fakes.lastInputs();
 
-    // Pressed twice before the first fetch completes: two pages, the second on top.
+    // Pressed twice before the first fetch completes: one page, on that layer.
     inputs.onEdit();
     inputs.onEdit();
-    QTRY_COMPARE(int(shell.pages().size()), 2);
-    QCOMPARE(linked.fakes.editors.size(), std::size_t(2));
+    QTRY_COMPARE(int(shell.pages().size()), 1);
+    QCOMPARE(linked.fakes.editors.size(), std::size_t(1));
     QCOMPARE(linked.fakes.editors[0].layerId, std::optional<std::string>("custom_1700000000000"));
+    QCOMPARE(shell.pages().back(), linked.fakes.editors[0].widget.data());
+    // An editor on another layer goes on top.
+    testing::await(shell.shellState()._edit(QStringLiteral("media")));
+    QCOMPARE(int(shell.pages().size()), 2);
     QCOMPARE(shell.pages().back(), linked.fakes.editors[1].widget.data());
 
     linked.fakes.editors[1].close();
@@ -609,7 +809,7 @@ void AppShellTest::accessibleNamesAndRoles()
     QCOMPARE(QAccessible::queryAccessibleInterface(logo)->text(QAccessible::Name), QStringLiteral("Zentile Studio"));
 }
 
-void AppShellTest::selectionRepaintsTwoRowsRefreshResetsOnce()
+void AppShellTest::selectionRepaintsTwoRowsRefreshInsertsInPlace()
 {
     LinkedShell linked;
     QVERIFY(linked.ready());
@@ -626,12 +826,24 @@ void AppShellTest::selectionRepaintsTwoRowsRefreshResetsOnce()
     QCOMPARE(changedRows.at(2).at(0).value<QModelIndex>().row(), 2);
     QCOMPARE(resets.count(), 0);
 
+    // A layer added in the middle, one gone, one renamed: rows change in place.
+    QSignalSpy inserted(shell.layerModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(shell.layerModel(), &QAbstractItemModel::rowsRemoved);
     auto layers = sampleLayers();
-    layers.push_back(phoneLayer("navigation", "Navigation", false));
+    layers.insert(layers.begin() + 1, phoneLayer("navigation", "Navigation", false));
+    layers.pop_back();
+    layers[0].definition.displayName = "Media 2";
     linked.phone->setLayers(layers);
+    changedRows.clear();
     QTest::mouseClick(shell.refreshButton(), Qt::LeftButton);
-    QTRY_COMPARE(tileCount(shell), 5);
-    QCOMPARE(resets.count(), 1);
+    QTRY_VERIFY(shell.refreshButton()->isEnabled());
+    QCOMPARE(tileCount(shell), 4);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(changedRows.count(), 1);
+    QCOMPARE(tile(shell, QStringLiteral("media")).data().toString(), QStringLiteral("Media 2"));
     QVERIFY(tile(shell, QStringLiteral("editing")).data(ui::LayerListModel::HighlightedRole).toBool());
 }
 

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void linkedShowsThePhone();
     void newQrCodeRedrawsAndEndsTheLink();
     void unlinkEndsTheLink();
+    void slowPhoneIsToldUntilItLinksAgain();
     void statusLinesNameTheServices();
     void linkPortTakenShowsWhyAndRetries();
     void inputPortTakenShowsWhyAndRetries();
@@ -161,6 +162,34 @@ void PairingViewTest::unlinkEndsTheLink()
     QTRY_COMPARE(unlinkRequests.count(), 1);
     QTRY_COMPARE(view.statusText(), QStringLiteral("Waiting for Zentile on your phone\u2026"));
     QVERIFY(view.backButton()->isHidden());
+    QCOMPARE(view.linkEndText(), QString()); // the user's own unlink needs no word
+}
+
+// A call that finds no reply in time ends the link; the view says why until a phone links.
+void PairingViewTest::slowPhoneIsToldUntilItLinksAgain()
+{
+    testing::StudioOptions options;
+    options.replyTimeout = std::chrono::milliseconds(150);
+    TestStudio studio(options);
+    ui::PairingView view(pairingServices(studio));
+    view.show();
+    auto phone = studio.linkPhone();
+    QVERIFY(phone);
+    QTRY_VERIFY(view.statusText().startsWith(QStringLiteral("Linked to")));
+    QCOMPARE(view.linkEndText(), QString());
+
+    phone->setSilent(true);
+    (void)studio.state->layersProvider().refresh();
+    QTRY_COMPARE(view.statusText(), QStringLiteral("Waiting for Zentile on your phone\u2026"));
+    QCOMPARE(view.linkEndText(), QStringLiteral("The phone stopped answering, so the link was closed"));
+    // Still said after a new code.
+    testing::await(studio.state->connectionProvider().newQrCode());
+    QCOMPARE(view.linkEndText(), QStringLiteral("The phone stopped answering, so the link was closed"));
+
+    auto again = studio.linkPhone();
+    QVERIFY(again);
+    QTRY_VERIFY(view.statusText().startsWith(QStringLiteral("Linked to")));
+    QCOMPARE(view.linkEndText(), QString());
 }
 
 void PairingViewTest::statusLinesNameTheServices()

@@ -7,8 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace zentile;
@@ -24,7 +28,10 @@ private Q_SLOTS:
     void buttonKinds_data();
     void buttonKinds();
     void noticeGoesAwayAfterItsDuration();
+    void noticeLeavesNoTrace();
     void disabledMenuEntryIsDimmer();
+    void uncheckedIndicatorsShow_data();
+    void uncheckedIndicatorsShow();
 };
 
 void ThemeTest::initTestCase()
@@ -97,6 +104,26 @@ void ThemeTest::noticeGoesAwayAfterItsDuration()
     QTRY_VERIFY(!notice);
 }
 
+// What the window shows after a notice went: the notice and its shadow leave nothing behind.
+void ThemeTest::noticeLeavesNoTrace()
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = [&window] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QTest::qWait(50);
+    const QImage before = shown();
+    QPointer<QWidget> notice = ui::Theme::showNotice(&window, QStringLiteral("Layer pushed."), std::chrono::milliseconds(150));
+    QTRY_VERIFY(shown() != before); // drawn
+    QTRY_VERIFY(!notice);
+    QTest::qWait(50);
+    QCOMPARE(shown(), before);
+}
+
 // A menu like the tray's: a disabled entry between enabled ones must look dimmer than they do,
 // however the style draws disabled text (some etch it with a light shadow).
 void ThemeTest::disabledMenuEntryIsDimmer()
@@ -125,6 +152,41 @@ void ThemeTest::disabledMenuEntryIsDimmer()
     QVERIFY2(enabled > background + 60, qPrintable(QStringLiteral("enabled %1, background %2").arg(enabled).arg(background)));
     QVERIFY2(disabled < enabled - 40,
              qPrintable(QStringLiteral("disabled %1, enabled %2, background %3").arg(disabled).arg(enabled).arg(background)));
+}
+
+void ThemeTest::uncheckedIndicatorsShow_data()
+{
+    QTest::addColumn<bool>("radio");
+    QTest::newRow("check box") << false;
+    QTest::newRow("radio button") << true;
+}
+
+// An unchecked box ("Start at login") must stand out from the dark dialog behind it.
+void ThemeTest::uncheckedIndicatorsShow()
+{
+    QFETCH(bool, radio);
+    std::unique_ptr<QAbstractButton> button;
+    if (radio)
+        button = std::make_unique<QRadioButton>(QStringLiteral("Press the same key positions"));
+    else
+        button = std::make_unique<QCheckBox>(QStringLiteral("Start at login"));
+    button->setChecked(false);
+    button->adjustSize();
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    QStyleOptionButton option;
+    option.initFrom(button.get());
+    const QRect indicator = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button.get());
+    int brightest = 0;
+    for (int y = int(indicator.top() * ratio); y <= int(indicator.bottom() * ratio); ++y)
+        for (int x = int(indicator.left() * ratio); x <= int(indicator.right() * ratio); ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
+    const int background = qGray(image.pixel(image.width() - 1, 0));
+    QVERIFY2(brightest > background + 80,
+             qPrintable(QStringLiteral("indicator %1, background %2").arg(brightest).arg(background)));
+    // Dialog buttons carry no stock icons of the desktop.
+    QCOMPARE(qApp->style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
 }
 
 QTEST_MAIN(ThemeTest)
