@@ -349,7 +349,12 @@ void KeyEditorPanel::buildBody(QWidget *body)
     m_macroPage = new QWidget(m_pagesHost);
     auto *macroColumn = new QVBoxLayout(m_macroPage);
     macroColumn->setContentsMargins(0, 0, 0, 0);
-    m_macroEditor = new MacroStepsEditor(m_state.draft().steps, [this] { refresh(); }, m_macroPage);
+    m_macroEditor = new MacroStepsEditor(m_state.draft().steps,
+                                         [this] {
+                                             m_state.markActionEdited();
+                                             refresh();
+                                         },
+                                         m_macroPage);
     macroColumn->addWidget(m_macroEditor);
     macroColumn->addStretch();
     m_actionPages->addWidget(m_macroPage);
@@ -392,6 +397,7 @@ QWidget *KeyEditorPanel::buildKeystrokePage()
     m_keyDropdown = new KeyDropdown(tr("Key"), m_state.draft().keyName,
                                     [this](const QString &name) {
                                         m_state.draft().keyName = name;
+                                        m_state.markActionEdited();
                                         refresh();
                                     },
                                     m_keystrokePage);
@@ -399,6 +405,7 @@ QWidget *KeyEditorPanel::buildKeystrokePage()
     m_chips = new ModifierChips(m_state.draft().modifiers,
                                 [this](int64_t modifiers) {
                                     m_state.draft().modifiers = modifiers;
+                                    m_state.markActionEdited();
                                     refresh();
                                 },
                                 m_keystrokePage);
@@ -422,8 +429,10 @@ QWidget *KeyEditorPanel::buildTextPage()
     m_textField->setFixedHeight(2 * lineHeight + 24);
     m_textField->setPlainText(m_state.draft().text);
     connect(m_textField, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_refreshing)
-            m_state.draft().text = m_textField->toPlainText();
+        if (m_refreshing)
+            return;
+        m_state.draft().text = m_textField->toPlainText();
+        m_state.markActionEdited();
     });
     textColumn->addWidget(m_textField);
     textColumn->addStretch();
@@ -447,6 +456,7 @@ QWidget *KeyEditorPanel::buildMediaPage()
         if (index < 0)
             return;
         m_state.draft().mediaUsage = m_mediaBox->itemData(index).toLongLong();
+        m_state.markActionEdited();
         refresh();
     });
     mediaColumn->addWidget(m_mediaBox);

@@ -193,9 +193,20 @@ private Q_SLOTS:
                    s.draft().actionKind = ActionKind::text;
                })
             << R"({"type":"text","text":"hello"})" << "Key";
-        QTest::newRow("empty text is stored")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.draft().actionKind = ActionKind::text; })
+        QTest::newRow("empty text is stored once edited")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) {
+                   s.draft().actionKind = ActionKind::text;
+                   s.draft().text = QStringLiteral("x");
+                   s.draft().text.clear();
+                   s.markActionEdited();
+               })
             << R"({"type":"text","text":""})" << "Key";
+        QTest::newRow("default media key picked")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) {
+                   s.draft().actionKind = ActionKind::consumer;
+                   s.markActionEdited();
+               })
+            << R"({"type":"consumer","usageId":205})" << "Key";
         QTest::newRow("macro steps, unnamed usage kept")
             << keyWith(macro({{{0}, {1, 15}}, {{30}, {0, 40}}}))
             << StateEdit([](KeyEditorPanelState &s) { s.draft().steps[1].keyName = QStringLiteral("Num 5"); })
@@ -558,6 +569,86 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(built["action"].dump()), actionJson(key));
         state.draft().colSpan = 3;
         QCOMPARE(state._build()->colSpan(), int64_t(3));
+    }
+
+    // Showing another action page is no edit: the auto-commit that keeps unapplied edits
+    // (a selection change, a push) leaves the action as it was.
+    void lookingAtPagesChangesNothing_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::addColumn<QList<int>>("pages"); // segments clicked in turn
+        const QList<int> all{int(ActionKind::text), int(ActionKind::macro), int(ActionKind::consumer),
+                             int(ActionKind::keystroke)};
+        QTest::newRow("Ctrl+C, macro page") << keyWith(keystroke(6, 1)) << QList<int>{int(ActionKind::macro)};
+        QTest::newRow("Ctrl+C, text page") << keyWith(keystroke(6, 1)) << QList<int>{int(ActionKind::text)};
+        QTest::newRow("Ctrl+C, every page") << keyWith(keystroke(6, 1)) << all;
+        QTest::newRow("media key, macro page")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)) << QList<int>{int(ActionKind::macro)};
+        QTest::newRow("media key, text page")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)) << QList<int>{int(ActionKind::text)};
+        QTest::newRow("macro, key page") << keyWith(macro({{{4}, {0, 10}}})) << QList<int>{int(ActionKind::keystroke)};
+        QTest::newRow("text, media page")
+            << keyWith(std::make_shared<const domain::TextBlockAction>("hi")) << QList<int>{int(ActionKind::consumer)};
+        QTest::newRow("no-op, every page") << keyWith(domain::NoopAction::instance()) << all;
+    }
+    void lookingAtPagesChangesNothing()
+    {
+        QFETCH(SmartKeyPtr, key);
+        QFETCH(QList<int>, pages);
+        QList<SmartKeyPtr> applied;
+        ui::KeyEditorPanel panel(key, [&](SmartKeyPtr built) { applied.append(built); }, {}, {});
+        for (int page : pages)
+            QTest::mouseClick(panel.segment(ActionKind(page)), Qt::LeftButton);
+        QVERIFY(!panel.state().hasPendingEdits());
+        QVERIFY(!panel.applyPendingEdits());
+        panel.applyButton()->click();
+        QCOMPARE(applied.size(), 0);
+        QCOMPARE(actionJson(panel.state()._build()), actionJson(key));
+    }
+
+    // An edit on the page shown does change the action, also to the page's default value.
+    void editOnAnotherPageChangesTheAction_data()
+    {
+        QTest::addColumn<PanelEdit>("edit");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("text typed")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::text), Qt::LeftButton);
+                   QTest::keyClicks(panel.textField(), QStringLiteral("ok"));
+               })
+            << R"({"type":"text","text":"ok"})";
+        QTest::newRow("Play/Pause chosen")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::consumer), Qt::LeftButton);
+                   Q_EMIT panel.mediaBox()->activated(panel.mediaBox()->currentIndex());
+               })
+            << R"({"type":"consumer","usageId":205})";
+        QTest::newRow("Enter chosen for the step")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::macro), Qt::LeftButton);
+                   auto *keys = panel.macroEditor()->card(0)->findChild<ui::KeyDropdown *>();
+                   Q_EMIT keys->comboBox()->activated(keys->comboBox()->currentIndex());
+               })
+            << R"({"type":"macro","steps":[{"keyCode":40,"modifiers":0,"delayAfterMs":40}]})";
+        QTest::newRow("step delay typed")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::macro), Qt::LeftButton);
+                   auto *delay = panel.macroEditor()->card(0)->findChild<QLineEdit *>(QStringLiteral("stepDelay"));
+                   delay->selectAll();
+                   QTest::keyClicks(delay, QStringLiteral("90"));
+               })
+            << R"({"type":"macro","steps":[{"keyCode":40,"modifiers":0,"delayAfterMs":90}]})";
+    }
+    void editOnAnotherPageChangesTheAction()
+    {
+        QFETCH(PanelEdit, edit);
+        QFETCH(QString, action);
+        QList<SmartKeyPtr> applied;
+        ui::KeyEditorPanel panel(keyWith(keystroke(6, 1)), [&](SmartKeyPtr built) { applied.append(built); }, {}, {});
+        edit(panel);
+        QVERIFY(panel.applyPendingEdits());
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(actionJson(applied[0]), action);
     }
 
     void pendingEditsApplyOnce()
