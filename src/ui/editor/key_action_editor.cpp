@@ -3,6 +3,7 @@
 #include "async/detached.h"
 #include "domain/layers/media_keys.h"
 #include "ui/cells/widget_type_view.h"
+#include "ui/editor/dropdown_accessible.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_dropdown.h"
@@ -148,11 +149,12 @@ QString panelStyle()
                "QPushButton[segment=\"true\"]:checked { color: %5; background: %6; }"
                "QToolButton#iconButton { border: 1px solid %8; border-radius: 8px; background: transparent; }"
                "QToolButton#iconButton:hover { background: %4; }"
+               "QToolButton#iconButton:focus { border: 2px solid %11; }"
                "QFrame#macroStepCard { background: %9; border: 1px solid %10; border-radius: 10px; }")
         .arg(Dropdown::kArrowBox)
         .arg(hex(c.onSurfaceVariant), hex(c.outline), hex(Theme::white(0.06)), hex(c.onSecondaryContainer),
              hex(c.secondaryContainer), hex(c.onSurface), hex(Theme::white(0.2)), hex(Theme::white(0.04)))
-        .arg(hex(Theme::white(0.10)));
+        .arg(hex(Theme::white(0.10)), hex(c.primary));
 }
 
 } // namespace
@@ -168,6 +170,7 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     , m_onClose(std::move(onClose))
     , m_iconChooser(&pickIcon)
 {
+    installDropdownAccessibility();
     setStyleSheet(panelStyle());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -259,6 +262,8 @@ void KeyEditorPanel::buildBody(QWidget *body)
     m_iconButton->setFixedSize(40, 40);
     m_iconButton->setIconSize(QSize(22, 22));
     m_iconButton->setToolTip(tr("Choose icon"));
+    m_iconButton->setAccessibleName(tr("Choose icon"));
+    m_iconButton->setFocusPolicy(Qt::StrongFocus);
     m_iconButton->setCursor(Qt::PointingHandCursor);
     m_iconButton->setObjectName(QStringLiteral("iconButton"));
     connect(m_iconButton, &QToolButton::clicked, this,
@@ -268,11 +273,11 @@ void KeyEditorPanel::buildBody(QWidget *body)
     column->addLayout(labelRow);
 
     column->addWidget(_subHeader(tr("Background"), body));
-    m_bgRow = new SwatchRow({kBackgroundSwatches.begin(), kBackgroundSwatches.end()}, m_state.draft().backgroundColor,
+    m_bgRow = new SwatchRow(tr("Background"), {kBackgroundSwatches.begin(), kBackgroundSwatches.end()}, m_state.draft().backgroundColor,
                             [this](std::optional<int64_t> color) { m_state.draft().backgroundColor = color; }, body);
     column->addWidget(m_bgRow);
     column->addWidget(_subHeader(tr("Content (label & icon)"), body));
-    m_fgRow = new SwatchRow({kContentSwatches.begin(), kContentSwatches.end()}, m_state.draft().contentColor,
+    m_fgRow = new SwatchRow(tr("Content"), {kContentSwatches.begin(), kContentSwatches.end()}, m_state.draft().contentColor,
                             [this](std::optional<int64_t> color) { m_state.draft().contentColor = color; }, body);
     column->addWidget(m_fgRow);
 

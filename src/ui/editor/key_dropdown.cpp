@@ -1,6 +1,7 @@
 #include "ui/editor/key_dropdown.h"
 
 #include "domain/layers/key_catalog.h"
+#include "ui/editor/dropdown_accessible.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/editor/key_names.h"
 
@@ -92,7 +93,9 @@ KeyDropdown::KeyDropdown(const QString &label, const QString &current, std::func
     // The field fills the panel's width: sizing it to the longest of the catalog's names
     // would measure every name each time the style or font changes (see KeyNameBox).
     m_combo->setPlaceholderText(tr("Choose a key"));
-    m_combo->setAccessibleName(label);
+    // Named by what it sets, also in a macro step where no caption shows.
+    installDropdownAccessibility();
+    m_combo->setAccessibleName(label.isEmpty() ? tr("Key") : label);
     column->addWidget(m_combo);
     setCurrentName(current);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {

@@ -11,6 +11,8 @@
 #include "domain/actions/smart_key_action.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QSet>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
@@ -39,6 +41,8 @@ using StateEdit = std::function<void(KeyEditorPanelState &)>;
 Q_DECLARE_METATYPE(StateEdit)
 using PanelEdit = std::function<void(ui::KeyEditorPanel &)>;
 Q_DECLARE_METATYPE(PanelEdit)
+using BoxOf = std::function<QComboBox *(ui::KeyEditorPanel &)>;
+Q_DECLARE_METATYPE(BoxOf)
 using OptionalCode = std::optional<int64_t>;
 Q_DECLARE_METATYPE(LayerWidgetType)
 Q_DECLARE_METATYPE(OptionalCode)
@@ -476,6 +480,115 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(0, row->width()).center().toPoint());
         QVERIFY(!panel.state().draft().backgroundColor);
         QCOMPARE(row->swatchAt(ui::SwatchRow::swatchRect(8, row->width()).center()), 8);
+    }
+
+    // Each swatch is a Tab stop of its own, the arrows move along the row, Space chooses, and
+    // a screen reader hears the row and the colour.
+    void swatchesByKeyboard()
+    {
+        const SmartKeyPtr key = keyWith(keystroke(4, 0), LayerWidgetType::key,
+                                        [](SmartKey::Fields &f) { f.labelColorValue = ui::kContentSwatches[1]; });
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        panel.resize(300, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        QStringList names;
+        QList<QWidget *> stops;
+        for (ui::SwatchRow *row : {panel.backgroundRow(), panel.contentRow()}) {
+            for (int i = 0; i <= 8; ++i) {
+                QAbstractButton *swatch = row->swatchButton(i);
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(swatch);
+                QVERIFY(accessible);
+                names.append(accessible->text(QAccessible::Name));
+                QCOMPARE(accessible->state().checked, i == 0 ? row == panel.backgroundRow() : row == panel.contentRow() && i == 2);
+                stops.append(swatch);
+            }
+        }
+        QCOMPARE(names.size(), 18);
+        QCOMPARE(names[0], QStringLiteral("Background: theme default"));
+        QCOMPARE(names[7], QStringLiteral("Background: teal"));
+        QCOMPARE(names[11], QStringLiteral("Content: cyan"));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 18); // no two alike
+
+        // Tab from the icon button visits all 18 in order.
+        panel.iconButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(panel.iconButton()->hasFocus());
+        for (QWidget *stop : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), stop);
+        }
+        // Arrows move inside a row and stop at its end; Space chooses.
+        QAbstractButton *first = panel.backgroundRow()->swatchButton(0);
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), first);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), panel.backgroundRow()->swatchButton(6));
+        QVERIFY(!panel.state().draft().backgroundColor); // moving chooses nothing
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(panel.state().draft().backgroundColor, std::optional<int64_t>(ui::kBackgroundSwatches[5]));
+        QVERIFY(panel.backgroundRow()->swatchButton(6)->isChecked());
+        QVERIFY(!panel.backgroundRow()->swatchButton(0)->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(QApplication::focusWidget(), panel.backgroundRow()->swatchButton(8));
+    }
+
+    // Drop-downs are named by what they set, their entry is their value.
+    void dropdownsNamedByWhatTheySet_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::addColumn<BoxOf>("box");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        using Box = BoxOf;
+        QTest::newRow("widget type") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.typeBox(); })
+                                     << "Widget type" << "Key";
+        QTest::newRow("col span") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.colSpanBox(); })
+                                  << "Col span" << "1";
+        QTest::newRow("row span") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.rowSpanBox(); })
+                                  << "Row span" << "1";
+        QTest::newRow("key") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.keyDropdown()->comboBox(); })
+                             << "Key" << "A";
+        QTest::newRow("media key") << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2))
+                                   << Box([](auto &p) { return p.mediaBox(); }) << "Media key" << "Mute";
+        QTest::newRow("macro step key")
+            << keyWith(macro({{{5}, {0, 10}}}))
+            << Box([](auto &p) { return p.macroEditor()->card(0)->template findChild<ui::KeyDropdown *>()->comboBox(); })
+            << "Key" << "B";
+    }
+    void dropdownsNamedByWhatTheySet()
+    {
+        QFETCH(SmartKeyPtr, key);
+        QFETCH(BoxOf, box);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box(panel));
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Value), value);
+    }
+
+    // The icon button has a name, Tab reaches it, and focus shows on it.
+    void iconButtonNameAndFocusRing()
+    {
+        ui::KeyEditorPanel panel(keyWith(keystroke(4, 0)), {}, {}, {});
+        panel.resize(300, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        QToolButton *button = panel.iconButton();
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QStringLiteral("Choose icon"));
+        QVERIFY((button->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+        const QImage unfocused = button->grab().toImage();
+        panel.labelField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(panel.labelField()->hasFocus());
+        QTest::keyClick(panel.labelField(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(button->grab().toImage() != unfocused);
     }
 
     void iconButton_data()
