@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
@@ -200,6 +201,15 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     // restyle every control in it.
     scroll->setWidget(new QWidget);
     buildBody(scroll->widget());
+    // The scroll bar takes its width out of the body's right margin, so that nothing in the
+    // panel moves or changes width when the bar comes and goes.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [body = scroll->widget(), bar](int, int maximum) {
+        QMargins margins = body->layout()->contentsMargins();
+        margins.setRight(maximum > 0 ? std::max(0, kBodyMargin - bar->sizeHint().width()) : kBodyMargin);
+        if (margins != body->layout()->contentsMargins())
+            body->layout()->setContentsMargins(margins);
+    });
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
@@ -227,7 +237,7 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
 void KeyEditorPanel::buildBody(QWidget *body)
 {
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 4, 16, 16);
+    column->setContentsMargins(kBodyMargin, 4, kBodyMargin, 16);
     column->setSpacing(8);
 
     // Label with counter, and the icon button.
@@ -253,9 +263,7 @@ void KeyEditorPanel::buildBody(QWidget *body)
             m_labelField->setCursorPosition(cursor);
         }
         m_state.draft().label = limited;
-        m_counter->setText(QStringLiteral("%1/%2")
-                               .arg(characterCount(limited))
-                               .arg(KeyEditorPanelState::kLabelLimit));
+        refreshCounter();
     });
 
     m_iconButton = new QToolButton(body);
@@ -530,9 +538,7 @@ void KeyEditorPanel::refresh()
     m_refreshing = true;
     if (const QString shown = displayText(m_state.draft().label); m_labelField->text() != shown)
         m_labelField->setText(shown);
-    m_counter->setText(QStringLiteral("%1/%2")
-                           .arg(characterCount(m_state.draft().label))
-                           .arg(KeyEditorPanelState::kLabelLimit));
+    refreshCounter();
     refreshIconButton();
     m_bgRow->setCurrent(m_state.draft().backgroundColor);
     m_fgRow->setCurrent(m_state.draft().contentColor);
@@ -558,6 +564,16 @@ void KeyEditorPanel::refresh()
     m_macroEditor->sync();
     m_paramEditor->refresh(m_state.draft().type);
     m_refreshing = false;
+}
+
+void KeyEditorPanel::refreshCounter()
+{
+    const int count = characterCount(m_state.draft().label);
+    // A label loaded longer than the limit is kept as it is; the phone shows it shortened.
+    const bool tooLong = count > KeyEditorPanelState::kLabelLimit;
+    m_counter->setWordWrap(tooLong);
+    m_counter->setText(tooLong ? tr("long labels are shortened on the phone")
+                               : QStringLiteral("%1/%2").arg(count).arg(KeyEditorPanelState::kLabelLimit));
 }
 
 void KeyEditorPanel::refreshSpans()

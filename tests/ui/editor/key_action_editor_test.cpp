@@ -415,15 +415,42 @@ private Q_SLOTS:
                                         [](SmartKey::Fields &f) { f.label = "Long label!"; });
         ui::KeyEditorPanel panel(key, {}, {}, {});
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long label!"));
-        QCOMPARE(panel.labelCounter()->text(), QStringLiteral("11/8"));
+        QCOMPARE(panel.labelCounter()->text(), QStringLiteral("long labels are shortened on the phone"));
         QCOMPARE(panel.state()._build()->label(), std::string("Long label!"));
         panel.labelField()->setFocus();
         panel.labelField()->end(false);
         QTest::keyClick(panel.labelField(), Qt::Key_Backspace);
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
+        QCOMPARE(panel.labelCounter()->text(), QStringLiteral("8/8"));
         QTest::keyClicks(panel.labelField(), QStringLiteral("xy"));
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
         QCOMPARE(panel.state().draft().label, QStringLiteral("Long lab"));
+    }
+
+    // The scroll bar coming and going moves nothing in the panel and changes no width.
+    void scrollBarLeavesTheControlsInPlace()
+    {
+        ui::KeyEditorPanel panel(keyWith(macro({{{4}, {0, 10}}, {{5}, {0, 10}}})), {}, {}, {});
+        panel.resize(300, 1600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QScrollBar *bar = panel.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(!bar->isVisible());
+        const auto where = [&panel] {
+            QList<QRect> rects;
+            for (QWidget *control : QList<QWidget *>{panel.labelField(), panel.typeBox(), panel.colSpanBox(),
+                                                     panel.backgroundRow(), panel.macroEditor()})
+                rects.append(QRect(control->mapTo(&panel, QPoint(0, 0)), control->size()));
+            return rects;
+        };
+        const QList<QRect> without = where();
+        panel.resize(300, 400);
+        QTRY_VERIFY(bar->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(where(), without);
+        // The bar does not cover the controls.
+        const int barLeft = bar->mapTo(&panel, QPoint(0, 0)).x();
+        QVERIFY(panel.typeBox()->mapTo(&panel, QPoint(panel.typeBox()->width(), 0)).x() <= barLeft);
     }
 
     void megabyteLabelIsShownCutAndKeptExact()
