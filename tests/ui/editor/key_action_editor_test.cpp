@@ -12,6 +12,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QListWidget>
+#include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QApplication>
 #include <QButtonGroup>
@@ -1008,6 +1011,113 @@ private Q_SLOTS:
 
     // The key drop-down is as large as QComboBox makes one sized for ten characters and an
     // icon, whatever it lists.
+    void searchKeys_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("best");
+        QTest::addColumn<QStringList>("some"); // listed, in this order
+        QTest::addColumn<int>("count");
+        QTest::newRow("f5") << "f5" << "F5" << QStringList{"F5"} << 1;
+        QTest::newRow("page") << "page" << "Page Up" << QStringList{"Page Up", "Page Down"} << 2;
+        QTest::newRow("page d, capitals") << "PAGE D" << "Page Down" << QStringList{"Page Down"} << 1;
+        QTest::newRow("exact before a longer name") << "f1" << "F1" << QStringList{"F1", "F10", "F11", "F12"} << 4;
+        QTest::newRow("a digit, not the keypad") << "5" << "5" << QStringList{"F5", "5", "Num 5"} << 3;
+        QTest::newRow("word start") << "up" << "\u2191 Arrow" << QStringList{"\u2191 Arrow", "Page Up"} << 2;
+        QTest::newRow("another name") << "escape" << "Esc" << QStringList{"Esc"} << 1;
+        QTest::newRow("keypad") << "num ent" << "Num Enter" << QStringList{"Num Enter"} << 1;
+        QTest::newRow("blanks around") << "  tab " << "Tab" << QStringList{"Tab"} << 1;
+        QTest::newRow("nothing") << "zz" << "" << QStringList{} << 0;
+        QTest::newRow("empty: the whole catalog") << "" << "Enter" << QStringList{"Enter", "Num ."} << 89;
+    }
+    void searchKeys()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, best);
+        QFETCH(QStringList, some);
+        QFETCH(int, count);
+        const ui::KeySearch found = ui::searchKeys(query);
+        QCOMPARE(found.best, best);
+        QCOMPARE(found.names.size(), count);
+        qsizetype at = -1;
+        for (const QString &name : some) {
+            const qsizetype next = found.names.indexOf(name);
+            QVERIFY2(next > at, qPrintable(name));
+            at = next;
+        }
+    }
+
+    void keyGroups()
+    {
+        QMap<ui::KeyGroup, QStringList> groups;
+        for (const QString &name : ui::searchKeys(QString()).names)
+            groups[ui::keyGroup(name)].append(name);
+        QCOMPARE(groups[ui::KeyGroup::navigation].size(), 14);
+        QCOMPARE(groups[ui::KeyGroup::function].size(), 12);
+        QCOMPARE(groups[ui::KeyGroup::letters].size(), 26);
+        QCOMPARE(groups[ui::KeyGroup::digits].size(), 10);
+        QCOMPARE(groups[ui::KeyGroup::symbols].size(), 11);
+        QCOMPARE(groups[ui::KeyGroup::keypad].size(), 16);
+        QVERIFY(groups[ui::KeyGroup::navigation].contains(QStringLiteral("Page Down")));
+        QVERIFY(groups[ui::KeyGroup::symbols].contains(QStringLiteral("\\")));
+    }
+
+    // Typing on a key field opens the picker; Enter takes the best match, the arrows move,
+    // Esc keeps the key. The key page and a macro step share it.
+    void keyPicker_data()
+    {
+        QTest::addColumn<bool>("macroStep");
+        QTest::newRow("key page") << false;
+        QTest::newRow("macro step") << true;
+    }
+    void keyPicker()
+    {
+        QFETCH(bool, macroStep);
+        ui::KeyEditorPanel panel(macroStep ? keyWith(macro({{{4}, {0, 10}}})) : keyWith(keystroke(4, 0)), {}, {}, {});
+        panel.resize(300, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        ui::KeyDropdown *dropdown = macroStep ? panel.macroEditor()->card(0)->findChild<ui::KeyDropdown *>()
+                                              : panel.keyDropdown();
+        const auto keyName = [&panel, macroStep] {
+            return macroStep ? panel.state().draft().steps[0].keyName : panel.state().draft().keyName;
+        };
+        QComboBox *box = dropdown->comboBox();
+        box->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(box, Qt::Key_F);
+        QPointer<ui::KeyPicker> picker = dropdown->picker();
+        QVERIFY(picker);
+        QCOMPARE(picker->searchField()->text(), QStringLiteral("f"));
+        QTRY_VERIFY(picker->searchField()->hasFocus());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("5"));
+        QCOMPARE(picker->currentName(), QStringLiteral("F5"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(keyName(), QStringLiteral("F5"));
+        QTRY_VERIFY(!picker);
+
+        // Opened from the field: at the current key, the groups as headers.
+        picker = dropdown->openPicker();
+        QCOMPARE(picker->currentName(), QStringLiteral("F5"));
+        QStringList headers;
+        for (int row = 0; row < picker->list()->count(); ++row) {
+            if (!(picker->list()->item(row)->flags() & Qt::ItemIsSelectable))
+                headers.append(picker->list()->item(row)->text());
+        }
+        QCOMPARE(headers, (QStringList{"Navigation & editing", "Function keys", "Letters", "Digits", "Symbols", "Keypad"}));
+        QTest::keyClick(picker->searchField(), Qt::Key_Down);
+        QCOMPARE(picker->currentName(), QStringLiteral("F6"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker);
+        QCOMPARE(keyName(), QStringLiteral("F5"));
+
+        // "page", then Down to the second match, across no header.
+        picker = dropdown->openPicker(QStringLiteral("page"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Down);
+        QTest::keyClick(picker->searchField(), Qt::Key_Enter);
+        QCOMPARE(keyName(), QStringLiteral("Page Down"));
+    }
+
     void keyDropdownSize_data()
     {
         QTest::addColumn<bool>("inPanel");
