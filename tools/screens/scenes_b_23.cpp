@@ -1,6 +1,6 @@
 // The key editor panel for keyboard and screen reader users and with labels the phone
 // shortens: a preset key with a long label, and a colour swatch and the icon button with
-// keyboard focus, each at the main window's default and minimum sizes.
+// keyboard focus, each at the main window's default and minimum sizes; the key picker.
 #include "scene_registry.h"
 
 #include "domain/actions/smart_key_action.h"
@@ -8,6 +8,7 @@
 #include "state/layers_controller.h"
 #include "ui/editor/editor_screen.h"
 #include "ui/editor/key_action_editor.h"
+#include "ui/editor/key_dropdown.h"
 #include "ui/editor/swatch_row.h"
 
 #include <QAbstractButton>
@@ -73,7 +74,29 @@ void focusIconButton(QWidget &widget, screens::SceneContext &)
     }
 }
 
+// The key picker after typing `typed`, drawn as a child of a window of its size (a popup
+// would be a window of its own).
+std::unique_ptr<QWidget> buildKeyPicker(const QString &typed)
+{
+    auto host = std::make_unique<QWidget>();
+    host->resize(260, 340);
+    auto *picker = new ui::KeyPicker(host.get(), QStringLiteral("F5"), typed, {});
+    picker->setParent(host.get(), Qt::Widget);
+    picker->setGeometry(0, 0, 260, 340);
+    picker->show();
+    return host;
+}
+
 } // namespace
+
+ZENTILE_SCENE(screens::Scene{QStringLiteral("key-picker"), QStringLiteral("key picker opened on F5, in groups"),
+                             QSize(260, 340), [](screens::SceneContext &) { return buildKeyPicker(QString()); }, {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("key-picker-search"), QStringLiteral("key picker after typing \"page\""),
+                             QSize(260, 340), [](screens::SceneContext &) { return buildKeyPicker(QStringLiteral("page")); },
+                             {}});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("key-picker-no-match"), QStringLiteral("key picker after typing \"zz\""),
+                             QSize(260, 340), [](screens::SceneContext &) { return buildKeyPicker(QStringLiteral("zz")); },
+                             {}});
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-long-label"),
                              QStringLiteral("editor, preset key labelled \"Screenshot\": shortened on the phone"),

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -163,6 +164,11 @@ KeyPicker::KeyPicker(QWidget *anchor, const QString &current, const QString &typ
     show();
     m_search->setFocus(Qt::PopupFocusReason);
     m_search->end(false);
+    // Once the list is laid out, the current key in its middle.
+    QTimer::singleShot(0, m_list, [list = m_list] {
+        if (QListWidgetItem *item = list->currentItem())
+            list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    });
 }
 
 QString KeyPicker::currentName() const
