@@ -1,6 +1,7 @@
 // The key editor panel for keyboard and screen reader users and with labels the phone
 // shortens: a preset key with a long label, and a colour swatch and the icon button with
-// keyboard focus, each at the main window's default and minimum sizes; the key picker.
+// keyboard focus, and a macro being recorded, each at the main window's default and minimum
+// sizes; the key picker.
 #include "scene_registry.h"
 
 #include "domain/actions/smart_key_action.h"
@@ -9,10 +10,13 @@
 #include "ui/editor/editor_screen.h"
 #include "ui/editor/key_action_editor.h"
 #include "ui/editor/key_dropdown.h"
+#include "ui/editor/macro_steps_editor.h"
 #include "ui/editor/swatch_row.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace zentile;
@@ -74,6 +78,38 @@ void focusIconButton(QWidget &widget, screens::SceneContext &)
     }
 }
 
+// A macro of three steps being recorded, the panel scrolled to its end.
+std::unique_ptr<QWidget> buildRecording(screens::SceneContext &context)
+{
+    domain::LayerDefinition layer;
+    layer.id = "macros";
+    layer.displayName = "Macros";
+    layer.columns = 3;
+    layer.rows = 2;
+    SmartKey::Fields fields;
+    fields.label = "Save all";
+    fields.action = std::make_shared<const domain::MacroAction>(std::vector<domain::MacroStep>{
+        domain::MacroStep(domain::HidReport(1, {22}), 40), domain::MacroStep(domain::HidReport(3, {22}), 120),
+        domain::MacroStep(domain::HidReport(0, {40}), 0)});
+    layer.keys.push_back(SmartKey::create(std::move(fields)));
+    auto screen = std::make_unique<ui::EditorScreen>(idleLayers(context), layer);
+    screen->state().interaction().selectIndex(0);
+    return screen;
+}
+
+void recordAtTheEnd(QWidget &widget, screens::SceneContext &)
+{
+    ui::KeyEditorPanel *panel = panelOf(widget);
+    if (!panel)
+        return;
+    panel->macroEditor()->startRecording();
+    QScrollBar *bar = panel->findChild<QScrollArea *>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    // Nothing the tool does afterwards is a key press to record.
+    panel->macroEditor()->stopRecording();
+    panel->macroEditor()->startRecording();
+}
+
 // The key picker after typing `typed`, drawn as a child of a window of its size (a popup
 // would be a window of its own).
 std::unique_ptr<QWidget> buildKeyPicker(const QString &typed)
@@ -89,6 +125,12 @@ std::unique_ptr<QWidget> buildKeyPicker(const QString &typed)
 
 } // namespace
 
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro-recording"),
+                             QStringLiteral("editor, a macro being recorded: \"Stop\" and the drag handles"),
+                             kEditorSize, buildRecording, recordAtTheEnd});
+ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro-recording-minimum"),
+                             QStringLiteral("editor at 880 x 600, a macro being recorded"), kMinimumEditorSize,
+                             buildRecording, recordAtTheEnd});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("key-picker"), QStringLiteral("key picker opened on F5, in groups"),
                              QSize(260, 340), [](screens::SceneContext &) { return buildKeyPicker(QString()); }, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("key-picker-search"), QStringLiteral("key picker after typing \"page\""),

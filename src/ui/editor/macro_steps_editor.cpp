@@ -32,7 +32,7 @@ namespace zentile::ui {
 
 namespace {
 
-constexpr int kDragIndicator = 0xE945; // "drag_indicator"
+constexpr int kDragIndicator = 0xE207; // "drag_indicator"
 
 // The controls of a card that Tab reaches, in order.
 QList<QWidget *> focusables(QWidget *card)
