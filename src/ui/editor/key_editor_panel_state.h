@@ -71,7 +71,9 @@ public:
     std::vector<int> rowSpanChoices() const;
     // Whether the action section (key, toggle) or nothing/parameters show.
     bool hasActionSection() const;
-    // Records that the user edited a field of the action page shown, also to the value it had.
+    // Records that the user edited a field of the action page shown, also to the value it had:
+    // on a page other than the one the widget loaded from, that makes the page's action the
+    // widget's.
     void markActionEdited();
 
     // The widget with the edited fields changed and everything else as it was: a field the

@@ -749,6 +749,19 @@ private Q_SLOTS:
         QCOMPARE(actionJson(panel.state()._build()), actionJson(key));
     }
 
+    // On the page the widget loaded from, a field edited and edited back changes nothing,
+    // not even what the page cannot show.
+    void fieldEditedBackKeepsTheAction()
+    {
+        const SmartKeyPtr key = keyWith(macro({{{4, 5}, {0, 10}}})); // a chord: A and B at once
+        KeyEditorPanelState state(key);
+        state.draft().steps[0].keyName = QStringLiteral("C");
+        state.markActionEdited();
+        state.draft().steps[0].keyName = QStringLiteral("A");
+        QVERIFY(!state.hasPendingEdits());
+        QCOMPARE(actionJson(state._build()), actionJson(key));
+    }
+
     // An edit on the page shown does change the action, also to the page's default value.
     void editOnAnotherPageChangesTheAction_data()
     {
