@@ -201,15 +201,17 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     // restyle every control in it.
     scroll->setWidget(new QWidget);
     buildBody(scroll->widget());
-    // The scroll bar takes its width out of the body's right margin, so that nothing in the
-    // panel moves or changes width when the bar comes and goes.
+    // The body keeps the scroll bar's width free at its right while there is no bar, so that
+    // nothing in the panel moves or changes width when the bar comes and goes.
     QScrollBar *bar = scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [body = scroll->widget(), bar](int, int maximum) {
+    const auto fitToBar = [body = scroll->widget(), bar](int, int maximum) {
         QMargins margins = body->layout()->contentsMargins();
-        margins.setRight(maximum > 0 ? std::max(0, kBodyMargin - bar->sizeHint().width()) : kBodyMargin);
+        margins.setRight(maximum > 0 ? kBodyMargin : kBodyMargin + bar->sizeHint().width());
         if (margins != body->layout()->contentsMargins())
             body->layout()->setContentsMargins(margins);
-    });
+    };
+    connect(bar, &QScrollBar::rangeChanged, this, fitToBar);
+    fitToBar(bar->minimum(), bar->maximum());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
