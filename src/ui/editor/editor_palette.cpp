@@ -9,6 +9,7 @@
 #include "ui/theme/ui_icon.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,10 +18,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -46,9 +49,34 @@ QLabel *_sectionHeader(const QString &title, QWidget *parent)
 
 // ---- GridSizeSlider ----
 
+namespace {
+
+// Without keyboard focus the wheel passes over the slider to the panel, as over a drop-down:
+// scrolling the side panel must not resize the grid.
+class FocusWheelSlider : public QSlider
+{
+public:
+    explicit FocusWheelSlider(QWidget *parent)
+        : QSlider(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QSlider::wheelEvent(event);
+    }
+};
+
+} // namespace
+
 GridSizeSlider::GridSizeSlider(const QString &title, int count, std::function<void(int)> onChange, QWidget *parent)
     : QWidget(parent)
-    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_slider(new FocusWheelSlider(this))
     , m_value(new QLabel(this))
     , m_onChange(std::move(onChange))
 {
@@ -106,6 +134,28 @@ LayerHeader::LayerHeader(EditorState &state, QWidget *parent)
     column->addWidget(m_rows);
     column->addWidget(m_cols);
     connect(&document, &EditorDocument::changed, this, &LayerHeader::refresh);
+}
+
+void LayerHeader::wheelEvent(QWheelEvent *event)
+{
+    // A wheel the sliders passed on scrolls the part of the side panel below the header.
+    if (QWidget *side = parentWidget()) {
+        for (QScrollArea *area : side->findChildren<QScrollArea *>()) {
+            if (!area->isVisible() || isAncestorOf(area))
+                continue;
+            QScrollBar *bar = area->verticalScrollBar();
+            const int before = bar->value();
+            QWheelEvent forwarded(bar->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                                  event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
+                                  event->phase(), event->inverted(), event->source());
+            QCoreApplication::sendEvent(bar, &forwarded);
+            if (bar->value() != before || forwarded.isAccepted()) {
+                event->accept();
+                return;
+            }
+        }
+    }
+    QWidget::wheelEvent(event);
 }
 
 void LayerHeader::refresh()

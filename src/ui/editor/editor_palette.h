@@ -52,6 +52,9 @@ public:
     GridSizeSlider *rowsSlider() const { return m_rows; }
     GridSizeSlider *colsSlider() const { return m_cols; }
 
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
 private:
     void refresh();
 

@@ -3,6 +3,7 @@
 #include "async/detached.h"
 #include "domain/layers/media_keys.h"
 #include "ui/cells/widget_type_view.h"
+#include "ui/editor/dropdown_accessible.h"
 #include "ui/editor/editor_controls.h"
 #include "ui/editor/editor_palette.h"
 #include "ui/editor/key_dropdown.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
@@ -148,11 +150,12 @@ QString panelStyle()
                "QPushButton[segment=\"true\"]:checked { color: %5; background: %6; }"
                "QToolButton#iconButton { border: 1px solid %8; border-radius: 8px; background: transparent; }"
                "QToolButton#iconButton:hover { background: %4; }"
+               "QToolButton#iconButton:focus { border: 2px solid %11; }"
                "QFrame#macroStepCard { background: %9; border: 1px solid %10; border-radius: 10px; }")
         .arg(Dropdown::kArrowBox)
         .arg(hex(c.onSurfaceVariant), hex(c.outline), hex(Theme::white(0.06)), hex(c.onSecondaryContainer),
              hex(c.secondaryContainer), hex(c.onSurface), hex(Theme::white(0.2)), hex(Theme::white(0.04)))
-        .arg(hex(Theme::white(0.10)));
+        .arg(hex(Theme::white(0.10)), hex(c.primary));
 }
 
 } // namespace
@@ -168,6 +171,7 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     , m_onClose(std::move(onClose))
     , m_iconChooser(&pickIcon)
 {
+    installDropdownAccessibility();
     setStyleSheet(panelStyle());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -197,6 +201,17 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
     // restyle every control in it.
     scroll->setWidget(new QWidget);
     buildBody(scroll->widget());
+    // The body keeps the scroll bar's width free at its right while there is no bar, so that
+    // nothing in the panel moves or changes width when the bar comes and goes.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const auto fitToBar = [body = scroll->widget(), bar](int, int maximum) {
+        QMargins margins = body->layout()->contentsMargins();
+        margins.setRight(maximum > 0 ? kBodyMargin : kBodyMargin + bar->sizeHint().width());
+        if (margins != body->layout()->contentsMargins())
+            body->layout()->setContentsMargins(margins);
+    };
+    connect(bar, &QScrollBar::rangeChanged, this, fitToBar);
+    fitToBar(bar->minimum(), bar->maximum());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
@@ -224,7 +239,7 @@ KeyEditorPanel::KeyEditorPanel(SmartKeyPtr smartKey, std::function<void(SmartKey
 void KeyEditorPanel::buildBody(QWidget *body)
 {
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 4, 16, 16);
+    column->setContentsMargins(kBodyMargin, 4, kBodyMargin, 16);
     column->setSpacing(8);
 
     // Label with counter, and the icon button.
@@ -250,9 +265,7 @@ void KeyEditorPanel::buildBody(QWidget *body)
             m_labelField->setCursorPosition(cursor);
         }
         m_state.draft().label = limited;
-        m_counter->setText(QStringLiteral("%1/%2")
-                               .arg(characterCount(limited))
-                               .arg(KeyEditorPanelState::kLabelLimit));
+        refreshCounter();
         Q_EMIT draftChanged();
     });
 
@@ -260,6 +273,8 @@ void KeyEditorPanel::buildBody(QWidget *body)
     m_iconButton->setFixedSize(40, 40);
     m_iconButton->setIconSize(QSize(22, 22));
     m_iconButton->setToolTip(tr("Choose icon"));
+    m_iconButton->setAccessibleName(tr("Choose icon"));
+    m_iconButton->setFocusPolicy(Qt::StrongFocus);
     m_iconButton->setCursor(Qt::PointingHandCursor);
     m_iconButton->setObjectName(QStringLiteral("iconButton"));
     connect(m_iconButton, &QToolButton::clicked, this,
@@ -269,14 +284,16 @@ void KeyEditorPanel::buildBody(QWidget *body)
     column->addLayout(labelRow);
 
     column->addWidget(_subHeader(tr("Background"), body));
-    m_bgRow = new SwatchRow({kBackgroundSwatches.begin(), kBackgroundSwatches.end()}, m_state.draft().backgroundColor,
+    m_bgRow = new SwatchRow(tr("Background"), {kBackgroundSwatches.begin(), kBackgroundSwatches.end()},
+                            m_state.draft().backgroundColor,
                             [this](std::optional<int64_t> color) {
                                 m_state.draft().backgroundColor = color;
                                 Q_EMIT draftChanged();
                             }, body);
     column->addWidget(m_bgRow);
     column->addWidget(_subHeader(tr("Content (label & icon)"), body));
-    m_fgRow = new SwatchRow({kContentSwatches.begin(), kContentSwatches.end()}, m_state.draft().contentColor,
+    m_fgRow = new SwatchRow(tr("Content"), {kContentSwatches.begin(), kContentSwatches.end()},
+                            m_state.draft().contentColor,
                             [this](std::optional<int64_t> color) {
                                 m_state.draft().contentColor = color;
                                 Q_EMIT draftChanged();
@@ -356,7 +373,12 @@ void KeyEditorPanel::buildBody(QWidget *body)
     m_macroPage = new QWidget(m_pagesHost);
     auto *macroColumn = new QVBoxLayout(m_macroPage);
     macroColumn->setContentsMargins(0, 0, 0, 0);
-    m_macroEditor = new MacroStepsEditor(m_state.draft().steps, [this] { refresh(); }, m_macroPage);
+    m_macroEditor = new MacroStepsEditor(m_state.draft().steps,
+                                         [this] {
+                                             m_state.markActionEdited();
+                                             refresh();
+                                         },
+                                         m_macroPage);
     macroColumn->addWidget(m_macroEditor);
     macroColumn->addStretch();
     m_actionPages->addWidget(m_macroPage);
@@ -399,6 +421,7 @@ QWidget *KeyEditorPanel::buildKeystrokePage()
     m_keyDropdown = new KeyDropdown(tr("Key"), m_state.draft().keyName,
                                     [this](const QString &name) {
                                         m_state.draft().keyName = name;
+                                        m_state.markActionEdited();
                                         refresh();
                                     },
                                     m_keystrokePage);
@@ -406,6 +429,7 @@ QWidget *KeyEditorPanel::buildKeystrokePage()
     m_chips = new ModifierChips(m_state.draft().modifiers,
                                 [this](int64_t modifiers) {
                                     m_state.draft().modifiers = modifiers;
+                                    m_state.markActionEdited();
                                     refresh();
                                 },
                                 m_keystrokePage);
@@ -429,8 +453,10 @@ QWidget *KeyEditorPanel::buildTextPage()
     m_textField->setFixedHeight(2 * lineHeight + 24);
     m_textField->setPlainText(m_state.draft().text);
     connect(m_textField, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_refreshing)
-            m_state.draft().text = m_textField->toPlainText();
+        if (m_refreshing)
+            return;
+        m_state.draft().text = m_textField->toPlainText();
+        m_state.markActionEdited();
     });
     textColumn->addWidget(m_textField);
     textColumn->addStretch();
@@ -454,6 +480,7 @@ QWidget *KeyEditorPanel::buildMediaPage()
         if (index < 0)
             return;
         m_state.draft().mediaUsage = m_mediaBox->itemData(index).toLongLong();
+        m_state.markActionEdited();
         refresh();
     });
     mediaColumn->addWidget(m_mediaBox);
@@ -522,9 +549,7 @@ void KeyEditorPanel::refresh()
     m_refreshing = true;
     if (const QString shown = displayText(m_state.draft().label); m_labelField->text() != shown)
         m_labelField->setText(shown);
-    m_counter->setText(QStringLiteral("%1/%2")
-                           .arg(characterCount(m_state.draft().label))
-                           .arg(KeyEditorPanelState::kLabelLimit));
+    refreshCounter();
     refreshIconButton();
     m_bgRow->setCurrent(m_state.draft().backgroundColor);
     m_fgRow->setCurrent(m_state.draft().contentColor);
@@ -551,6 +576,16 @@ void KeyEditorPanel::refresh()
     m_paramEditor->refresh(m_state.draft().type);
     m_refreshing = false;
     Q_EMIT draftChanged();
+}
+
+void KeyEditorPanel::refreshCounter()
+{
+    const int count = characterCount(m_state.draft().label);
+    // A label loaded longer than the limit is kept as it is; the phone shows it shortened.
+    const bool tooLong = count > KeyEditorPanelState::kLabelLimit;
+    m_counter->setWordWrap(tooLong);
+    m_counter->setText(tooLong ? tr("long labels are shortened on the phone")
+                               : QStringLiteral("%1/%2").arg(count).arg(KeyEditorPanelState::kLabelLimit));
 }
 
 void KeyEditorPanel::refreshSpans()

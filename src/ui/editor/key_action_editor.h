@@ -40,6 +40,8 @@ class KeyEditorPanel : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kBodyMargin = 16; // left and right of the scrolling body
+
     // Asks the user for an icon; completes with the icon the widget is to have (the current
     // one when the picker was cancelled).
     using IconChooser = std::function<QCoro::Task<std::optional<int64_t>>(QWidget *parent, std::optional<int64_t> current)>;
@@ -99,6 +101,7 @@ private:
     QWidget *buildMediaPage();
     QCoro::Task<> chooseIcon();
     void refreshIconButton();
+    void refreshCounter();
     void refreshSpans();
     void refreshMediaBox();
 

@@ -124,6 +124,11 @@ bool KeyEditorPanelState::hasActionSection() const
     return domain::widgetTypeInfo(m_draft.type).hasAction;
 }
 
+void KeyEditorPanelState::markActionEdited()
+{
+    m_actionEdited[std::size_t(m_draft.actionKind)] = true;
+}
+
 SmartKeyPtr KeyEditorPanelState::_build() const
 {
     const KeyDraft &was = m_loaded;
@@ -165,7 +170,12 @@ bool KeyEditorPanelState::actionEdited() const
 {
     const KeyDraft &was = m_loaded;
     const KeyDraft &now = m_draft;
-    if (now.actionKind != was.actionKind)
+    // Showing another page is no edit: only a field of the page shown changes the action.
+    // The fields of the pages the widget did not load from hold their defaults, so any value
+    // the user set differs from them, and one set to its default was marked. On the page the
+    // widget loaded from, a field edited back to its value is no change (what the page cannot
+    // show, a chord's other keys say, is kept).
+    if (now.actionKind != was.actionKind && m_actionEdited[std::size_t(now.actionKind)])
         return true;
     switch (now.actionKind) {
     case ActionKind::keystroke:

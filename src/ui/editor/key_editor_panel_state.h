@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -69,6 +71,10 @@ public:
     std::vector<int> rowSpanChoices() const;
     // Whether the action section (key, toggle) or nothing/parameters show.
     bool hasActionSection() const;
+    // Records that the user edited a field of the action page shown, also to the value it had:
+    // on a page other than the one the widget loaded from, that makes the page's action the
+    // widget's.
+    void markActionEdited();
 
     // The widget with the edited fields changed and everything else as it was: a field the
     // user left alone keeps the widget's value, also one the panel cannot show (spans over
@@ -87,6 +93,7 @@ private:
     domain::SmartKeyPtr m_smartKey;
     KeyDraft m_loaded; // as loaded, to tell edited fields from untouched ones
     KeyDraft m_draft;
+    std::array<bool, domain::kActionKindCount> m_actionEdited{}; // by page, see markActionEdited
 };
 
 } // namespace zentile::ui

@@ -2,9 +2,11 @@
 
 #include "domain/layers/key_catalog.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <limits>
 
 namespace zentile::ui {
@@ -46,6 +48,94 @@ QStringList keyDropdownEntries(const QString &current)
     if (!entries.contains(current))
         entries.append(current);
     return entries;
+}
+
+KeyGroup keyGroup(const QString &name)
+{
+    static const QRegularExpression functionKey(QStringLiteral("^F[0-9]{1,2}$"));
+    if (name.startsWith(QStringLiteral("Num ")))
+        return KeyGroup::keypad;
+    if (functionKey.match(name).hasMatch())
+        return KeyGroup::function;
+    if (name.size() == 1) {
+        const QChar c = name.front();
+        if (c >= u'A' && c <= u'Z')
+            return KeyGroup::letters;
+        if (c.isDigit())
+            return KeyGroup::digits;
+        return KeyGroup::symbols;
+    }
+    return KeyGroup::navigation;
+}
+
+namespace {
+
+// Other names a user may type for a key; English, as the catalog's own names are.
+QString searchAliases(const QString &name)
+{
+    static const QHash<QString, QString> aliases{
+        {QStringLiteral("\u2192 Arrow"), QStringLiteral("right")},
+        {QStringLiteral("\u2190 Arrow"), QStringLiteral("left")},
+        {QStringLiteral("\u2193 Arrow"), QStringLiteral("down")},
+        {QStringLiteral("\u2191 Arrow"), QStringLiteral("up")},
+        {QStringLiteral("Esc"), QStringLiteral("escape")},
+        {QStringLiteral("Enter"), QStringLiteral("return")},
+        {QStringLiteral("Delete"), QStringLiteral("del")},
+        {QStringLiteral("Page Up"), QStringLiteral("pgup")},
+        {QStringLiteral("Page Down"), QStringLiteral("pgdn")},
+        {QStringLiteral("-"), QStringLiteral("minus")},
+        {QStringLiteral("="), QStringLiteral("equals")},
+        {QStringLiteral(","), QStringLiteral("comma")},
+        {QStringLiteral("."), QStringLiteral("period")},
+        {QStringLiteral("/"), QStringLiteral("slash")},
+        {QStringLiteral("\\"), QStringLiteral("backslash")},
+        {QStringLiteral(";"), QStringLiteral("semicolon")},
+        {QStringLiteral("'"), QStringLiteral("quote")},
+        {QStringLiteral("`"), QStringLiteral("backtick")},
+        {QStringLiteral("["), QStringLiteral("bracket")},
+        {QStringLiteral("]"), QStringLiteral("bracket")},
+    };
+    return aliases.value(name);
+}
+
+} // namespace
+
+KeySearch searchKeys(const QString &query)
+{
+    const QString wanted = query.trimmed();
+    KeySearch result;
+    // Ranks: 0 exact, 1 starts with, 2 a word starts with, 3 contains.
+    int bestRank = 4;
+    for (const auto &[catalogName, usage] : domain::allKeys()) {
+        const QString name = QString::fromStdString(catalogName);
+        if (wanted.isEmpty()) {
+            result.names.append(name);
+            continue;
+        }
+        int rank = 4;
+        for (const QString &known : {name, searchAliases(name)}) {
+            if (known.isEmpty())
+                continue;
+            if (known.compare(wanted, Qt::CaseInsensitive) == 0)
+                rank = std::min(rank, 0);
+            else if (known.startsWith(wanted, Qt::CaseInsensitive))
+                rank = std::min(rank, 1);
+            else if (known.contains(QLatin1Char(' ') + wanted, Qt::CaseInsensitive))
+                rank = std::min(rank, 2);
+            else if (known.contains(wanted, Qt::CaseInsensitive))
+                rank = std::min(rank, 3);
+        }
+        if (rank == 4)
+            continue;
+        result.names.append(name);
+        if (rank < bestRank) {
+            bestRank = rank;
+            result.best = name;
+        }
+    }
+    if (wanted.isEmpty() && !result.names.isEmpty())
+        result.best = result.names.front();
+    return result;
 }
 
 std::optional<int64_t> readInteger(const QString &text)

@@ -20,6 +20,22 @@ int64_t usageForKeyName(const QString &name, int64_t fallback);
 // Entries of a key drop-down: the catalog names in order, plus `current` at the end when
 // it is no catalog name.
 QStringList keyDropdownEntries(const QString &current);
+// The groups the key picker shows the catalog in, in the catalog's order.
+enum class KeyGroup { navigation, function, letters, digits, symbols, keypad };
+KeyGroup keyGroup(const QString &catalogName);
+
+// What the key picker lists for a search: the catalog names that match `query` in catalog
+// order, and the best of them, which Enter takes. A name matches when it, or another name
+// the key is known by ("left" for "← Arrow", "escape" for "Esc"), contains the query,
+// ignoring case; the best match is an exact one, else the first that starts with the
+// query, else the first word that does, else the first match. An empty query matches all.
+struct KeySearch
+{
+    QStringList names;
+    QString best; // empty when nothing matches
+};
+KeySearch searchKeys(const QString &query);
+
 // A length limit applied to one edit of a text field, counting characters as the user sees
 // them: an edit that would pass `limit` is refused when the text was at the limit, and cut
 // to `limit` otherwise (a longer text loaded from the phone is kept until it is edited).

@@ -10,7 +10,11 @@
 #include "ui/theme/ui_icon.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,10 +26,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zentile::ui {
 
 namespace {
+
+constexpr int kDragIndicator = 0xE207; // "drag_indicator"
 
 // The controls of a card that Tab reaches, in order.
 QList<QWidget *> focusables(QWidget *card)
@@ -63,8 +70,29 @@ MacroStepsEditor::MacroStepsEditor(std::vector<MacroStepDraft> &drafts, std::fun
     add->setObjectName(QStringLiteral("addStep"));
     connect(add, &QPushButton::clicked, this, &MacroStepsEditor::addStep);
     m_add = add;
-    column->addWidget(add, 0, Qt::AlignLeft);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(add);
+    auto *record = Theme::makeButton(ButtonKind::Text, tr("Record"), icons::kRadioButtonChecked, this);
+    record->setObjectName(QStringLiteral("recordSteps"));
+    record->setToolTip(tr("Adds the keys you press as steps, until Stop or Esc"));
+    connect(record, &QPushButton::clicked, this, [this] {
+        if (isRecording())
+            stopRecording();
+        else
+            startRecording();
+    });
+    m_record = record;
+    buttons->addWidget(record);
+    buttons->addStretch();
+    column->addLayout(buttons);
     sync();
+}
+
+MacroStepsEditor::~MacroStepsEditor()
+{
+    if (isRecording())
+        qApp->removeEventFilter(this);
 }
 
 int64_t MacroStepsEditor::delayFromText(const QString &text, int64_t current)
@@ -121,8 +149,11 @@ void MacroStepsEditor::makeCardsUpTo(int count)
             QWidget::setTabOrder(after, control);
             after = control;
         }
+        for (QWidget *control : controls)
+            control->installEventFilter(this); // Alt+Up and Alt+Down move the step
         QWidget::setTabOrder(after, m_rest);
         QWidget::setTabOrder(m_rest, m_add);
+        QWidget::setTabOrder(m_add, m_record);
     }
     m_syncing = wasSyncing;
     refreshRest();
@@ -177,6 +208,14 @@ void MacroStepsEditor::showEvent(QShowEvent *event)
 
 bool MacroStepsEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_recording && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        // While recording, keys make steps and do nothing else: no shortcut, no typing.
+        recordEvent(event);
+        event->accept();
+        return true;
+    }
+    if (handleCardEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Move && m_cardWidgets.size() >= 2 && watched == m_cardWidgets[1].frame) {
         showMoreCardsLater();
     } else if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
@@ -249,6 +288,18 @@ MacroStepsEditor::Card MacroStepsEditor::makeCard(int index)
     column->setSpacing(6);
 
     auto *title = new QHBoxLayout;
+    title->setSpacing(4);
+    // Dragged up or down, it moves the step; the keyboard has Alt+Up and Alt+Down.
+    auto *handle = Theme::makeButton(ButtonKind::Icon, tr("Drag to reorder"), 0, card);
+    handle->setObjectName(QStringLiteral("dragStep"));
+    handle->setIcon(materialIcon(kDragIndicator).icon(Theme::white(0.5)));
+    handle->setIconSize(QSize(18, 18));
+    handle->setToolTip(tr("Drag to reorder (Alt+Up, Alt+Down)"));
+    handle->setFocusPolicy(Qt::NoFocus);
+    handle->setCursor(Qt::OpenHandCursor);
+    handle->installEventFilter(this);
+    result.handle = handle;
+    title->addWidget(handle);
     auto *caption = Theme::makeLabel(tr("Step %1").arg(index + 1), TextStyle::TitleSmall, QColor(), card);
     caption->setObjectName(QStringLiteral("stepTitle"));
     result.title = caption;
@@ -326,13 +377,18 @@ void MacroStepsEditor::scrollToCard(int index)
     });
 }
 
-void MacroStepsEditor::addStep()
+void MacroStepsEditor::changed()
 {
-    m_drafts.push_back(MacroStepDraft{});
     if (m_onChanged)
         m_onChanged();
     else
         sync();
+}
+
+void MacroStepsEditor::addStep()
+{
+    m_drafts.push_back(MacroStepDraft{});
+    changed();
     scrollToCard(int(m_drafts.size()) - 1);
 }
 
@@ -341,10 +397,226 @@ void MacroStepsEditor::removeStep(int index)
     if (m_drafts.size() < 2 || index < 0 || index >= int(m_drafts.size()))
         return;
     m_drafts.erase(m_drafts.begin() + index);
-    if (m_onChanged)
-        m_onChanged();
-    else
-        sync();
+    changed();
+}
+
+void MacroStepsEditor::moveStep(int from, int to)
+{
+    const int count = stepCount();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    const MacroStepDraft moved = m_drafts[size_t(from)];
+    m_drafts.erase(m_drafts.begin() + from);
+    m_drafts.insert(m_drafts.begin() + to, moved);
+    changed();
+}
+
+int MacroStepsEditor::cardIndexOf(const QObject *widget) const
+{
+    for (size_t i = 0; i < m_cardWidgets.size(); ++i) {
+        const QWidget *frame = m_cardWidgets[i].frame;
+        for (const QObject *up = widget; up; up = up->parent()) {
+            if (up == frame)
+                return int(i);
+        }
+    }
+    return -1;
+}
+
+int MacroStepsEditor::cardIndexAt(QPoint global) const
+{
+    if (m_cardWidgets.empty())
+        return -1;
+    const int y = mapFromGlobal(global).y();
+    for (size_t i = 0; i < m_cardWidgets.size(); ++i) {
+        if (y < m_cardWidgets[i].frame->geometry().bottom())
+            return int(i);
+    }
+    return int(m_cardWidgets.size()) - 1;
+}
+
+bool MacroStepsEditor::handleCardEvent(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool move = (key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
+        const int index = move ? cardIndexOf(watched) : -1;
+        if (index < 0 || !watched->isWidgetType())
+            return false;
+        event->accept();
+        if (event->type() == QEvent::ShortcutOverride)
+            return true; // the key comes as a key press to this filter
+        const int to = index + (key->key() == Qt::Key_Up ? -1 : 1);
+        if (to < 0 || to >= stepCount())
+            return true; // at an end: nothing moves
+        const qsizetype control = focusables(m_cardWidgets[size_t(index)].frame).indexOf(static_cast<QWidget *>(watched));
+        moveStep(index, to);
+        // Focus goes with the step, to the same control of its new card.
+        if (QWidget *moved = card(to)) {
+            const QList<QWidget *> controls = focusables(moved);
+            if (control >= 0 && control < controls.size())
+                controls[control]->setFocus(Qt::OtherFocusReason);
+            scrollToCard(to);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        const int index = cardIndexOf(watched);
+        if (index < 0 || watched != m_cardWidgets[size_t(index)].handle)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *handle = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            m_dragFrom = index;
+            handle->setCursor(Qt::ClosedHandCursor);
+        } else if (event->type() == QEvent::MouseButtonRelease && m_dragFrom >= 0) {
+            const int from = std::exchange(m_dragFrom, -1);
+            handle->setCursor(Qt::OpenHandCursor);
+            moveStep(from, cardIndexAt(mouse->globalPosition().toPoint()));
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void MacroStepsEditor::startRecording()
+{
+    if (isRecording())
+        return;
+    m_recording = std::make_unique<MacroRecording>();
+    m_recordClock.start();
+    qApp->installEventFilter(this);
+    m_record->setText(tr("Stop"));
+    m_record->setAccessibleName(tr("Stop recording"));
+}
+
+void MacroStepsEditor::stopRecording()
+{
+    if (!isRecording())
+        return;
+    qApp->removeEventFilter(this);
+    const std::unique_ptr<MacroRecording> recording = std::move(m_recording);
+    m_record->setText(tr("Record"));
+    m_record->setAccessibleName(QString());
+    if (recording->steps().empty())
+        return;
+    // A macro that is still its one untouched default step takes the recording in its place.
+    if (m_drafts.size() == 1 && m_drafts.front() == MacroStepDraft{})
+        m_drafts.clear();
+    m_drafts.insert(m_drafts.end(), recording->steps().begin(), recording->steps().end());
+    changed();
+    scrollToCard(stepCount() - 1);
+}
+
+void MacroStepsEditor::recordEvent(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        // Stopped once the key press is over: the filter is on the call stack.
+        QTimer::singleShot(0, this, &MacroStepsEditor::stopRecording);
+        return;
+    }
+    if (!key->isAutoRepeat())
+        m_recording->keyPressed(key->key(), key->modifiers(), m_recordClock.elapsed());
+}
+
+// ---- MacroRecording ----
+
+void MacroRecording::keyPressed(int key, Qt::KeyboardModifiers modifiers, int64_t atMs)
+{
+    const QString name = keyName(key, modifiers);
+    if (name.isEmpty())
+        return;
+    if (!m_steps.empty()) {
+        const int64_t elapsed = std::max<int64_t>(0, atMs - m_lastAtMs);
+        m_steps.back().delayMs = (elapsed + 5) / 10 * 10;
+    }
+    MacroStepDraft step;
+    step.keyName = name;
+    step.modifiers = ((modifiers & Qt::ControlModifier) ? 1 : 0) | ((modifiers & Qt::ShiftModifier) ? 2 : 0)
+                     | ((modifiers & Qt::AltModifier) ? 4 : 0) | ((modifiers & Qt::MetaModifier) ? 8 : 0);
+    m_steps.push_back(step);
+    m_lastAtMs = atMs;
+}
+
+QString MacroRecording::keyName(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(u'A' + (key - Qt::Key_A)));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const QString digit(QChar(u'0' + (key - Qt::Key_0)));
+        return keypad ? QStringLiteral("Num ") + digit : digit;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    static const QHash<int, QString> named{
+        {Qt::Key_Return, QStringLiteral("Enter")},
+        {Qt::Key_Escape, QStringLiteral("Esc")},
+        {Qt::Key_Backspace, QStringLiteral("Backspace")},
+        {Qt::Key_Tab, QStringLiteral("Tab")},
+        {Qt::Key_Backtab, QStringLiteral("Tab")},
+        {Qt::Key_Space, QStringLiteral("Space")},
+        {Qt::Key_Delete, QStringLiteral("Delete")},
+        {Qt::Key_Right, QStringLiteral("\u2192 Arrow")},
+        {Qt::Key_Left, QStringLiteral("\u2190 Arrow")},
+        {Qt::Key_Down, QStringLiteral("\u2193 Arrow")},
+        {Qt::Key_Up, QStringLiteral("\u2191 Arrow")},
+        {Qt::Key_Home, QStringLiteral("Home")},
+        {Qt::Key_End, QStringLiteral("End")},
+        {Qt::Key_PageUp, QStringLiteral("Page Up")},
+        {Qt::Key_PageDown, QStringLiteral("Page Down")},
+        {Qt::Key_BracketLeft, QStringLiteral("[")},
+        {Qt::Key_BracketRight, QStringLiteral("]")},
+        {Qt::Key_Backslash, QStringLiteral("\\")},
+        {Qt::Key_Semicolon, QStringLiteral(";")},
+        {Qt::Key_Apostrophe, QStringLiteral("'")},
+        {Qt::Key_QuoteLeft, QStringLiteral("`")},
+        {Qt::Key_Comma, QStringLiteral(",")},
+        {Qt::Key_Equal, QStringLiteral("=")},
+        // Shifted symbols of a US keyboard: the key they are on (Shift is held already).
+        {Qt::Key_Exclam, QStringLiteral("1")},
+        {Qt::Key_At, QStringLiteral("2")},
+        {Qt::Key_NumberSign, QStringLiteral("3")},
+        {Qt::Key_Dollar, QStringLiteral("4")},
+        {Qt::Key_Percent, QStringLiteral("5")},
+        {Qt::Key_AsciiCircum, QStringLiteral("6")},
+        {Qt::Key_Ampersand, QStringLiteral("7")},
+        {Qt::Key_ParenLeft, QStringLiteral("9")},
+        {Qt::Key_ParenRight, QStringLiteral("0")},
+        {Qt::Key_Underscore, QStringLiteral("-")},
+        {Qt::Key_BraceLeft, QStringLiteral("[")},
+        {Qt::Key_BraceRight, QStringLiteral("]")},
+        {Qt::Key_Bar, QStringLiteral("\\")},
+        {Qt::Key_Colon, QStringLiteral(";")},
+        {Qt::Key_QuoteDbl, QStringLiteral("'")},
+        {Qt::Key_AsciiTilde, QStringLiteral("`")},
+        {Qt::Key_Less, QStringLiteral(",")},
+        {Qt::Key_Greater, QStringLiteral(".")},
+        {Qt::Key_Question, QStringLiteral("/")},
+    };
+    // Keys the keypad has as well.
+    static const QHash<int, std::pair<QString, QString>> shared{
+        {Qt::Key_Enter, {QStringLiteral("Enter"), QStringLiteral("Num Enter")}},
+        {Qt::Key_Minus, {QStringLiteral("-"), QStringLiteral("Num -")}},
+        {Qt::Key_Period, {QStringLiteral("."), QStringLiteral("Num .")}},
+        {Qt::Key_Slash, {QStringLiteral("/"), QStringLiteral("Num /")}},
+        {Qt::Key_Asterisk, {QStringLiteral("8"), QStringLiteral("Num *")}},
+        {Qt::Key_Plus, {QStringLiteral("="), QStringLiteral("Num +")}},
+    };
+    if (const auto it = shared.constFind(key); it != shared.constEnd())
+        return keypad ? it->second : it->first;
+    return named.value(key);
 }
 
 } // namespace zentile::ui

@@ -12,9 +12,14 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
+
 namespace zentile::ui {
 
-// One wrapping row of colour swatches: "Theme default" first, then the row's colours.
+// One wrapping row of colour swatches: "Theme default" first, then the row's colours. The row
+// draws them and takes the pointer; each swatch also has a button of its own, invisible until
+// it has keyboard focus, that Tab reaches, the arrow keys move between, Space chooses, and a
+// screen reader names by the row's title and the colour ("Background: teal").
 class SwatchRow : public QWidget
 {
     Q_OBJECT
@@ -22,10 +27,14 @@ public:
     static constexpr int kDiameter = 22;
     static constexpr int kGap = 2; // space around each swatch
 
-    SwatchRow(std::vector<QRgb> colors, std::optional<int64_t> current,
+    SwatchRow(const QString &title, std::vector<QRgb> colors, std::optional<int64_t> current,
               std::function<void(std::optional<int64_t>)> onChoose, QWidget *parent = nullptr);
     void setCurrent(std::optional<int64_t> current);
     std::optional<int64_t> current() const { return m_current; }
+    // The button of swatch `index` (0 = theme default).
+    QAbstractButton *swatchButton(int index) const { return m_buttons.at(size_t(index)); }
+    // A colour's name as the screen reader says it: the swatches' own, else its hex value.
+    static QString colorName(QRgb color);
 
     // Geometry shared by drawing and hit-testing: swatch `index` (0 = theme default) in a
     // row `width` units wide.
@@ -40,9 +49,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    void choose(int index);
+    void placeButtons();
+
+    std::vector<QAbstractButton *> m_buttons;
     std::vector<QRgb> m_colors;
     std::optional<int64_t> m_current;
     std::function<void(std::optional<int64_t>)> m_onChoose;

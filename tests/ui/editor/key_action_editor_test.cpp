@@ -11,6 +11,11 @@
 #include "domain/actions/smart_key_action.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QListWidget>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
@@ -39,6 +44,8 @@ using StateEdit = std::function<void(KeyEditorPanelState &)>;
 Q_DECLARE_METATYPE(StateEdit)
 using PanelEdit = std::function<void(ui::KeyEditorPanel &)>;
 Q_DECLARE_METATYPE(PanelEdit)
+using BoxOf = std::function<QComboBox *(ui::KeyEditorPanel &)>;
+Q_DECLARE_METATYPE(BoxOf)
 using OptionalCode = std::optional<int64_t>;
 Q_DECLARE_METATYPE(LayerWidgetType)
 Q_DECLARE_METATYPE(OptionalCode)
@@ -193,9 +200,20 @@ private Q_SLOTS:
                    s.draft().actionKind = ActionKind::text;
                })
             << R"({"type":"text","text":"hello"})" << "Key";
-        QTest::newRow("empty text is stored")
-            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) { s.draft().actionKind = ActionKind::text; })
+        QTest::newRow("empty text is stored once edited")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) {
+                   s.draft().actionKind = ActionKind::text;
+                   s.draft().text = QStringLiteral("x");
+                   s.draft().text.clear();
+                   s.markActionEdited();
+               })
             << R"({"type":"text","text":""})" << "Key";
+        QTest::newRow("default media key picked")
+            << keyWith(keystroke(4, 0)) << StateEdit([](KeyEditorPanelState &s) {
+                   s.draft().actionKind = ActionKind::consumer;
+                   s.markActionEdited();
+               })
+            << R"({"type":"consumer","usageId":205})" << "Key";
         QTest::newRow("macro steps, unnamed usage kept")
             << keyWith(macro({{{0}, {1, 15}}, {{30}, {0, 40}}}))
             << StateEdit([](KeyEditorPanelState &s) { s.draft().steps[1].keyName = QStringLiteral("Num 5"); })
@@ -400,15 +418,42 @@ private Q_SLOTS:
                                         [](SmartKey::Fields &f) { f.label = "Long label!"; });
         ui::KeyEditorPanel panel(key, {}, {}, {});
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long label!"));
-        QCOMPARE(panel.labelCounter()->text(), QStringLiteral("11/8"));
+        QCOMPARE(panel.labelCounter()->text(), QStringLiteral("long labels are shortened on the phone"));
         QCOMPARE(panel.state()._build()->label(), std::string("Long label!"));
         panel.labelField()->setFocus();
         panel.labelField()->end(false);
         QTest::keyClick(panel.labelField(), Qt::Key_Backspace);
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
+        QCOMPARE(panel.labelCounter()->text(), QStringLiteral("8/8"));
         QTest::keyClicks(panel.labelField(), QStringLiteral("xy"));
         QCOMPARE(panel.labelField()->text(), QStringLiteral("Long lab"));
         QCOMPARE(panel.state().draft().label, QStringLiteral("Long lab"));
+    }
+
+    // The scroll bar coming and going moves nothing in the panel and changes no width.
+    void scrollBarLeavesTheControlsInPlace()
+    {
+        ui::KeyEditorPanel panel(keyWith(macro({{{4}, {0, 10}}, {{5}, {0, 10}}})), {}, {}, {});
+        panel.resize(300, 1600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QScrollBar *bar = panel.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(!bar->isVisible());
+        const auto where = [&panel] {
+            QList<QRect> rects;
+            for (QWidget *control : QList<QWidget *>{panel.labelField(), panel.typeBox(), panel.colSpanBox(),
+                                                     panel.backgroundRow(), panel.macroEditor()})
+                rects.append(QRect(control->mapTo(&panel, QPoint(0, 0)), control->size()));
+            return rects;
+        };
+        const QList<QRect> without = where();
+        panel.resize(300, 400);
+        QTRY_VERIFY(bar->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(where(), without);
+        // The bar does not cover the controls.
+        const int barLeft = bar->mapTo(&panel, QPoint(0, 0)).x();
+        QVERIFY(panel.typeBox()->mapTo(&panel, QPoint(panel.typeBox()->width(), 0)).x() <= barLeft);
     }
 
     void megabyteLabelIsShownCutAndKeptExact()
@@ -465,6 +510,115 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton, {}, ui::SwatchRow::swatchRect(0, row->width()).center().toPoint());
         QVERIFY(!panel.state().draft().backgroundColor);
         QCOMPARE(row->swatchAt(ui::SwatchRow::swatchRect(8, row->width()).center()), 8);
+    }
+
+    // Each swatch is a Tab stop of its own, the arrows move along the row, Space chooses, and
+    // a screen reader hears the row and the colour.
+    void swatchesByKeyboard()
+    {
+        const SmartKeyPtr key = keyWith(keystroke(4, 0), LayerWidgetType::key,
+                                        [](SmartKey::Fields &f) { f.labelColorValue = ui::kContentSwatches[1]; });
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        panel.resize(300, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        QStringList names;
+        QList<QWidget *> stops;
+        for (ui::SwatchRow *row : {panel.backgroundRow(), panel.contentRow()}) {
+            for (int i = 0; i <= 8; ++i) {
+                QAbstractButton *swatch = row->swatchButton(i);
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(swatch);
+                QVERIFY(accessible);
+                names.append(accessible->text(QAccessible::Name));
+                QCOMPARE(accessible->state().checked, i == 0 ? row == panel.backgroundRow() : row == panel.contentRow() && i == 2);
+                stops.append(swatch);
+            }
+        }
+        QCOMPARE(names.size(), 18);
+        QCOMPARE(names[0], QStringLiteral("Background: theme default"));
+        QCOMPARE(names[7], QStringLiteral("Background: teal"));
+        QCOMPARE(names[11], QStringLiteral("Content: cyan"));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 18); // no two alike
+
+        // Tab from the icon button visits all 18 in order.
+        panel.iconButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(panel.iconButton()->hasFocus());
+        for (QWidget *stop : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), stop);
+        }
+        // Arrows move inside a row and stop at its end; Space chooses.
+        QAbstractButton *first = panel.backgroundRow()->swatchButton(0);
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), first);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), panel.backgroundRow()->swatchButton(6));
+        QVERIFY(!panel.state().draft().backgroundColor); // moving chooses nothing
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(panel.state().draft().backgroundColor, std::optional<int64_t>(ui::kBackgroundSwatches[5]));
+        QVERIFY(panel.backgroundRow()->swatchButton(6)->isChecked());
+        QVERIFY(!panel.backgroundRow()->swatchButton(0)->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(QApplication::focusWidget(), panel.backgroundRow()->swatchButton(8));
+    }
+
+    // Drop-downs are named by what they set, their entry is their value.
+    void dropdownsNamedByWhatTheySet_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::addColumn<BoxOf>("box");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        using Box = BoxOf;
+        QTest::newRow("widget type") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.typeBox(); })
+                                     << "Widget type" << "Key";
+        QTest::newRow("col span") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.colSpanBox(); })
+                                  << "Col span" << "1";
+        QTest::newRow("row span") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.rowSpanBox(); })
+                                  << "Row span" << "1";
+        QTest::newRow("key") << keyWith(keystroke(4, 0)) << Box([](auto &p) { return p.keyDropdown()->comboBox(); })
+                             << "Key" << "A";
+        QTest::newRow("media key") << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2))
+                                   << Box([](auto &p) { return p.mediaBox(); }) << "Media key" << "Mute";
+        QTest::newRow("macro step key")
+            << keyWith(macro({{{5}, {0, 10}}}))
+            << Box([](auto &p) { return p.macroEditor()->card(0)->template findChild<ui::KeyDropdown *>()->comboBox(); })
+            << "Key" << "B";
+    }
+    void dropdownsNamedByWhatTheySet()
+    {
+        QFETCH(SmartKeyPtr, key);
+        QFETCH(BoxOf, box);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        ui::KeyEditorPanel panel(key, {}, {}, {});
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box(panel));
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Value), value);
+    }
+
+    // The icon button has a name, Tab reaches it, and focus shows on it.
+    void iconButtonNameAndFocusRing()
+    {
+        ui::KeyEditorPanel panel(keyWith(keystroke(4, 0)), {}, {}, {});
+        panel.resize(300, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        QToolButton *button = panel.iconButton();
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QStringLiteral("Choose icon"));
+        QVERIFY((button->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+        const QImage unfocused = button->grab().toImage();
+        panel.labelField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(panel.labelField()->hasFocus());
+        QTest::keyClick(panel.labelField(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(button->grab().toImage() != unfocused);
     }
 
     void iconButton_data()
@@ -558,6 +712,99 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(built["action"].dump()), actionJson(key));
         state.draft().colSpan = 3;
         QCOMPARE(state._build()->colSpan(), int64_t(3));
+    }
+
+    // Showing another action page is no edit: the auto-commit that keeps unapplied edits
+    // (a selection change, a push) leaves the action as it was.
+    void lookingAtPagesChangesNothing_data()
+    {
+        QTest::addColumn<SmartKeyPtr>("key");
+        QTest::addColumn<QList<int>>("pages"); // segments clicked in turn
+        const QList<int> all{int(ActionKind::text), int(ActionKind::macro), int(ActionKind::consumer),
+                             int(ActionKind::keystroke)};
+        QTest::newRow("Ctrl+C, macro page") << keyWith(keystroke(6, 1)) << QList<int>{int(ActionKind::macro)};
+        QTest::newRow("Ctrl+C, text page") << keyWith(keystroke(6, 1)) << QList<int>{int(ActionKind::text)};
+        QTest::newRow("Ctrl+C, every page") << keyWith(keystroke(6, 1)) << all;
+        QTest::newRow("media key, macro page")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)) << QList<int>{int(ActionKind::macro)};
+        QTest::newRow("media key, text page")
+            << keyWith(std::make_shared<const domain::ConsumerKeyAction>(0xE2)) << QList<int>{int(ActionKind::text)};
+        QTest::newRow("macro, key page") << keyWith(macro({{{4}, {0, 10}}})) << QList<int>{int(ActionKind::keystroke)};
+        QTest::newRow("text, media page")
+            << keyWith(std::make_shared<const domain::TextBlockAction>("hi")) << QList<int>{int(ActionKind::consumer)};
+        QTest::newRow("no-op, every page") << keyWith(domain::NoopAction::instance()) << all;
+    }
+    void lookingAtPagesChangesNothing()
+    {
+        QFETCH(SmartKeyPtr, key);
+        QFETCH(QList<int>, pages);
+        QList<SmartKeyPtr> applied;
+        ui::KeyEditorPanel panel(key, [&](SmartKeyPtr built) { applied.append(built); }, {}, {});
+        for (int page : pages)
+            QTest::mouseClick(panel.segment(ActionKind(page)), Qt::LeftButton);
+        QVERIFY(!panel.state().hasPendingEdits());
+        QVERIFY(!panel.applyPendingEdits());
+        panel.applyButton()->click();
+        QCOMPARE(applied.size(), 0);
+        QCOMPARE(actionJson(panel.state()._build()), actionJson(key));
+    }
+
+    // On the page the widget loaded from, a field edited and edited back changes nothing,
+    // not even what the page cannot show.
+    void fieldEditedBackKeepsTheAction()
+    {
+        const SmartKeyPtr key = keyWith(macro({{{4, 5}, {0, 10}}})); // a chord: A and B at once
+        KeyEditorPanelState state(key);
+        state.draft().steps[0].keyName = QStringLiteral("C");
+        state.markActionEdited();
+        state.draft().steps[0].keyName = QStringLiteral("A");
+        QVERIFY(!state.hasPendingEdits());
+        QCOMPARE(actionJson(state._build()), actionJson(key));
+    }
+
+    // An edit on the page shown does change the action, also to the page's default value.
+    void editOnAnotherPageChangesTheAction_data()
+    {
+        QTest::addColumn<PanelEdit>("edit");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("text typed")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::text), Qt::LeftButton);
+                   QTest::keyClicks(panel.textField(), QStringLiteral("ok"));
+               })
+            << R"({"type":"text","text":"ok"})";
+        QTest::newRow("Play/Pause chosen")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::consumer), Qt::LeftButton);
+                   Q_EMIT panel.mediaBox()->activated(panel.mediaBox()->currentIndex());
+               })
+            << R"({"type":"consumer","usageId":205})";
+        QTest::newRow("Enter chosen for the step")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::macro), Qt::LeftButton);
+                   auto *keys = panel.macroEditor()->card(0)->findChild<ui::KeyDropdown *>();
+                   Q_EMIT keys->comboBox()->activated(keys->comboBox()->currentIndex());
+               })
+            << R"({"type":"macro","steps":[{"keyCode":40,"modifiers":0,"delayAfterMs":40}]})";
+        QTest::newRow("step delay typed")
+            << PanelEdit([](ui::KeyEditorPanel &panel) {
+                   QTest::mouseClick(panel.segment(ActionKind::macro), Qt::LeftButton);
+                   auto *delay = panel.macroEditor()->card(0)->findChild<QLineEdit *>(QStringLiteral("stepDelay"));
+                   delay->selectAll();
+                   QTest::keyClicks(delay, QStringLiteral("90"));
+               })
+            << R"({"type":"macro","steps":[{"keyCode":40,"modifiers":0,"delayAfterMs":90}]})";
+    }
+    void editOnAnotherPageChangesTheAction()
+    {
+        QFETCH(PanelEdit, edit);
+        QFETCH(QString, action);
+        QList<SmartKeyPtr> applied;
+        ui::KeyEditorPanel panel(keyWith(keystroke(6, 1)), [&](SmartKeyPtr built) { applied.append(built); }, {}, {});
+        edit(panel);
+        QVERIFY(panel.applyPendingEdits());
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(actionJson(applied[0]), action);
     }
 
     void pendingEditsApplyOnce()
@@ -777,6 +1024,113 @@ private Q_SLOTS:
 
     // The key drop-down is as large as QComboBox makes one sized for ten characters and an
     // icon, whatever it lists.
+    void searchKeys_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("best");
+        QTest::addColumn<QStringList>("some"); // listed, in this order
+        QTest::addColumn<int>("count");
+        QTest::newRow("f5") << "f5" << "F5" << QStringList{"F5"} << 1;
+        QTest::newRow("page") << "page" << "Page Up" << QStringList{"Page Up", "Page Down"} << 2;
+        QTest::newRow("page d, capitals") << "PAGE D" << "Page Down" << QStringList{"Page Down"} << 1;
+        QTest::newRow("exact before a longer name") << "f1" << "F1" << QStringList{"F1", "F10", "F11", "F12"} << 4;
+        QTest::newRow("a digit, not the keypad") << "5" << "5" << QStringList{"F5", "5", "Num 5"} << 3;
+        QTest::newRow("word start") << "up" << "\u2191 Arrow" << QStringList{"\u2191 Arrow", "Page Up"} << 2;
+        QTest::newRow("another name") << "escape" << "Esc" << QStringList{"Esc"} << 1;
+        QTest::newRow("keypad") << "num ent" << "Num Enter" << QStringList{"Num Enter"} << 1;
+        QTest::newRow("blanks around") << "  tab " << "Tab" << QStringList{"Tab"} << 1;
+        QTest::newRow("nothing") << "zz" << "" << QStringList{} << 0;
+        QTest::newRow("empty: the whole catalog") << "" << "Enter" << QStringList{"Enter", "Num ."} << 89;
+    }
+    void searchKeys()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, best);
+        QFETCH(QStringList, some);
+        QFETCH(int, count);
+        const ui::KeySearch found = ui::searchKeys(query);
+        QCOMPARE(found.best, best);
+        QCOMPARE(found.names.size(), count);
+        qsizetype at = -1;
+        for (const QString &name : some) {
+            const qsizetype next = found.names.indexOf(name);
+            QVERIFY2(next > at, qPrintable(name));
+            at = next;
+        }
+    }
+
+    void keyGroups()
+    {
+        QMap<ui::KeyGroup, QStringList> groups;
+        for (const QString &name : ui::searchKeys(QString()).names)
+            groups[ui::keyGroup(name)].append(name);
+        QCOMPARE(groups[ui::KeyGroup::navigation].size(), 14);
+        QCOMPARE(groups[ui::KeyGroup::function].size(), 12);
+        QCOMPARE(groups[ui::KeyGroup::letters].size(), 26);
+        QCOMPARE(groups[ui::KeyGroup::digits].size(), 10);
+        QCOMPARE(groups[ui::KeyGroup::symbols].size(), 11);
+        QCOMPARE(groups[ui::KeyGroup::keypad].size(), 16);
+        QVERIFY(groups[ui::KeyGroup::navigation].contains(QStringLiteral("Page Down")));
+        QVERIFY(groups[ui::KeyGroup::symbols].contains(QStringLiteral("\\")));
+    }
+
+    // Typing on a key field opens the picker; Enter takes the best match, the arrows move,
+    // Esc keeps the key. The key page and a macro step share it.
+    void keyPicker_data()
+    {
+        QTest::addColumn<bool>("macroStep");
+        QTest::newRow("key page") << false;
+        QTest::newRow("macro step") << true;
+    }
+    void keyPicker()
+    {
+        QFETCH(bool, macroStep);
+        ui::KeyEditorPanel panel(macroStep ? keyWith(macro({{{4}, {0, 10}}})) : keyWith(keystroke(4, 0)), {}, {}, {});
+        panel.resize(300, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        ui::KeyDropdown *dropdown = macroStep ? panel.macroEditor()->card(0)->findChild<ui::KeyDropdown *>()
+                                              : panel.keyDropdown();
+        const auto keyName = [&panel, macroStep] {
+            return macroStep ? panel.state().draft().steps[0].keyName : panel.state().draft().keyName;
+        };
+        QComboBox *box = dropdown->comboBox();
+        box->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(box, Qt::Key_F);
+        QPointer<ui::KeyPicker> picker = dropdown->picker();
+        QVERIFY(picker);
+        QCOMPARE(picker->searchField()->text(), QStringLiteral("f"));
+        QTRY_VERIFY(picker->searchField()->hasFocus());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("5"));
+        QCOMPARE(picker->currentName(), QStringLiteral("F5"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(keyName(), QStringLiteral("F5"));
+        QTRY_VERIFY(!picker);
+
+        // Opened from the field: at the current key, the groups as headers.
+        picker = dropdown->openPicker();
+        QCOMPARE(picker->currentName(), QStringLiteral("F5"));
+        QStringList headers;
+        for (int row = 0; row < picker->list()->count(); ++row) {
+            if (!(picker->list()->item(row)->flags() & Qt::ItemIsSelectable))
+                headers.append(picker->list()->item(row)->text());
+        }
+        QCOMPARE(headers, (QStringList{"Navigation & editing", "Function keys", "Letters", "Digits", "Symbols", "Keypad"}));
+        QTest::keyClick(picker->searchField(), Qt::Key_Down);
+        QCOMPARE(picker->currentName(), QStringLiteral("F6"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker);
+        QCOMPARE(keyName(), QStringLiteral("F5"));
+
+        // "page", then Down to the second match, across no header.
+        picker = dropdown->openPicker(QStringLiteral("page"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Down);
+        QTest::keyClick(picker->searchField(), Qt::Key_Enter);
+        QCOMPARE(keyName(), QStringLiteral("Page Down"));
+    }
+
     void keyDropdownSize_data()
     {
         QTest::addColumn<bool>("inPanel");
