@@ -1,5 +1,5 @@
-// The layer editor's fixes of issue 23: the title bar after an import, the notice of widgets
-// that don't fit at the window's smallest size, the unapplied look of the selected cell, a
+// The layer editor after an import, the notice of widgets that don't fit at the window's
+// smallest size, the unapplied look of the selected cell, a
 // selected label widget, and the question before a drop pushes a widget off the grid.
 #include "scene_registry.h"
 
