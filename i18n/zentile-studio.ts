@@ -95,6 +95,14 @@
         <source>Unknown error</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The phone closed the link before answering.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This layer is open in the editor: close the editor before deleting it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zentile::state::InputStatusText</name>
@@ -190,6 +198,14 @@
     </message>
     <message>
         <source>Link your phone to see layers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search layers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No layer name contains “%1”</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -299,6 +315,42 @@
         <source>Grid size</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 is not a regular file, so it cannot be a layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is too large to be a layer: the phone takes at most 1 MiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a valid layer: the text is not valid JSON at line %2, column %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a valid layer: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>layer %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has a grid of %2 × %3: a layer has 1 to 8 columns and 1 to 8 rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds %2 widgets, more than the %3 cells of its grid</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::EditorInteraction</name>
@@ -338,6 +390,14 @@
         <source>Grid is full — remove a key first</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The clipboard holds a widget of a type this studio does not know: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No free place fits this %1×%2 widget</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::EditorPush</name>
@@ -371,6 +431,14 @@
     </message>
     <message>
         <source>The push failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 layers added to the phone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phone closed the link while receiving the layer</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -445,18 +513,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not open %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 is too large to be a layer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 is not a valid layer: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Export layer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -477,7 +533,39 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 is not a regular file, so it cannot be a layer</source>
+        <source>Imported from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds %2 layers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import the first one, &quot;%1&quot;, into this editor, or add all of them to the phone as new layers?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add all to the phone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import the first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No room for every widget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A widget in the way finds no free place. It stays in the layer but is not shown until there is room.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 widgets in the way find no free place. They stay in the layer but are not shown until there is room.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move anyway</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -878,6 +966,10 @@
         <source>Choose a key</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Key</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::KeyEditorPanel</name>
@@ -951,6 +1043,57 @@
     </message>
     <message>
         <source>Media 0x%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>long labels are shortened on the phone</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::KeyPicker</name>
+    <message>
+        <source>Navigation &amp; editing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function keys</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Letters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Symbols</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keypad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type to search keys</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search keys</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No key matches</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1116,6 +1259,30 @@
     </message>
     <message>
         <source>Delay after (ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adds the keys you press as steps, until Stop or Esc</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drag to reorder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drag to reorder (Alt+Up, Alt+Down)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1376,6 +1543,10 @@ On the phone: Connection → scan this code.</source>
         <source>Link: not listening on TCP %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The phone stopped answering, so the link was closed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::PalettePane</name>
@@ -1476,6 +1647,78 @@ On the phone: Connection → scan this code.</source>
     <name>zentile::ui::SwatchRow</name>
     <message>
         <source>Theme default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>graphite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>plum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>forest green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>maroon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>navy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>olive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>teal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>aubergine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>white</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cyan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>violet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>amber</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>red</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pink</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>grey</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>theme default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

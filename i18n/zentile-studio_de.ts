@@ -98,6 +98,14 @@
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>The phone closed the link before answering.</source>
+        <translation>Das Handy hat die Verbindung getrennt, bevor es antwortete.</translation>
+    </message>
+    <message>
+        <source>This layer is open in the editor: close the editor before deleting it</source>
+        <translation>Diese Ebene ist im Editor geöffnet: Schließen Sie den Editor, bevor Sie sie löschen</translation>
+    </message>
 </context>
 <context>
     <name>zentile::state::InputStatusText</name>
@@ -165,7 +173,7 @@
     </message>
     <message>
         <source>Select a layer from the sidebar</source>
-        <translation>Einstellungen</translation>
+        <translation>Wählen Sie eine Ebene in der Seitenleiste</translation>
     </message>
     <message>
         <source>or create a new one with the button below the list.</source>
@@ -194,6 +202,14 @@
     <message>
         <source>Link your phone to see layers</source>
         <translation>Verbinden Sie Ihr Handy, um die Ebenen zu sehen</translation>
+    </message>
+    <message>
+        <source>Search layers</source>
+        <translation>Ebenen suchen</translation>
+    </message>
+    <message>
+        <source>No layer name contains “%1”</source>
+        <translation>Kein Ebenenname enthält „%1“</translation>
     </message>
 </context>
 <context>
@@ -302,6 +318,42 @@
         <source>Grid size</source>
         <translation>Rastergröße</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file, so it cannot be a layer</source>
+        <translation>%1 ist keine normale Datei und kann daher keine Ebene sein</translation>
+    </message>
+    <message>
+        <source>%1 is too large to be a layer: the phone takes at most 1 MiB</source>
+        <translation>%1 ist zu groß für eine Ebene: Das Handy nimmt höchstens 1 MiB an</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>%1 konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid layer: the text is not valid JSON at line %2, column %3</source>
+        <translation>%1 ist keine gültige Ebene: Der Text ist in Zeile %2, Spalte %3 kein gültiges JSON</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid layer: %2</source>
+        <translation>%1 ist keine gültige Ebene: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds no layer</source>
+        <translation>%1 enthält keine Ebene</translation>
+    </message>
+    <message>
+        <source>layer %1 of %2</source>
+        <translation>Ebene %1 aus %2</translation>
+    </message>
+    <message>
+        <source>%1 has a grid of %2 × %3: a layer has 1 to 8 columns and 1 to 8 rows</source>
+        <translation>%1 hat ein Raster von %2 × %3: Eine Ebene hat 1 bis 8 Spalten und 1 bis 8 Zeilen</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 widgets, more than the %3 cells of its grid</source>
+        <translation>%1 enthält %2 Widgets, mehr als die %3 Zellen seines Rasters</translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::EditorInteraction</name>
@@ -341,6 +393,14 @@
         <source>Grid is full — remove a key first</source>
         <translation>Das Raster ist voll — entfernen Sie zuerst eine Taste</translation>
     </message>
+    <message>
+        <source>The clipboard holds a widget of a type this studio does not know: %1</source>
+        <translation>Die Zwischenablage enthält ein Widget eines Typs, den dieses Studio nicht kennt: %1</translation>
+    </message>
+    <message>
+        <source>No free place fits this %1×%2 widget</source>
+        <translation>Kein freier Platz passt für dieses %1×%2-Widget</translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::EditorPush</name>
@@ -375,6 +435,14 @@
     <message>
         <source>The push failed: %1</source>
         <translation>Die Übertragung ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>%1 layers added to the phone</source>
+        <translation>%1 Ebenen zum Handy hinzugefügt</translation>
+    </message>
+    <message>
+        <source>The phone closed the link while receiving the layer</source>
+        <translation>Das Handy hat die Verbindung beim Empfangen der Ebene getrennt</translation>
     </message>
 </context>
 <context>
@@ -448,18 +516,6 @@
         <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
     <message>
-        <source>Could not open %1: %2</source>
-        <translation>%1 konnte nicht geöffnet werden: %2</translation>
-    </message>
-    <message>
-        <source>%1 is too large to be a layer</source>
-        <translation>%1 ist zu groß für eine Ebene</translation>
-    </message>
-    <message>
-        <source>%1 is not a valid layer: %2</source>
-        <translation>%1 ist keine gültige Ebene: %2</translation>
-    </message>
-    <message>
         <source>Export layer</source>
         <translation>Ebene exportieren</translation>
     </message>
@@ -480,8 +536,40 @@
         <translation>Wird übertragen …</translation>
     </message>
     <message>
-        <source>%1 is not a regular file, so it cannot be a layer</source>
-        <translation>%1 ist keine gewöhnliche Datei und kann daher keine Ebene sein</translation>
+        <source>Imported from %1</source>
+        <translation>Importiert aus %1</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 layers</source>
+        <translation>%1 enthält %2 Ebenen</translation>
+    </message>
+    <message>
+        <source>Import the first one, &quot;%1&quot;, into this editor, or add all of them to the phone as new layers?</source>
+        <translation>Die erste, „%1“, in diesen Editor importieren oder alle als neue Ebenen zum Handy hinzufügen?</translation>
+    </message>
+    <message>
+        <source>Add all to the phone</source>
+        <translation>Alle zum Handy hinzufügen</translation>
+    </message>
+    <message>
+        <source>Import the first</source>
+        <translation>Die erste importieren</translation>
+    </message>
+    <message>
+        <source>No room for every widget</source>
+        <translation>Nicht für jedes Widget ist Platz</translation>
+    </message>
+    <message>
+        <source>A widget in the way finds no free place. It stays in the layer but is not shown until there is room.</source>
+        <translation>Ein Widget im Weg findet keinen freien Platz. Es bleibt in der Ebene, wird aber erst angezeigt, wenn wieder Platz ist.</translation>
+    </message>
+    <message>
+        <source>%1 widgets in the way find no free place. They stay in the layer but are not shown until there is room.</source>
+        <translation>%1 Widgets im Weg finden keinen freien Platz. Sie bleiben in der Ebene, werden aber erst angezeigt, wenn wieder Platz ist.</translation>
+    </message>
+    <message>
+        <source>Move anyway</source>
+        <translation>Trotzdem verschieben</translation>
     </message>
 </context>
 <context>
@@ -881,6 +969,10 @@
         <source>Choose a key</source>
         <translation>Taste wählen</translation>
     </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::KeyEditorPanel</name>
@@ -955,6 +1047,57 @@
     <message>
         <source>Media 0x%1</source>
         <translation>Medien 0x%1</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>long labels are shortened on the phone</source>
+        <translation>lange Beschriftungen werden auf dem Handy gekürzt</translation>
+    </message>
+</context>
+<context>
+    <name>zentile::ui::KeyPicker</name>
+    <message>
+        <source>Navigation &amp; editing</source>
+        <translation>Navigation &amp; Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Function keys</source>
+        <translation>Funktionstasten</translation>
+    </message>
+    <message>
+        <source>Letters</source>
+        <translation>Buchstaben</translation>
+    </message>
+    <message>
+        <source>Digits</source>
+        <translation>Ziffern</translation>
+    </message>
+    <message>
+        <source>Symbols</source>
+        <translation>Symbole</translation>
+    </message>
+    <message>
+        <source>Keypad</source>
+        <translation>Ziffernblock</translation>
+    </message>
+    <message>
+        <source>Type to search keys</source>
+        <translation>Tippen, um Tasten zu suchen</translation>
+    </message>
+    <message>
+        <source>Search keys</source>
+        <translation>Tasten suchen</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>No key matches</source>
+        <translation>Keine Taste passt</translation>
     </message>
 </context>
 <context>
@@ -1120,6 +1263,30 @@
     <message>
         <source>Delay after (ms)</source>
         <translation>Pause danach (ms)</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufnehmen</translation>
+    </message>
+    <message>
+        <source>Adds the keys you press as steps, until Stop or Esc</source>
+        <translation>Fügt die gedrückten Tasten als Schritte hinzu, bis Stopp oder Esc</translation>
+    </message>
+    <message>
+        <source>Drag to reorder</source>
+        <translation>Zum Umordnen ziehen</translation>
+    </message>
+    <message>
+        <source>Drag to reorder (Alt+Up, Alt+Down)</source>
+        <translation>Zum Umordnen ziehen (Alt+Nach-oben, Alt+Nach-unten)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Aufnahme beenden</translation>
     </message>
 </context>
 <context>
@@ -1380,6 +1547,10 @@ Auf dem Handy: Verbindung → diesen Code scannen.</translation>
         <source>Link: not listening on TCP %1</source>
         <translation>Verbindung: empfängt nicht auf TCP %1</translation>
     </message>
+    <message>
+        <source>The phone stopped answering, so the link was closed</source>
+        <translation>Das Handy hat nicht mehr geantwortet, daher wurde die Verbindung getrennt</translation>
+    </message>
 </context>
 <context>
     <name>zentile::ui::PalettePane</name>
@@ -1481,6 +1652,78 @@ Auf dem Handy: Verbindung → diesen Code scannen.</translation>
     <message>
         <source>Theme default</source>
         <translation>Standard des Designs</translation>
+    </message>
+    <message>
+        <source>graphite</source>
+        <translation>Graphit</translation>
+    </message>
+    <message>
+        <source>plum</source>
+        <translation>Pflaume</translation>
+    </message>
+    <message>
+        <source>forest green</source>
+        <translation>Waldgrün</translation>
+    </message>
+    <message>
+        <source>maroon</source>
+        <translation>Kastanienbraun</translation>
+    </message>
+    <message>
+        <source>navy</source>
+        <translation>Marineblau</translation>
+    </message>
+    <message>
+        <source>olive</source>
+        <translation>Oliv</translation>
+    </message>
+    <message>
+        <source>teal</source>
+        <translation>Petrol</translation>
+    </message>
+    <message>
+        <source>aubergine</source>
+        <translation>Aubergine</translation>
+    </message>
+    <message>
+        <source>white</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>violet</source>
+        <translation>Violett</translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>amber</source>
+        <translation>Bernstein</translation>
+    </message>
+    <message>
+        <source>red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>grey</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <source>theme default</source>
+        <translation>Theme-Standard</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
