@@ -2,6 +2,7 @@
 // kind, a slider's parameters, a macro of three steps, the drag outline and the full-grid
 // notice.
 #include "scene_registry.h"
+#include "studio_fixture.h"
 
 #include "domain/actions/smart_key_action.h"
 #include "link/link_server.h"
@@ -19,22 +20,14 @@ using namespace zentile;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 
+using screens::idleLayers;
+using screens::kEditorSize;
+using screens::kMinimumEditorSize;
+
 namespace {
 
-// The main window's default size; the key editor panel scrolls inside it.
-constexpr QSize kEditorSize(1280, 820);
-constexpr QSize kPanelSize = kEditorSize;
-// The main window's minimum size.
-constexpr QSize kMinimumEditorSize(880, 600);
-
-state::LayersController &idleLayers(screens::SceneContext &context)
-{
-    link::LinkServer::Options options;
-    options.port = 0;
-    options.secretDirectory = context.scratchDirectory();
-    auto &server = *context.keep(std::make_unique<link::LinkServer>(options));
-    return *context.keep(std::make_unique<state::LayersController>(server));
-}
+// The key editor panel scrolls inside the main window's default size.
+constexpr QSize kPanelSize = screens::kEditorSize;
 
 domain::SmartKeyPtr withFields(domain::SmartKeyPtr key, const std::function<void(SmartKey::Fields &)> &change)
 {

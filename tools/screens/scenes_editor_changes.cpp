@@ -2,6 +2,7 @@
 // smallest size, the unapplied look of the selected cell, a
 // selected label widget, and the question before a drop pushes a widget off the grid.
 #include "scene_registry.h"
+#include "studio_fixture.h"
 
 #include "domain/actions/smart_key_action.h"
 #include "link/link_server.h"
@@ -19,19 +20,11 @@ using namespace zentile;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 
+using screens::idleLayers;
+using screens::kEditorSize;
+using screens::kMinimumEditorSize;
+
 namespace {
-
-constexpr QSize kEditorSize(1280, 820);
-constexpr QSize kMinimumEditorSize(880, 600);
-
-state::LayersController &idleLayers(screens::SceneContext &context)
-{
-    link::LinkServer::Options options;
-    options.port = 0;
-    options.secretDirectory = context.scratchDirectory();
-    auto &server = *context.keep(std::make_unique<link::LinkServer>(options));
-    return *context.keep(std::make_unique<state::LayersController>(server));
-}
 
 domain::SmartKeyPtr key(const char *label, int col, int row, int colSpan = 1, int rowSpan = 1,
                         LayerWidgetType type = LayerWidgetType::key)

@@ -3,6 +3,7 @@
 // keyboard focus, and a macro being recorded, each at the main window's default and minimum
 // sizes; the key picker.
 #include "scene_registry.h"
+#include "studio_fixture.h"
 
 #include "domain/actions/smart_key_action.h"
 #include "link/link_server.h"
@@ -23,19 +24,11 @@ using namespace zentile;
 using domain::LayerWidgetType;
 using domain::SmartKey;
 
+using screens::idleLayers;
+using screens::kEditorSize;
+using screens::kMinimumEditorSize;
+
 namespace {
-
-constexpr QSize kEditorSize(1280, 820);
-constexpr QSize kMinimumEditorSize(880, 600);
-
-state::LayersController &idleLayers(screens::SceneContext &context)
-{
-    link::LinkServer::Options options;
-    options.port = 0;
-    options.secretDirectory = context.scratchDirectory();
-    auto &server = *context.keep(std::make_unique<link::LinkServer>(options));
-    return *context.keep(std::make_unique<state::LayersController>(server));
-}
 
 // A preset-like 3 x 2 layer whose first key has a label longer than the panel's limit,
 // with that key selected.

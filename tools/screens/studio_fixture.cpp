@@ -2,6 +2,7 @@
 
 #include "injector/native_injector.h"
 #include "link/link_server.h"
+#include "state/layers_controller.h"
 #include "state/state_overrides.h"
 
 namespace zentile::screens {
@@ -84,6 +85,15 @@ tools::PhoneSimulator *linkScenePhone(SceneContext &context, state::StateContain
     if (!context.waitUntil([&] { return state.connectionProvider().linkName().has_value(); }))
         return nullptr;
     return phone;
+}
+
+state::LayersController &idleLayers(SceneContext &context)
+{
+    link::LinkServer::Options options;
+    options.port = 0;
+    options.secretDirectory = context.scratchDirectory();
+    auto &server = *context.keep(std::make_unique<link::LinkServer>(options));
+    return *context.keep(std::make_unique<state::LayersController>(server));
 }
 
 } // namespace zentile::screens

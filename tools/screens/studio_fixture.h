@@ -10,8 +10,14 @@
 #include "phone_sim/phone_simulator.h"
 #include "state/providers.h"
 
+#include <QSize>
+
 #include <optional>
 #include <vector>
+
+namespace zentile::state {
+class LayersController;
+}
 
 namespace zentile::screens {
 
@@ -31,5 +37,13 @@ std::vector<tools::PhoneSimulator::Layer> sampleLayers();
 tools::PhoneSimulator *linkScenePhone(SceneContext &context, state::StateContainer &state,
                                       std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(),
                                       const QString &deviceName = QStringLiteral("Pixel 8"));
+
+// The main window's default and minimum sizes, at which editor scenes are drawn.
+inline constexpr QSize kEditorSize(1280, 820);
+inline constexpr QSize kMinimumEditorSize(880, 600);
+
+// A layers controller on a link server that nobody links to, kept by the context: what an
+// editor screen needs when no phone takes part.
+state::LayersController &idleLayers(SceneContext &context);
 
 } // namespace zentile::screens
