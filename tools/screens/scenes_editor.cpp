@@ -21,13 +21,11 @@ using domain::LayerWidgetType;
 using domain::SmartKey;
 
 using screens::idleLayers;
-using screens::kEditorSize;
-using screens::kMinimumEditorSize;
 
 namespace {
 
 // The key editor panel scrolls inside the main window's default size.
-constexpr QSize kPanelSize = screens::kEditorSize;
+constexpr QSize kPanelSize = screens::kWindowSize;
 
 domain::SmartKeyPtr withFields(domain::SmartKeyPtr key, const std::function<void(SmartKey::Fields &)> &change)
 {
@@ -188,7 +186,7 @@ std::unique_ptr<QWidget> buildEmptyForHover(screens::SceneContext &context)
 } // namespace
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-every-type"),
-                             QStringLiteral("editor, new layer with every widget type, palette shown"), kEditorSize,
+                             QStringLiteral("editor, new layer with every widget type, palette shown"), screens::kWindowSize,
                              buildEveryType, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-keystroke"),
                              QStringLiteral("editor, key with a keystroke (Ctrl + right Ctrl + C) selected"),
@@ -201,20 +199,20 @@ ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro"),
                              {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-keystroke-minimum"),
                              QStringLiteral("editor at the window's minimum size, 880 x 600, a keystroke selected"),
-                             kMinimumEditorSize, buildKeystroke, {}});
+                             screens::kMinimumWindowSize, buildKeystroke, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro-minimum"),
                              QStringLiteral("editor at the window's minimum size, 880 x 600, a macro selected"),
-                             kMinimumEditorSize, buildMacro, {}});
+                             screens::kMinimumWindowSize, buildMacro, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-slider"),
                              QStringLiteral("editor, slider parameters with Shift"), kPanelSize, buildSlider, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-media"),
                              QStringLiteral("editor, key with the media key Mute selected"), kPanelSize, buildMedia, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-unplaced"),
                              QStringLiteral("editor, grid made smaller: widgets that don't fit are counted"),
-                             kEditorSize, buildUnplaced, {}});
+                             screens::kWindowSize, buildUnplaced, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-drag-outline"),
-                             QStringLiteral("editor, D-pad dragged from the palette over a 7 x 6 grid"), kEditorSize,
+                             QStringLiteral("editor, D-pad dragged from the palette over a 7 x 6 grid"), screens::kWindowSize,
                              buildEmptyForHover, hoverDpad});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-grid-full"),
                              QStringLiteral("editor, full 3 x 2 preset after tapping Trackpad: the notice"),
-                             kEditorSize, buildFullGrid, tapTrackpadEntry});
+                             screens::kWindowSize, buildFullGrid, tapTrackpadEntry});

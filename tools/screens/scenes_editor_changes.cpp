@@ -21,8 +21,6 @@ using domain::LayerWidgetType;
 using domain::SmartKey;
 
 using screens::idleLayers;
-using screens::kEditorSize;
-using screens::kMinimumEditorSize;
 
 namespace {
 
@@ -127,21 +125,21 @@ std::unique_ptr<QWidget> buildOffGridQuestion(screens::SceneContext &)
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-imported"),
                              QStringLiteral("editor, a file imported into an opened preset: the header names it"),
-                             kEditorSize, buildImported, {}});
+                             screens::kWindowSize, buildImported, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-imported-minimum"),
-                             QStringLiteral("editor at 880 x 600 after an import into a preset"), kMinimumEditorSize,
+                             QStringLiteral("editor at 880 x 600 after an import into a preset"), screens::kMinimumWindowSize,
                              buildImported, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-unplaced-minimum"),
                              QStringLiteral("editor at 880 x 600, widgets that don't fit and an import in the title bar"),
-                             kMinimumEditorSize, buildUnplacedMinimum, {}});
+                             screens::kMinimumWindowSize, buildUnplacedMinimum, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-unapplied-preview"),
                              QStringLiteral("editor, the selected cell shows the panel's unapplied label and colours"),
-                             kEditorSize, buildPreset, editPlayUnapplied});
+                             screens::kWindowSize, buildPreset, editPlayUnapplied});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-unapplied-preview-minimum"),
-                             QStringLiteral("editor at 880 x 600, the selected cell's unapplied look"), kMinimumEditorSize,
+                             QStringLiteral("editor at 880 x 600, the selected cell's unapplied look"), screens::kMinimumWindowSize,
                              buildPreset, editPlayUnapplied});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-label-selected"),
-                             QStringLiteral("editor, a selected label widget with its outline"), kEditorSize, buildPreset,
+                             QStringLiteral("editor, a selected label widget with its outline"), screens::kWindowSize, buildPreset,
                              selectLabelWidget});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-off-grid-question"),
                              QStringLiteral("editor, the question before a drop leaves a widget without a place"),

@@ -25,8 +25,6 @@ using domain::LayerWidgetType;
 using domain::SmartKey;
 
 using screens::idleLayers;
-using screens::kEditorSize;
-using screens::kMinimumEditorSize;
 
 namespace {
 
@@ -120,9 +118,9 @@ std::unique_ptr<QWidget> buildKeyPicker(const QString &typed)
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro-recording"),
                              QStringLiteral("editor, a macro being recorded: \"Stop\" and the drag handles"),
-                             kEditorSize, buildRecording, recordAtTheEnd});
+                             screens::kWindowSize, buildRecording, recordAtTheEnd});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-macro-recording-minimum"),
-                             QStringLiteral("editor at 880 x 600, a macro being recorded"), kMinimumEditorSize,
+                             QStringLiteral("editor at 880 x 600, a macro being recorded"), screens::kMinimumWindowSize,
                              buildRecording, recordAtTheEnd});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("key-picker"), QStringLiteral("key picker opened on F5, in groups"),
                              QSize(260, 340), [](screens::SceneContext &) { return buildKeyPicker(QString()); }, {}});
@@ -135,19 +133,19 @@ ZENTILE_SCENE(screens::Scene{QStringLiteral("key-picker-no-match"), QStringLiter
 
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-long-label"),
                              QStringLiteral("editor, preset key labelled \"Screenshot\": shortened on the phone"),
-                             kEditorSize, buildLongLabel, {}});
+                             screens::kWindowSize, buildLongLabel, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-long-label-minimum"),
                              QStringLiteral("editor at 880 x 600, preset key labelled \"Screenshot\""),
-                             kMinimumEditorSize, buildLongLabel, {}});
+                             screens::kMinimumWindowSize, buildLongLabel, {}});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-swatch-focus"),
-                             QStringLiteral("editor, the background swatch \"teal\" has keyboard focus"), kEditorSize,
+                             QStringLiteral("editor, the background swatch \"teal\" has keyboard focus"), screens::kWindowSize,
                              buildLongLabel, focusTealSwatch});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-swatch-focus-minimum"),
                              QStringLiteral("editor at 880 x 600, the background swatch \"teal\" has keyboard focus"),
-                             kMinimumEditorSize, buildLongLabel, focusTealSwatch});
+                             screens::kMinimumWindowSize, buildLongLabel, focusTealSwatch});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-icon-focus"),
-                             QStringLiteral("editor, the icon button has keyboard focus"), kEditorSize, buildLongLabel,
+                             QStringLiteral("editor, the icon button has keyboard focus"), screens::kWindowSize, buildLongLabel,
                              focusIconButton});
 ZENTILE_SCENE(screens::Scene{QStringLiteral("editor-panel-icon-focus-minimum"),
                              QStringLiteral("editor at 880 x 600, the icon button has keyboard focus"),
-                             kMinimumEditorSize, buildLongLabel, focusIconButton});
+                             screens::kMinimumWindowSize, buildLongLabel, focusIconButton});

@@ -16,10 +16,11 @@
 
 using namespace zentile;
 
+using screens::linkedWindow;
+using screens::shellOf;
+
 namespace {
 
-const QSize kWindow(1280, 820);
-const QSize kMinimumWindow(880, 600);
 const QString kCustom = QStringLiteral("custom_1718000000000");
 
 // The sample layers and enough more to scroll the list.
@@ -39,30 +40,6 @@ std::vector<tools::PhoneSimulator::Layer> manyLayers()
     return layers;
 }
 
-struct Linked
-{
-    std::unique_ptr<ui::ZentileStudioApp> window;
-    tools::PhoneSimulator *phone = nullptr;
-};
-
-Linked linkedWindow(screens::SceneContext &context, std::vector<tools::PhoneSimulator::Layer> layers,
-                    std::optional<link::LinkServer::Options> linkOptions = {})
-{
-    state::StateContainer &state = screens::makeSceneState(context, true, {}, linkOptions);
-    Linked linked{std::make_unique<ui::ZentileStudioApp>(state),
-                  screens::linkScenePhone(context, state, std::move(layers))};
-    if (!linked.phone)
-        return {};
-    ui::AppShell &shell = linked.window->shell();
-    context.waitUntil([&] { return shell.layerModel()->rowCount() > 0; });
-    return linked;
-}
-
-ui::AppShell &shellOf(QWidget &widget)
-{
-    return static_cast<ui::ZentileStudioApp &>(widget).shell();
-}
-
 ui::LayerPreviewPane *paneOf(QWidget &widget)
 {
     return qobject_cast<ui::LayerPreviewPane *>(shellOf(widget).previewPane());
@@ -75,7 +52,7 @@ screens::Scene linkedScene(QString name, QString description, QSize size,
     auto phone = std::make_shared<tools::PhoneSimulator *>(nullptr);
     return screens::Scene{std::move(name), std::move(description), size,
                           [phone](screens::SceneContext &context) -> std::unique_ptr<QWidget> {
-                              Linked linked = linkedWindow(context, manyLayers());
+                              screens::LinkedWindow linked = linkedWindow(context, manyLayers());
                               *phone = linked.phone;
                               return std::move(linked.window);
                           },
@@ -115,7 +92,7 @@ screens::Scene stoppedAnsweringScene(QString name, QSize size)
             link::LinkServer::Options options;
             options.port = 0;
             options.replyTimeout = std::chrono::milliseconds(200);
-            Linked linked = linkedWindow(context, screens::sampleLayers(), options);
+            screens::LinkedWindow linked = linkedWindow(context, screens::sampleLayers(), options);
             if (!linked.phone)
                 return nullptr;
             ui::AppShell &shell = linked.window->shell();
@@ -130,20 +107,20 @@ screens::Scene stoppedAnsweringScene(QString name, QSize size)
 } // namespace
 
 ZENTILE_SCENE(linkedScene(QStringLiteral("shell-search-filtered"),
-                          QStringLiteral("the layer search: \"sh\" leaves the layers whose names hold it"), kWindow,
+                          QStringLiteral("the layer search: \"sh\" leaves the layers whose names hold it"), screens::kWindowSize,
                           [](QWidget &widget, tools::PhoneSimulator &phone, screens::SceneContext &context) {
                               searchScene(widget, phone, context, QStringLiteral("sh"));
                           }));
 
 ZENTILE_SCENE(linkedScene(QStringLiteral("shell-search-no-match"),
-                          QStringLiteral("the layer search at 880 x 600 with nothing matching"), kMinimumWindow,
+                          QStringLiteral("the layer search at 880 x 600 with nothing matching"), screens::kMinimumWindowSize,
                           [](QWidget &widget, tools::PhoneSimulator &phone, screens::SceneContext &context) {
                               searchScene(widget, phone, context, QStringLiteral("qwerty"));
                           }));
 
 ZENTILE_SCENE(linkedScene(QStringLiteral("shell-refreshing"),
                           QStringLiteral("Refresh pressed, the phone not answering yet: list and preview stay"),
-                          kWindow, [](QWidget &widget, tools::PhoneSimulator &phone, screens::SceneContext &context) {
+                          screens::kWindowSize, [](QWidget &widget, tools::PhoneSimulator &phone, screens::SceneContext &context) {
                               selectAndWait(widget, kCustom, context);
                               phone.setSilent(true);
                               shellOf(widget).refreshButton()->click();
@@ -152,7 +129,7 @@ ZENTILE_SCENE(linkedScene(QStringLiteral("shell-refreshing"),
 
 ZENTILE_SCENE(linkedScene(QStringLiteral("shell-duplicate-selected"),
                           QStringLiteral("after Duplicate at 880 x 600: the copy selected and its tile in view"),
-                          kMinimumWindow,
+                          screens::kMinimumWindowSize,
                           [](QWidget &widget, tools::PhoneSimulator &, screens::SceneContext &context) {
                               selectAndWait(widget, kCustom, context);
                               ui::LayerPreviewPane *pane = paneOf(widget);
@@ -168,12 +145,12 @@ ZENTILE_SCENE(linkedScene(QStringLiteral("shell-duplicate-selected"),
                           }));
 
 ZENTILE_SCENE(linkedScene(QStringLiteral("preview-loading-held"),
-                          QStringLiteral("a layer still loading: Edit and the actions wait for it"), kWindow,
+                          QStringLiteral("a layer still loading: Edit and the actions wait for it"), screens::kWindowSize,
                           [](QWidget &widget, tools::PhoneSimulator &phone, screens::SceneContext &context) {
                               phone.setSilent(true);
                               shellOf(widget).shellState()._select(kCustom);
                               context.settle();
                           }));
 
-ZENTILE_SCENE(stoppedAnsweringScene(QStringLiteral("pairing-phone-stopped-answering"), kWindow));
-ZENTILE_SCENE(stoppedAnsweringScene(QStringLiteral("pairing-phone-stopped-answering-small"), kMinimumWindow));
+ZENTILE_SCENE(stoppedAnsweringScene(QStringLiteral("pairing-phone-stopped-answering"), screens::kWindowSize));
+ZENTILE_SCENE(stoppedAnsweringScene(QStringLiteral("pairing-phone-stopped-answering-small"), screens::kMinimumWindowSize));

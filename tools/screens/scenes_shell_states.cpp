@@ -15,33 +15,12 @@
 
 using namespace zentile;
 
+using screens::linkedWindow;
+using screens::shellOf;
+
 namespace {
 
-const QSize kWindow(1280, 820);
-const QSize kMinimumWindow(880, 600);
 const QString kLongNamed = QStringLiteral("custom_1718000000000");
-
-struct LinkedWindow
-{
-    std::unique_ptr<ui::ZentileStudioApp> window;
-    tools::PhoneSimulator *phone = nullptr;
-};
-
-LinkedWindow linkedWindow(screens::SceneContext &context)
-{
-    state::StateContainer &state = screens::makeSceneState(context);
-    LinkedWindow linked{std::make_unique<ui::ZentileStudioApp>(state), screens::linkScenePhone(context, state)};
-    if (!linked.phone)
-        return {};
-    ui::AppShell &shell = linked.window->shell();
-    context.waitUntil([&] { return shell.layerModel()->rowCount() > 0; });
-    return linked;
-}
-
-ui::AppShell &shellOf(QWidget &widget)
-{
-    return static_cast<ui::ZentileStudioApp &>(widget).shell();
-}
 
 // Selects the long-named custom layer and waits until its grid is on screen.
 ui::LayerPreviewPane *selectLongNamed(QWidget &widget, screens::SceneContext &context)
@@ -61,9 +40,9 @@ screens::Scene actionScene(QString name, QString description,
                            std::function<void(ui::LayerPreviewPane &, tools::PhoneSimulator &, screens::SceneContext &)> act)
 {
     auto phones = std::make_shared<tools::PhoneSimulator *>(nullptr);
-    return screens::Scene{std::move(name), std::move(description), kWindow,
+    return screens::Scene{std::move(name), std::move(description), screens::kWindowSize,
                           [phones](screens::SceneContext &context) -> std::unique_ptr<QWidget> {
-                              LinkedWindow linked = linkedWindow(context);
+                              screens::LinkedWindow linked = linkedWindow(context);
                               *phones = linked.phone;
                               return std::move(linked.window);
                           },
@@ -96,13 +75,13 @@ ZENTILE_SCENE(actionScene(QStringLiteral("preview-action-failed"),
 ZENTILE_SCENE(screens::Scene{
     QStringLiteral("shell-minimum-size"),
     QStringLiteral("the window at its minimum size, 880 x 600, a long layer name selected: icon-only buttons"),
-    kMinimumWindow,
+    screens::kMinimumWindowSize,
     [](screens::SceneContext &context) -> std::unique_ptr<QWidget> { return linkedWindow(context).window; },
     [](QWidget &widget, screens::SceneContext &context) { selectLongNamed(widget, context); }});
 
 ZENTILE_SCENE(screens::Scene{
     QStringLiteral("shell-focus-pill"), QStringLiteral("keyboard focus on the link pill: the ring follows its shape"),
-    kWindow, [](screens::SceneContext &context) -> std::unique_ptr<QWidget> { return linkedWindow(context).window; },
+    screens::kWindowSize, [](screens::SceneContext &context) -> std::unique_ptr<QWidget> { return linkedWindow(context).window; },
     [](QWidget &widget, screens::SceneContext &context) {
         widget.activateWindow();
         shellOf(widget).linkPill()->setFocus(Qt::TabFocusReason);
@@ -111,7 +90,7 @@ ZENTILE_SCENE(screens::Scene{
 
 ZENTILE_SCENE(screens::Scene{
     QStringLiteral("shell-focus-tile"),
-    QStringLiteral("keyboard focus on the second sidebar tile, the first one selected"), kWindow,
+    QStringLiteral("keyboard focus on the second sidebar tile, the first one selected"), screens::kWindowSize,
     [](screens::SceneContext &context) -> std::unique_ptr<QWidget> { return linkedWindow(context).window; },
     [](QWidget &widget, screens::SceneContext &context) {
         ui::AppShell &shell = shellOf(widget);

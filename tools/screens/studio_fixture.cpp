@@ -4,6 +4,8 @@
 #include "link/link_server.h"
 #include "state/layers_controller.h"
 #include "state/state_overrides.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/layer_list_model.h"
 
 namespace zentile::screens {
 
@@ -94,6 +96,23 @@ state::LayersController &idleLayers(SceneContext &context)
     options.secretDirectory = context.scratchDirectory();
     auto &server = *context.keep(std::make_unique<link::LinkServer>(options));
     return *context.keep(std::make_unique<state::LayersController>(server));
+}
+
+LinkedWindow linkedWindow(SceneContext &context, std::vector<tools::PhoneSimulator::Layer> layers,
+                          std::optional<link::LinkServer::Options> linkOptions)
+{
+    state::StateContainer &state = makeSceneState(context, true, {}, std::move(linkOptions));
+    LinkedWindow linked{std::make_unique<ui::ZentileStudioApp>(state), linkScenePhone(context, state, std::move(layers))};
+    if (!linked.phone)
+        return {};
+    ui::AppShell &shell = linked.window->shell();
+    context.waitUntil([&] { return shell.layerModel()->rowCount() > 0; });
+    return linked;
+}
+
+ui::AppShell &shellOf(QWidget &window)
+{
+    return static_cast<ui::ZentileStudioApp &>(window).shell();
 }
 
 } // namespace zentile::screens

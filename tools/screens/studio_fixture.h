@@ -9,6 +9,7 @@
 #include "state/state_overrides.h"
 #include "phone_sim/phone_simulator.h"
 #include "state/providers.h"
+#include "ui/shell/zentile_studio_app.h"
 
 #include <QSize>
 
@@ -38,9 +39,21 @@ tools::PhoneSimulator *linkScenePhone(SceneContext &context, state::StateContain
                                       std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(),
                                       const QString &deviceName = QStringLiteral("Pixel 8"));
 
-// The main window's default and minimum sizes, at which editor scenes are drawn.
-inline constexpr QSize kEditorSize(1280, 820);
-inline constexpr QSize kMinimumEditorSize(880, 600);
+// The main window's default and minimum sizes, at which scenes are drawn.
+inline constexpr QSize kWindowSize(1280, 820);
+inline constexpr QSize kMinimumWindowSize(880, 600);
+
+// The whole main window on a scene state, with a simulated phone linked that holds `layers`;
+// both empty when the phone could not link. Returns once the sidebar lists the layers.
+struct LinkedWindow
+{
+    std::unique_ptr<ui::ZentileStudioApp> window;
+    tools::PhoneSimulator *phone = nullptr;
+};
+LinkedWindow linkedWindow(SceneContext &context, std::vector<tools::PhoneSimulator::Layer> layers = sampleLayers(),
+                          std::optional<link::LinkServer::Options> linkOptions = {});
+// The shell of a window linkedWindow() made.
+ui::AppShell &shellOf(QWidget &window);
 
 // A layers controller on a link server that nobody links to, kept by the context: what an
 // editor screen needs when no phone takes part.
